@@ -1,0 +1,233 @@
+#include "app/Game.h"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Script.h"
+#include "game/art/Art.h"
+#include "game/layouts/Screens.h"
+#include "game/services/ServicesDump.h"
+#include "platform/Backends.h"
+#include "platform/sdl/Paths.h"
+
+namespace app {
+
+namespace {
+
+bool parseInt(const std::string& s, long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// Drawing the atlas is the costly part of a start. Headless runs (tests, screenshots) start many
+// games at the same density in one process, so they keep the drawings; a real start does not.
+std::shared_ptr<const std::vector<art::SpriteArt>> atlasFor(float ppu, const std::string& fontDir, bool keep) {
+    static std::mutex lock;
+    static std::map<std::pair<int, std::string>, std::shared_ptr<const std::vector<art::SpriteArt>>> cache;
+    if (!keep) return std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir));
+    std::lock_guard<std::mutex> g(lock);
+    auto key = std::make_pair(int(ppu * 10000), fontDir);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir))).first;
+    return it->second;
+}
+
+const std::vector<eng::SoundData>& cues() {
+    static const std::vector<eng::SoundData> sounds = art::synthCues(44100);
+    return sounds;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: octogrid [options]\n"
+           "  --headless            no window: offscreen framebuffer, recorded audio, fixed 1/60 s step\n"
+           "  --size WxH            window size in pixels (default 540x960)\n"
+           "  --seed N              seed the random source\n"
+           "  --data-dir DIR        where saved values and service data live\n"
+           "  --screen NAME         the first screen (MAIN, CLASSIC)\n"
+           "  --platform android|desktop  what the platform checks answer\n"
+           "  --script FILE         timed input and probes\n"
+           "  --frames N            stop after N frames\n"
+           "  --atlas-sheet FILE    write every sprite on one labelled sheet and list their sizes\n"
+           "  --write-icon SIZE FILE  write the application icon as a PNG\n"
+           "  --shots DIR           write screenshots of the screens' states\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        long n = 0;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            auto x = v.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 8192 || h > 8192) {
+                error = "--size wants WxH, e.g. 540x960";
+                return false;
+            }
+            o.width = int(w), o.height = int(h);
+        } else if (a == "--seed") {
+            if (!value(v) || !parseInt(v, n) || n < 0) {
+                error = error.empty() ? "--seed wants a number" : error;
+                return false;
+            }
+            o.seed = uint32_t(n);
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--screen") {
+            if (!value(o.screen)) return false;
+        } else if (a == "--platform") {
+            if (!value(v)) return false;
+            if (v == "android") o.platform = 1;
+            else if (v == "desktop") o.platform = 0;
+            else {
+                error = "--platform wants android or desktop";
+                return false;
+            }
+        } else if (a == "--script") {
+            if (!value(o.scriptFile)) return false;
+        } else if (a == "--frames") {
+            if (!value(v) || !parseInt(v, n) || n < 1) {
+                error = error.empty() ? "--frames wants a positive number" : error;
+                return false;
+            }
+            o.frames = n;
+        } else if (a == "--atlas-sheet") {
+            if (!value(o.atlasSheet)) return false;
+        } else if (a == "--write-icon") {
+            if (!value(v) || !parseInt(v, n) || n < 16 || n > 1024 || !value(o.iconFile)) {
+                error = error.empty() ? "--write-icon wants SIZE FILE" : error;
+                return false;
+            }
+            o.iconSize = int(n);
+        } else if (a == "--shots") {
+            if (!value(o.shotsDir)) return false;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+Game::Game(Options options) : options_(std::move(options)) {
+    if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
+    if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();
+
+    plat::PlatformOptions po;
+    po.width = options_.width;
+    po.height = options_.height;
+    po.androidOverride = options_.platform;
+    po.assetsDir = options_.assetsDir;
+    if (!options_.headless) po.icon = art::drawIcon(256);
+    platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
+    if (!platform_) return;
+    eng::Platform* p = platform_.get();
+    eng::setLogSink([p](const std::string& line) { p->log(line); });
+
+    runtime_ = std::make_unique<eng::Runtime>(*platform_);
+    eng::Runtime& rt = *runtime_;
+    if (options_.seed) rt.random().seed(*options_.seed);
+    rt.setPrefs(eng::Prefs(options_.dataDir));
+    rt.setResources(eng::Resources(options_.assetsDir));
+    if (!loadArt()) return;
+
+    rt.addDumpProvider([&rt](nlohmann::json& j) {
+        nlohmann::json prefs;
+        for (const char* key : {"classicBestScore", "clearLevel", "playTime", "snd", "autoLogin"})
+            prefs[key] = rt.prefs().get(key);
+        j["prefs"] = prefs;
+    });
+    layouts::installDumpProviders(rt);
+    rt.addDumpProvider([](nlohmann::json& j) { servicesDump(j); });
+
+    std::ostream& out = options_.out ? *options_.out : std::cout;
+    std::unique_ptr<eng::Script> script;
+    if (!options_.scriptFile.empty()) {
+        script = eng::Script::load(options_.scriptFile, out);
+        if (!script) return;
+    } else if (!options_.scriptText.empty()) {
+        script = eng::Script::parse(options_.scriptText, out);
+        if (!script) return;
+    }
+    if (script) {
+        layouts::installScriptCommands(*script);
+        rt.setScript(std::move(script));
+    }
+
+    layouts::registerScreens(rt);
+    const auto& list = rt.screenList();
+    if (std::find(list.begin(), list.end(), options_.screen) == list.end()) {
+        eng::log("no screen named " + options_.screen);
+        return;
+    }
+    rt.loadScreen(options_.screen);
+    ok_ = true;
+}
+
+Game::~Game() {
+    runtime_.reset();
+    eng::setLogSink(nullptr);
+}
+
+bool Game::loadArt() {
+    eng::Runtime& rt = *runtime_;
+    std::string fontDir = options_.assetsDir + "/fonts";
+    auto sprites = atlasFor(rt.pixelsPerUnit(), fontDir, options_.headless);
+    for (const auto& s : *sprites) {
+        if (s.image.empty()) continue;
+        int tex = platform_->createTexture(s.image);
+        if (tex < 0) {
+            eng::log("cannot make a texture for sprite " + s.name);
+            continue;
+        }
+        eng::AtlasSprite a;
+        a.texture = tex;
+        a.pixelWidth = s.image.width;
+        a.pixelHeight = s.image.height;
+        a.width = s.width;
+        a.height = s.height;
+        std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
+        rt.atlas().add(s.name, a);
+    }
+    for (const auto& c : cues()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
+    return true;
+}
+
+int Game::run() {
+    if (!ok_) return 1;
+    eng::Runtime& rt = *runtime_;
+    if (options_.frames > 0) {
+        rt.run(options_.frames);
+    } else if (options_.headless) {
+        // Without a frame limit a headless run lasts as long as its script (one frame without one).
+        do {
+            rt.frame();
+        } while (!rt.quitting() && rt.script() && !rt.script()->finished());
+    } else {
+        rt.run();
+    }
+    return 0;
+}
+
+}  // namespace app

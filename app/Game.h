@@ -1,0 +1,66 @@
+#pragma once
+// The whole program as a library: the command line, the backend, the runtime with its art and sound,
+// the screens, and the scripted driving. app/main.cpp only hands it argv.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace eng {
+class Platform;
+class Runtime;
+}  // namespace eng
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    int width = 540, height = 960;
+    std::optional<uint32_t> seed;
+    std::string dataDir;  // empty: the per-user data folder
+    std::string screen = "MAIN";
+    int platform = -1;  // -1 the real one, 0 desktop, 1 android
+    std::string scriptFile;
+    std::string scriptText;  // a script given directly (tests)
+    long frames = 0;         // 0: until quit
+    std::string assetsDir;   // empty: found beside the executable
+    std::ostream* out = nullptr;  // where dump and find lines go; null: stdout
+    // Maker tools.
+    std::string atlasSheet;
+    int iconSize = 0;
+    std::string iconFile;
+    std::string shotsDir;
+};
+
+// Parses the command line. False, with `error` set, on a bad option.
+bool parseOptions(int argc, char** argv, Options& options, std::string& error);
+std::string usage();
+
+class Game {
+public:
+    explicit Game(Options options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool ok() const { return ok_; }
+    eng::Runtime& runtime() { return *runtime_; }
+    eng::Platform& platform() { return *platform_; }
+    // Runs until quit, the frame limit or the end of the script. Returns the process exit code.
+    int run();
+
+private:
+    bool loadArt();
+    Options options_;
+    std::unique_ptr<eng::Platform> platform_;
+    std::unique_ptr<eng::Runtime> runtime_;
+    bool ok_ = false;
+};
+
+// The maker tools behind --atlas-sheet, --write-icon and --shots; each returns an exit code.
+int writeAtlasSheet(const Options& options);
+int writeIcon(int size, const std::string& file);
+int writeShots(const Options& options);
+
+}  // namespace app

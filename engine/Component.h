@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+
+#include "engine/Call.h"
+#include "engine/Handle.h"
+#include "engine/Task.h"
+
+namespace eng {
+
+class Object;
+class Runtime;
+
+// A behaviour attached to an object. The runtime calls the hooks: awake when the object is created
+// (after its layout or template has filled its fields), start before its first frame while active,
+// update every frame while enabled and active, onDestroy when the object goes.
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void onDestroy() {}
+    // A moving body has come into this object's trigger area.
+    virtual void onTriggerEnter(Object& /*body*/) {}
+    // The operations reachable by name; none by default.
+    virtual const MethodTable* methods() const { return nullptr; }
+
+    Object& object() const { return *owner_; }
+    Runtime& runtime() const;
+    bool enabled = true;
+    bool started() const { return started_; }
+
+    // Delayed call of one of this component's operations by name.
+    void invoke(const std::string& method, double delay);
+    void cancelInvoke();
+    void cancelInvoke(const std::string& method);
+    // Starts a timed sequence owned by this component's object; its first step runs now.
+    void startCoroutine(Task task);
+
+private:
+    friend class Object;
+    friend class Runtime;
+    Object* owner_ = nullptr;
+    bool started_ = false;
+    bool awoken_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,22 @@
+#include "engine/Input.h"
+
+#include "engine/Object.h"
+
+namespace eng {
+
+void Button::pressed() {
+    if (down_) return;
+    down_ = true;
+    if (pressScale) {
+        restScale_ = object().scale;
+        object().scale = {restScale_.x * pressedScale, restScale_.y * pressedScale, restScale_.z};
+    }
+}
+
+void Button::released(bool /*inside*/) {
+    if (!down_) return;
+    down_ = false;
+    if (pressScale) object().scale = restScale_;
+}
+
+}  // namespace eng

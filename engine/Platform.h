@@ -1,0 +1,87 @@
+#pragma once
+// What the runtime needs from a backend. platform/sdl and platform/headless implement it;
+// the runtime itself never sees SDL.
+#include <string>
+#include <vector>
+
+#include "engine/Media.h"
+
+namespace eng {
+
+// Input gathered for one frame. Pointer coordinates are screen pixels with the origin at the
+// bottom-left, y up, as the game expects them.
+struct InputState {
+    int touchCount = 0;         // fingers (or the mouse button) down now
+    bool pointerDown = false;   // primary pointer held now
+    bool pointerPressed = false;   // went down in this frame
+    bool pointerReleased = false;  // went up in this frame
+    float pointerX = 0, pointerY = 0;
+    bool keyBack = false;  // Escape / Android back, pressed in this frame
+    bool keyA = false;
+    bool key0 = false;
+    bool quit = false;  // the window was closed
+};
+
+// One textured quad of a frame, in window pixels (origin top-left, y down).
+struct DrawQuad {
+    int texture = -1;
+    float srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // texture pixels
+    float dstX = 0, dstY = 0, dstW = 0, dstH = 0;  // window pixels
+    Color color;                                    // tint, alpha in color.a
+};
+
+enum class Font { Bold = 0, SemiBold = 1 };
+
+// One label of a frame. The backend renders and caches the text texture.
+struct DrawText {
+    std::string text;
+    Font font = Font::Bold;
+    float sizePx = 0;        // font size in window pixels
+    float x = 0, y = 0;      // anchor in window pixels (origin top-left)
+    float pivotX = 0.5f, pivotY = 0.5f;  // 0..1 of the text box placed at the anchor (0,0 = top-left)
+    Color color;
+    float outlinePx = 0;     // 0 = none
+    Color outlineColor{0, 0, 0, 1};
+};
+
+// A frame's drawing in order. Each entry is either a quad or a text.
+struct DrawItem {
+    bool isText = false;
+    DrawQuad quad;
+    DrawText text;
+};
+struct DrawList {
+    Color clear{0, 0, 0, 1};
+    std::vector<DrawItem> items;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // "Is this Android?" – the one platform question the game may ask.
+    virtual bool isAndroid() const = 0;
+    virtual int screenWidth() const = 0;   // pixels
+    virtual int screenHeight() const = 0;  // pixels
+
+    // Fills this frame's input. Called once at the start of every frame.
+    virtual void pollInput(InputState& in) = 0;
+
+    virtual int createTexture(const Image& image) = 0;
+    virtual void destroyTexture(int texture) = 0;
+    virtual void present(const DrawList& frame) = 0;
+    // Writes the last presented frame as a PNG. False (and a log line) on failure.
+    virtual bool screenshot(const std::string& path) = 0;
+
+    virtual int loadSound(const SoundData& sound) = 0;
+    virtual void playSound(int sound, float volume) = 0;
+    // Names of the sounds played since the last call (headless records them; others return none).
+    virtual std::vector<std::string> takePlayedSounds() { return {}; }
+
+    virtual void openUrl(const std::string& url) = 0;
+    // Seconds of game time the frame that is about to run covers.
+    virtual double frameDelta() = 0;
+    virtual void log(const std::string& line) = 0;
+};
+
+}  // namespace eng

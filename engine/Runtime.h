@@ -1,0 +1,218 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Atlas.h"
+#include "engine/Audio.h"
+#include "engine/Http.h"
+#include "engine/Object.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Task.h"
+#include "engine/Tween.h"
+
+namespace eng {
+
+class Script;
+class BoxCollider;
+
+// A named factory that builds a fresh subtree under a given parent.
+struct Template {
+    std::string name;
+    std::function<void(Object&)> build;
+    explicit operator bool() const { return bool(build); }
+};
+
+// The game-object runtime: screens of objects, survivors, the frame loop and its schedulers.
+// It knows nothing of the game.
+class Runtime {
+public:
+    explicit Runtime(Platform& platform);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime of this process, for the few services that must find it without an object.
+    static Runtime* current();
+
+    Platform& platform() { return platform_; }
+    bool isAndroid() const { return platform_.isAndroid(); }
+    int screenWidth() const { return platform_.screenWidth(); }
+    int screenHeight() const { return platform_.screenHeight(); }
+
+    // --- screens
+    using ScreenBuilder = std::function<void(Runtime&)>;
+    void registerScreen(const std::string& name, ScreenBuilder build);  // list order = position
+    void loadScreen(const std::string& name);  // at the end of the frame
+    void loadScreen(int index);
+    const std::string& screenName() const { return screen_; }
+    const std::vector<std::string>& screenList() const { return screenOrder_; }
+
+    // --- objects
+    Object& createRoot(const std::string& name);
+    Object& instantiate(const Template& tmpl, Object& parent);
+    void keepAcrossScreens(Object& object);
+    bool isSurvivor(const Object& object) const;
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    const std::vector<std::unique_ptr<Object>>& survivors() const { return survivors_; }
+    // Searches the live screen, then the survivors. `find` is silent; `findOrLog` says what is missing.
+    Object* find(const std::string& name) const;
+    Object* findOrLog(const std::string& name) const;
+    template <class T>
+    T* find(const std::string& name) const {
+        Object* o = find(name);
+        return o ? o->get<T>() : nullptr;
+    }
+    // Every object of the live screen and the survivors, depth first.
+    void forEachObject(const std::function<void(Object&)>& fn) const;
+
+    // --- time and scheduling
+    double time() const { return time_; }
+    double deltaTime() const { return delta_; }
+    long frameCount() const { return frame_; }
+    void invoke(Component& target, const std::string& method, double delay);
+    void cancelInvoke(const Component& target, const std::string& method = "");
+    void startTask(Object& owner, Task task);
+    Tweens& tweens() { return tweens_; }
+
+    // --- input (this frame)
+    const InputState& input() const { return input_; }
+    void setInput(const InputState& in) { input_ = in; }
+    // Canvas units -> screen pixels with the origin at the bottom-left, and back.
+    float pixelsPerUnit() const;
+    Vec2 canvasToScreen(Vec2 canvas) const;
+    Vec2 screenToCanvas(Vec2 screen) const;
+    // The collider the pointer would hit at a canvas point, topmost first.
+    Object* hitTest(Vec2 canvas) const;
+    // The active object named `name` whose collider is topmost (for scripted taps).
+    Object* topmostNamed(const std::string& name) const;
+    Vec2 colliderCenter(const Object& object) const;
+
+    // --- services
+    Atlas& atlas() { return atlas_; }
+    const Atlas& atlas() const { return atlas_; }
+    Prefs& prefs() { return prefs_; }
+    void setPrefs(Prefs prefs) { prefs_ = std::move(prefs); }
+    Resources& resources() { return resources_; }
+    void setResources(Resources r) { resources_ = std::move(r); }
+    Random& random() { return random_; }
+    Http& http() { return http_; }
+    const AudioClip* clip(const std::string& name) const;
+    void addClip(const AudioClip& clip);
+    void openUrl(const std::string& url) { platform_.openUrl(url); }
+    void log(const std::string& line) const;
+
+    // --- the loop
+    // One frame: input, per-frame work, due calls and sequence steps, tweens and clips, contacts,
+    // deferred destroys, a requested screen load, drawing.
+    void frame();
+    // Frames until quit (or `maxFrames` when positive).
+    void run(long maxFrames = 0);
+    void quit() { quit_ = true; }
+    bool quitting() const { return quit_; }
+    void setScript(std::unique_ptr<Script> script);
+    Script* script() const { return script_.get(); }
+    // Game contributions to the scripted state dump.
+    using DumpProvider = std::function<void(nlohmann::json&)>;
+    void addDumpProvider(DumpProvider p) { dumpProviders_.push_back(std::move(p)); }
+    nlohmann::json dump();
+    // The frame as the backend will draw it.
+    DrawList buildDrawList() const;
+    const DrawList& lastDrawList() const { return lastDraw_; }
+
+    // Runs `fn`, logging (with the object's name) and swallowing any fault it raises.
+    template <class F>
+    bool guard(const Object* who, const char* what, F&& fn) const {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            reportFault(who, what, e.what());
+        } catch (...) {
+            reportFault(who, what, "unknown fault");
+        }
+        return false;
+    }
+
+private:
+    friend class Object;
+    friend class Component;
+    void reportFault(const Object* who, const char* what, const char* message) const;
+    void openScope();
+    void closeScope();
+    void registerComponent(Component& c);
+    void notifyDestroyed(Object& object);
+    void destroyNow(Object& object);
+    void applyDestroys();
+    void applyScreenLoad();
+    void buildScreen(const std::string& name);
+    void dispatchPointer();
+    void runUpdates();
+    void runScheduled();
+    void runContacts();
+
+    Platform& platform_;
+    std::map<std::string, ScreenBuilder> screens_;
+    std::vector<std::string> screenOrder_;
+    std::string screen_;
+    std::string pendingScreen_;
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<std::unique_ptr<Object>> survivors_;
+    std::vector<ObjectHandle> pendingDestroy_;
+
+    int scopeDepth_ = 0;
+    std::vector<std::pair<ObjectHandle, Component*>> pendingAwake_;
+
+    struct Delayed {
+        ObjectHandle owner;
+        Component* target;
+        std::string method;
+        double due;
+        long seq;
+    };
+    std::vector<Delayed> delayed_;
+    struct Running {
+        ObjectHandle owner;
+        std::shared_ptr<Task> task;
+        double due;
+    };
+    std::vector<Running> tasks_;
+    long seq_ = 0;
+    Tweens tweens_;
+
+    struct Contact {
+        ObjectHandle body;
+        std::vector<ObjectHandle> inside;
+    };
+    std::vector<Contact> contacts_;
+
+    InputState input_;
+    ObjectHandle pressed_;       // collider object under the pointer when it went down
+    ObjectHandle dragScroll_;    // scroll view being dragged
+    Vec2 pressAt_;
+    bool pressMoved_ = false;
+
+    Atlas atlas_;
+    Prefs prefs_;
+    Resources resources_;
+    Random random_;
+    Http http_;
+    std::map<std::string, AudioClip> clips_;
+
+    double time_ = 0;
+    double delta_ = 0;
+    long frame_ = -1;
+    bool quit_ = false;
+    std::unique_ptr<Script> script_;
+    std::vector<DumpProvider> dumpProviders_;
+    DrawList lastDraw_;
+};
+
+}  // namespace eng

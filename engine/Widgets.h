@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Media.h"
+#include "engine/Platform.h"
+#include "engine/Vec.h"
+
+namespace eng {
+
+// Something drawn: a size, a pivot, a depth, a tint and an alpha. An object carries at most one.
+// Alpha multiplies down the tree: a widget's alpha fades every widget below it as well.
+class Widget : public Component {
+public:
+    float width = 100, height = 100;  // canvas units, before the object's scale
+    Vec2 pivot{0.5f, 0.5f};           // 0..1 of the box placed at the object's position; (0,0) = lower-left
+    int depth = 0;                    // drawing order: lower first, then tree order
+    Color color = Color::white();     // tint
+    float alpha = 1;
+};
+
+class Sprite : public Widget {
+public:
+    Sprite() = default;
+    explicit Sprite(std::string sprite) : spriteName(std::move(sprite)) {}
+    std::string spriteName;
+    // Sets width and height to the atlas sprite's natural size.
+    void makePixelPerfect();
+};
+
+class Label : public Widget {
+public:
+    std::string text;
+    Font font = Font::Bold;
+    float fontSize = 40;  // canvas units
+    float outline = 0;    // outline thickness, canvas units; 0 = none
+    Color outlineColor{0, 0, 0, 1};
+};
+
+}  // namespace eng

@@ -1,0 +1,121 @@
+#include "game/art/Canvas.h"
+
+#include <cstdint>
+
+namespace art {
+
+int pixelsFor(float units, float pixelsPerUnit) {
+    return std::max(1, int(std::ceil(double(units) * double(pixelsPerUnit) - 1e-3)));
+}
+
+namespace {
+
+// Densities below this (or not a number) would make every edge infinitely soft; no display is that coarse.
+float saneDensity(float pixelsPerUnit) { return pixelsPerUnit >= 0.05f ? pixelsPerUnit : 0.05f; }
+
+}  // namespace
+
+Canvas::Canvas(float width, float height, float pixelsPerUnit)
+    : width_(std::max(width, 1e-3f)),
+      height_(std::max(height, 1e-3f)),
+      ppu_(saneDensity(pixelsPerUnit)),
+      pw_(pixelsFor(width_, ppu_)),
+      ph_(pixelsFor(height_, ppu_)),
+      sx_(float(pw_) / width_),
+      sy_(float(ph_) / height_),
+      ux_(1 / sx_),
+      uy_(1 / sy_),
+      px_(std::size_t(pw_) * ph_ * 4, 0.0f) {}
+
+void Canvas::pixelRange(const Box& box, int& x0, int& y0, int& x1, int& y1) const {
+    // One pixel of slack so antialiased edges on the box boundary are kept.
+    x0 = std::clamp(int(std::floor(std::max(box.x0, -1.0f) * sx_)) - 1, 0, pw_);
+    y0 = std::clamp(int(std::floor(std::max(box.y0, -1.0f) * sy_)) - 1, 0, ph_);
+    x1 = std::clamp(int(std::ceil(std::min(box.x1, width_ + 1) * sx_)) + 1, 0, pw_);
+    y1 = std::clamp(int(std::ceil(std::min(box.y1, height_ + 1) * sy_)) + 1, 0, ph_);
+}
+
+void Canvas::fill(const Paint& paint, const Mask& mask, Vec2 offset) {
+    const int dx = int(std::lround(offset.x * sx_)), dy = int(std::lround(offset.y * sy_));
+    const int w = std::min(pw_, mask.width()), h = std::min(ph_, mask.height());
+    for (int y = std::max(0, dy); y < std::min(ph_, h + dy); ++y) {
+        for (int x = std::max(0, dx); x < std::min(pw_, w + dx); ++x) {
+            const float c = mask.at(x - dx, y - dy);
+            if (c <= 0) continue;
+            put(&px_[(std::size_t(y) * pw_ + x) * 4], paint.at(unitAt(x, y)), c);
+        }
+    }
+}
+
+void Canvas::draw(const eng::Image& image, int x, int y) {
+    for (int j = 0; j < image.height; ++j) {
+        const int ty = y + j;
+        if (ty < 0 || ty >= ph_) continue;
+        for (int i = 0; i < image.width; ++i) {
+            const int tx = x + i;
+            if (tx < 0 || tx >= pw_) continue;
+            const uint8_t* s = &image.rgba[(std::size_t(j) * image.width + i) * 4];
+            if (s[3] == 0) continue;
+            put(&px_[(std::size_t(ty) * pw_ + tx) * 4],
+                {s[0] / 255.0f, s[1] / 255.0f, s[2] / 255.0f, s[3] / 255.0f}, 1);
+        }
+    }
+}
+
+eng::Image Canvas::toImage(bool dither) const {
+    eng::Image img;
+    img.width = pw_;
+    img.height = ph_;
+    img.rgba.resize(std::size_t(pw_) * ph_ * 4);
+    bool anyClear = false;
+    for (int y = 0; y < ph_; ++y) {
+        const float* src = &px_[std::size_t(y) * pw_ * 4];
+        uint8_t* dst = &img.rgba[std::size_t(y) * pw_ * 4];
+        for (int x = 0; x < pw_; ++x, src += 4, dst += 4) {
+            const float a = std::min(src[3], 1.0f);
+            if (a <= 0.5f / 255) {
+                dst[0] = dst[1] = dst[2] = dst[3] = 0;
+                anyClear = true;
+                continue;
+            }
+            float round = 0.5f;
+            if (dither) {
+                // Hash noise spread over one 8-bit step breaks up banding in long, gentle gradients.
+                uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+                h = (h ^ (h >> 13)) * 1274126177u;
+                round = float(h >> 8) * (1.0f / float(1u << 24));
+            }
+            const float k = 255.0f / a;
+            for (int c = 0; c < 3; ++c) dst[c] = uint8_t(std::clamp(src[c] * k + round, 0.0f, 255.0f));
+            dst[3] = uint8_t(std::min(a * 255.0f + (a < 1 ? round : 0.5f), 255.0f));
+        }
+    }
+    if (anyClear) bleed(img);
+    return img;
+}
+
+void Canvas::bleed(eng::Image& img) {
+    // Fully transparent pixels take the colour of their visible neighbours, so filtering a scaled sprite
+    // does not pull dark fringes in from the transparent black around it.
+    const int w = img.width, h = img.height;
+    const std::vector<uint8_t> src = img.rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = (std::size_t(y) * w + x) * 4;
+            if (src[i + 3] != 0) continue;
+            int sum[3] = {0, 0, 0}, n = 0;
+            for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j) {
+                for (int k = std::max(0, x - 1); k <= std::min(w - 1, x + 1); ++k) {
+                    const std::size_t o = (std::size_t(j) * w + k) * 4;
+                    if (src[o + 3] == 0) continue;
+                    for (int c = 0; c < 3; ++c) sum[c] += src[o + c];
+                    ++n;
+                }
+            }
+            if (n)
+                for (int c = 0; c < 3; ++c) img.rgba[i + c] = uint8_t(sum[c] / n);
+        }
+    }
+}
+
+}  // namespace art

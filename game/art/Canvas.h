@@ -1,0 +1,118 @@
+#pragma once
+// A small antialiased rasteriser: shapes given as distance functions in canvas units are blended into a
+// premultiplied float image of width * pixelsPerUnit by height * pixelsPerUnit pixels (rounded up).
+#include <algorithm>
+#include <cmath>
+#include <concepts>
+#include <vector>
+
+#include "engine/Media.h"
+#include "game/art/Mask.h"
+#include "game/art/Paint.h"
+#include "game/art/Sdf.h"
+
+namespace art {
+
+// The part of the canvas a shape may touch, in canvas units; the default is the whole canvas.
+struct Box {
+    float x0 = -1e9f, y0 = -1e9f, x1 = 1e9f, y1 = 1e9f;
+    static Box around(Vec2 c, float halfWidth, float halfHeight) {
+        return {c.x - halfWidth, c.y - halfHeight, c.x + halfWidth, c.y + halfHeight};
+    }
+};
+
+class Canvas {
+public:
+    Canvas(float width, float height, float pixelsPerUnit);
+
+    float width() const { return width_; }
+    float height() const { return height_; }
+    int pixelWidth() const { return pw_; }
+    int pixelHeight() const { return ph_; }
+    // Canvas units of the centre of pixel (x, y), and the pixel column/row holding a canvas coordinate.
+    Vec2 unitAt(int x, int y) const { return {(float(x) + 0.5f) * ux_, (float(y) + 0.5f) * uy_}; }
+    float toPixelsX(float u) const { return u * sx_; }
+    float toPixelsY(float u) const { return u * sy_; }
+
+    // Coverage of a pixel at distance d (units) outside an edge: a one-pixel ramp.
+    float edge(float d) const { return std::clamp(0.5f - d * ppu_, 0.0f, 1.0f); }
+    // A soft edge spread over `radius` units each side (never sharper than one pixel).
+    float soft(float d, float radius) const {
+        const float r = std::max(radius, 0.5f / ppu_);
+        const float t = std::clamp((r - d) / (2 * r), 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    }
+
+    // Blends `paint` with the per-pixel coverage returned by `cover(Vec2 unitPos)`.
+    template <class Cover>
+    void paint(const Paint& paint, Cover&& cover, Box box = {}) {
+        int x0, y0, x1, y1;
+        pixelRange(box, x0, y0, x1, y1);
+        for (int y = y0; y < y1; ++y) {
+            float* row = &px_[(std::size_t(y) * pw_ + x0) * 4];
+            for (int x = x0; x < x1; ++x, row += 4) {
+                const Vec2 p = unitAt(x, y);
+                const float c = cover(p);
+                if (c > 0) put(row, paint.at(p), c);
+            }
+        }
+    }
+
+    // Blends a colour computed per pixel by `colourAt(Vec2 unitPos)` (straight alpha) over the box.
+    template <class Shader>
+    void shade(Shader&& colourAt, Box box = {}) {
+        int x0, y0, x1, y1;
+        pixelRange(box, x0, y0, x1, y1);
+        for (int y = y0; y < y1; ++y) {
+            float* row = &px_[(std::size_t(y) * pw_ + x0) * 4];
+            for (int x = x0; x < x1; ++x, row += 4) put(row, colourAt(unitAt(x, y)), 1);
+        }
+    }
+
+    // Fills the inside of the distance function `dist(Vec2)` with an antialiased edge.
+    template <class Dist>
+    requires std::invocable<Dist, Vec2>
+    void fill(const Paint& paint, Dist&& dist, Box box = {}) {
+        this->paint(
+            paint, [&](Vec2 p) { return edge(dist(p)); }, box);
+    }
+
+    // Same, with the edge softened over `radius` units: shadows and glows.
+    template <class Dist>
+    void fillSoft(const Paint& paint, float radius, Dist&& dist, Box box = {}) {
+        this->paint(
+            paint, [&](Vec2 p) { return soft(dist(p), radius); }, box);
+    }
+
+    // Blends `paint` through a canvas-sized mask moved by `offset` units.
+    void fill(const Paint& paint, const Mask& mask, Vec2 offset = {});
+
+    // Composites a straight-alpha image with its top left corner at pixel (x, y).
+    void draw(const eng::Image& image, int x, int y);
+
+    // Straight-alpha 8-bit image; `dither` breaks up banding in long, gentle gradients.
+    eng::Image toImage(bool dither = false) const;
+
+private:
+    void pixelRange(const Box& box, int& x0, int& y0, int& x1, int& y1) const;
+    static void bleed(eng::Image& image);
+    static void put(float* dst, const eng::Color& c, float coverage) {
+        const float a = c.a * std::min(coverage, 1.0f);
+        const float keep = 1 - a;
+        dst[0] = c.r * a + dst[0] * keep;
+        dst[1] = c.g * a + dst[1] * keep;
+        dst[2] = c.b * a + dst[2] * keep;
+        dst[3] = a + dst[3] * keep;
+    }
+
+    float width_, height_, ppu_;
+    int pw_, ph_;
+    float sx_, sy_;          // pixels per unit along each axis (the image size is rounded up)
+    float ux_, uy_;          // and units per pixel
+    std::vector<float> px_;  // premultiplied RGBA
+};
+
+// Image size in pixels for a natural size in canvas units: rounded up, ignoring float noise.
+int pixelsFor(float units, float pixelsPerUnit);
+
+}  // namespace art

@@ -1,0 +1,177 @@
+#include "game/art/IconArt.h"
+
+#include <functional>
+#include <string>
+
+#include "game/art/Motifs.h"
+#include "game/art/Palette.h"
+
+namespace art {
+namespace {
+
+using eng::Color;
+using motif::kPi;
+using Shape = std::function<float(Vec2)>;
+
+constexpr float kIcon = 72;
+constexpr Vec2 kMid{36, 36};
+
+float replayArrow(Vec2 p) {
+    // A clockwise arc with the arrowhead at its top end, pointing on round the circle.
+    const Vec2 c{36, 38};
+    const float r = 15, a0 = -kPi / 5, a1 = 3 * kPi / 2 - 0.2f;
+    const float ring = sdf::arc(p, c, r, a0, a1) - 3.6f;
+    const Vec2 end = polar(c, r, a1);
+    const Vec2 tangent{-std::sin(a1), std::cos(a1)}, radial{std::cos(a1), std::sin(a1)};
+    const Vec2 head[3] = {end + tangent * 10.5f, end + radial * 9.5f, end - radial * 9.5f};
+    return std::min(ring, sdf::polygon(p, head) - 1);
+}
+
+float eye(Vec2 p) {
+    // Almond from two overlapping circles, drawn as an outline, with the pupil inside.
+    const float halfW = 24, halfH = 14.5f;
+    const float r = (halfW * halfW + halfH * halfH) / (2 * halfH), k = r - halfH;
+    const float almond = std::max(sdf::circle(p, {36, 36 + k}, r), sdf::circle(p, {36, 36 - k}, r));
+    const float pupil = sdf::circle(p, kMid, 7.5f);
+    const float glint = sdf::circle(p, {39, 33}, 2.6f);
+    return std::min(std::fabs(almond) - 3, std::max(pupil, -glint));
+}
+
+float home(Vec2 p) {
+    const Vec2 roof[3] = {{36, 13}, {59, 34}, {13, 34}};
+    const float house = std::min(sdf::polygon(p, roof) - 1.5f, sdf::roundBox(p, 20, 30, 52, 58, 3));
+    return std::max(house, -sdf::roundBox(p, 31, 42, 41, 62, 2.5f));
+}
+
+float video(Vec2 p) {
+    // A screen with a play symbol cut through it.
+    const Vec2 play[3] = {{32, 27}, {45, 36}, {32, 45}};
+    return std::max(sdf::roundBox(p, 11, 17, 61, 55, 8), -(sdf::polygon(p, play) - 1.5f));
+}
+
+float trophy(Vec2 p) {
+    const float bowl = std::min(sdf::roundBox(p, 22, 13, 50, 28, 2), sdf::circle(p, {36, 27}, 14));
+    const float cup = std::max(bowl, 13 - p.y);
+    const float handles = std::min(sdf::arc(p, {22, 25}, 7.5f, kPi / 2, 3 * kPi / 2) - 2.6f,
+                                   sdf::arc(p, {50, 25}, 7.5f, -kPi / 2, kPi / 2) - 2.6f);
+    const float stem = sdf::roundBox(p, 32.5f, 38, 39.5f, 50, 1);
+    const float base = sdf::roundBox(p, 24, 49, 48, 58, 2.5f);
+    return std::min({cup, handles, stem, base});
+}
+
+float medal(Vec2 p) {
+    const Vec2 left[4] = {{20, 10}, {31, 10}, {41, 34}, {30, 34}};
+    const Vec2 right[4] = {{41, 10}, {52, 10}, {42, 34}, {31, 34}};
+    const float disc = sdf::circle(p, {36, 45}, 14.5f);
+    const float ribbons =
+        std::max(std::min(sdf::polygon(p, left), sdf::polygon(p, right)) - 0.8f, -(disc - 2.5f));
+    return std::min(ribbons, std::max(disc, -(sdf::star(p, {36, 45.5f}, 8.5f, 0.45f) - 0.4f)));
+}
+
+float games(Vec2 p) {
+    float d = 1e9f;
+    for (float y : {26.0f, 46.0f})
+        for (float x : {26.0f, 46.0f}) d = std::min(d, sdf::roundRect(p, {x, y}, 8.5f, 8.5f, 3));
+    return d;
+}
+
+float lock(Vec2 p) {
+    const Vec2 c{36, 37};
+    const float s = 46;
+    return std::max(std::min(motif::padlockShackle(p, c, s), motif::padlockBody(p, c, s)),
+                    -motif::keyhole(p, c, s));
+}
+
+void drawIcon(Studio& studio, const std::string& name, const Shape& shape) {
+    Canvas cv = studio.canvas(kIcon, kIcon);
+    // A faint shadow keeps the white shape readable on light and busy backgrounds.
+    cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.28f)), 2, [&](Vec2 p) {
+        return shape(p - Vec2{0, 1.5f});
+    });
+    cv.fill(Paint::solid(palette::icon), shape);
+    studio.add(name, cv);
+}
+
+void drawButtonIcons(Studio& studio) {
+    drawIcon(studio, "ic_pause", [](Vec2 p) {
+        return std::min(sdf::roundRect(p, {27.5f, 36}, 5.5f, 16, 2.5f),
+                        sdf::roundRect(p, {44.5f, 36}, 5.5f, 16, 2.5f));
+    });
+    drawIcon(studio, "ic_play", [](Vec2 p) {
+        const Vec2 v[3] = {{28, 20}, {53, 36}, {28, 52}};
+        return sdf::polygon(p, v) - 3;
+    });
+    drawIcon(studio, "ic_home", home);
+    drawIcon(studio, "ic_replay", replayArrow);
+    drawIcon(studio, "ic_eye", eye);
+    drawIcon(studio, "ic_video", video);
+    drawIcon(studio, "ic_close", [](Vec2 p) {
+        return std::min(sdf::capsule(p, {22, 22}, {50, 50}, 3.8f), sdf::capsule(p, {50, 22}, {22, 50}, 3.8f));
+    });
+    drawIcon(studio, "ic_trophy", trophy);
+    drawIcon(studio, "ic_medal", medal);
+    drawIcon(studio, "ic_games", games);
+    drawIcon(studio, "ic_back", [](Vec2 p) {
+        const Vec2 tip{19, 36};
+        return std::min({sdf::capsule(p, tip, {54, 36}, 3.8f), sdf::capsule(p, tip, {34, 21}, 3.8f),
+                         sdf::capsule(p, tip, {34, 51}, 3.8f)});
+    });
+    drawIcon(studio, "ic_lock", lock);
+}
+
+void drawMissionIcons(Studio& studio) {
+    const Color outline = Color::rgb(0x1a1440, 0.85f);
+    {
+        // The score icon is shown squeezed to 65 % of its height, so the star is drawn tall to come out
+        // true on screen; measuring distance in the squeezed space keeps its edge crisp there too.
+        Canvas cv = studio.canvas(64, 64);
+        constexpr float kSqueeze = 0.65f;
+        const Vec2 c{32, 32.5f};
+        auto star = [&](Vec2 p) {
+            const Vec2 q{p.x, c.y + (p.y - c.y) * kSqueeze};
+            return (sdf::star(q, c, 16.5f, 0.5f) - 1.5f) / kSqueeze;
+        };
+        cv.fill(Paint::solid(outline), [&](Vec2 p) { return star(p) - 2.5f / kSqueeze; });
+        cv.fill(Paint::vertical(6, palette::goldLight, 60, palette::goldDeep), star);
+        cv.fill(Paint::vertical(6, Color{1, 1, 1, 0.5f}, 34, Color{1, 1, 1, 0}),
+                [&](Vec2 p) { return std::max(star(p) + 2.5f, p.y - 34); });
+        studio.add("m_1", cv);
+    }
+    {
+        Canvas cv = studio.canvas(64, 64);
+        for (float y : {17.0f, 32.0f, 47.0f}) {
+            auto bar = [y](Vec2 p) { return sdf::roundRect(p, {32, y}, 24, 5.5f, 3); };
+            cv.fill(Paint::solid(outline), [&](Vec2 p) { return bar(p) - 2; });
+            cv.fill(Paint::linear({8, y}, Color::rgb(0x7ee8ff), {56, y}, Color::rgb(0x4285f4)), bar);
+            cv.fill(Paint::solid(Color{1, 1, 1, 0.35f}),
+                    [&](Vec2 p) { return std::max(bar(p) + 1.2f, p.y - (y - 1)); });
+        }
+        studio.add("m_2", cv);
+    }
+    // Multi-line missions: a round badge with the count of lines cleared at once.
+    constexpr uint32_t kBadge[3][2] = {{0x8ee58f, 0x2e9e3e}, {0xffc46b, 0xf0780a}, {0xe68cf5, 0x9a2fc4}};
+    for (int i = 0; i < 3; ++i) {
+        Canvas cv = studio.canvas(64, 64);
+        const Vec2 c{32, 32};
+        cv.fill(Paint::solid(outline), [&](Vec2 p) { return sdf::circle(p, c, 30); });
+        cv.fill(Paint::vertical(4, Color::rgb(kBadge[i][0]), 60, Color::rgb(kBadge[i][1])),
+                [&](Vec2 p) { return sdf::circle(p, c, 27); });
+        cv.fill(Paint::solid(Color{1, 1, 1, 0.9f}),
+                [&](Vec2 p) { return std::fabs(sdf::circle(p, c, 25.5f)) - 1.3f; });
+        // Appended rather than "x" + ..., which trips a false -Wrestrict in GCC 12 at -O2.
+        std::string text = "x";
+        text += std::to_string(i + 2);
+        cv.fill(Paint::solid(withAlpha(palette::ink, 0.6f)), studio.bold().render(cv, text, 30, c, 2.2f));
+        cv.fill(Paint::solid(Color{1, 1, 1, 1}), studio.bold().render(cv, text, 30, c));
+        studio.add("m_" + std::to_string(i + 3), cv);
+    }
+}
+
+}  // namespace
+
+void drawIconArt(Studio& studio) {
+    drawButtonIcons(studio);
+    drawMissionIcons(studio);
+}
+
+}  // namespace art

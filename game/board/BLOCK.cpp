@@ -1,0 +1,128 @@
+#include "game/board/BLOCK.h"
+
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "engine/Widgets.h"
+#include "game/board/G.h"
+#include "game/shell/Vars.h"
+
+template <class F>
+void BLOCK::forEachCell(F&& fn) const {
+    for (auto& child : object().children()) {
+        if (child->destroyed() || child->name.find("grid") == std::string::npos) continue;
+        fn(*child);
+    }
+}
+
+void BLOCK::setOriPos() {
+    eng::Object& o = object();
+    o.position = {o.position.x, -540, 0};
+    o.scale = {kHomeScale, kHomeScale, 1};
+    if (Vars::screenWid > 0 && Vars::screenWid < 1) o.position = {o.position.x, -540 / Vars::screenWid, 0};
+    pos_Ori = o.position;
+}
+
+void BLOCK::reset() {
+    const auto& pool = Vars::blockList;
+    if (pool.empty()) {
+        eng::log(object().name + ": no shapes to deal from");
+        reset(0);
+        return;
+    }
+    reset(pool[size_t(runtime().random().range(int(pool.size())))]);
+}
+
+void BLOCK::reset(int shape) {
+    type = shape;
+    used = false;
+    eng::Object& o = object();
+    o.position = pos_Ori;
+    o.scale = {kHomeScale, kHomeScale, 1};
+    if (point) point->setActive(false);
+    forEachCell([](eng::Object& cell) { cell.destroy(); });
+    score = 0;
+    makeBlock();
+}
+
+void BLOCK::makeBlock() {
+    imgNum = type >= 0 && type < int(BLOCKDATA::color.size()) ? BLOCKDATA::color[size_t(type)] : 0;
+    num = BLOCKDATA::get(type);
+    const int m = int(num.size());
+    const int n = m > 0 ? int(num[0].size()) : 0;
+    const float c = G::r * m / 2 - G::r / 2;
+    const float e = G::r * n / 2 - G::r / 2;
+    eng::Object& o = object();
+    if (auto* frame = o.get<eng::Sprite>()) frame->width = frame->height = 400;
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < int(num[size_t(i)].size()); ++j) {
+            if (i == 0 && j == 0 && point) {
+                point->setActive(true);
+                point->position = {-c, -e, -300};
+                addY = int(e + 140);
+            }
+            if (num[size_t(i)][size_t(j)] == 0) continue;
+            ++score;
+            if (!cellTemplate) continue;
+            eng::Object& cell = runtime().instantiate(cellTemplate, o);
+            cell.name = "grid" + std::to_string(i) + std::to_string(j);
+            if (auto* sprite = cell.get<eng::Sprite>()) {
+                sprite->spriteName = "block_" + std::to_string(imgNum);
+                sprite->depth = 3;
+                sprite->makePixelPerfect();
+            }
+            cell.position = {G::r * i - c, G::r * j - e, -350};
+        }
+    }
+    resetPos();
+}
+
+void BLOCK::resetPos() {
+    setAlpah(1);
+    eng::Object& o = object();
+    o.position = pos_Ori;
+    o.scale = {kHomeScale, kHomeScale, 1};
+    forEachCell([](eng::Object& cell) { cell.scale = {1, 1, 1}; });
+}
+
+void BLOCK::selected() {
+    object().scale = {1, 1, 1};
+    forEachCell([](eng::Object& cell) { cell.scale = {0.9f, 0.9f, 1}; });
+}
+
+void BLOCK::setAlpah(float alpha) {
+    forEachCell([alpha](eng::Object& cell) {
+        if (auto* sprite = cell.get<eng::Sprite>()) sprite->alpha = alpha;
+    });
+}
+
+float BLOCK::alpha() const {
+    float a = 1;
+    bool found = false;
+    forEachCell([&](eng::Object& cell) {
+        auto* sprite = cell.get<eng::Sprite>();
+        if (sprite && !found) a = sprite->alpha, found = true;
+    });
+    return a;
+}
+
+void BLOCK::move() {
+    eng::Object& o = object();
+    eng::Runtime& rt = runtime();
+    rt.tweens().remove(o);
+    rt.tweens().position(o, {pos_Ori.x, pos_Ori.y - 350, 0}, {pos_Ori.x, pos_Ori.y, 0}, 0.3, eng::Ease::In, rt.time());
+}
+
+eng::Vec2 BLOCK::getPointPos() const {
+    if (!point) return {};
+    return {point->position.x, point->position.y};
+}
+
+const eng::MethodTable* BLOCK::methods() const {
+    static const eng::MethodTable table{eng::method("selected", &BLOCK::selected),
+                                        eng::method("resetPos", &BLOCK::resetPos),
+                                        eng::method("setAlpah", &BLOCK::setAlpah)};
+    return &table;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Runtime.h"
+#include "engine/Vec.h"
+#include "game/board/BLOCKDATA.h"
+
+// One of the three offered pieces. The object is reused for every deal: a deal draws a new shape from
+// `Vars::blockList` and rebuilds the cells. Shown small in its slot, enlarged while held, dimmed when
+// it fits nowhere.
+class BLOCK : public eng::Component {
+public:
+    static constexpr float kHomeScale = 0.42f;
+
+    eng::Ref<eng::Object> point;  // the anchor marker, on matrix entry [0][0]
+    BLOCKDATA::Matrix num;
+    eng::Template cellTemplate;   // one cell: an object with a sprite
+    int addY = 0;                 // lift above the pointer while held
+    bool used = false;
+    eng::Vec3 pos_Ori;
+    int score = 0;
+    int type = 0;
+    int imgNum = 0;
+
+    void setOriPos();
+    // A new random shape from the pool, rebuilt at home.
+    void reset();
+    // The given shape, rebuilt at home (scripted deals).
+    void reset(int shape);
+    void makeBlock();
+    const BLOCKDATA::Matrix& getNum() const { return num; }
+    void selected();
+    void setAlpah(float alpha);
+    void resetPos();
+    void move();
+    eng::Vec2 getPointPos() const;
+    // The opacity of the cells (1 when there are none).
+    float alpha() const;
+
+    const eng::MethodTable* methods() const override;
+
+private:
+    template <class F>
+    void forEachCell(F&& fn) const;
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/Runtime.h"
+#include "game/board/BLOCKDATA.h"
+
+// The landing ghost: a faint copy of the held piece's shape laid on the board where it would land.
+// Its cells are centred on its origin, so `setPosition` shifts it from the anchor cell's centre.
+class PreviewBlock : public eng::Component {
+public:
+    BLOCKDATA::Matrix num;
+    eng::Template cellTemplate;  // a sprite with a child sprite named "back"
+    float startXp = 0;
+    float startYp = 0;
+
+    void make(int imgNum);
+    void setPosition();
+};

@@ -1,0 +1,85 @@
+#include <algorithm>
+#include <functional>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "game/board/BLOCK.h"
+#include "game/board/CUBE.h"
+#include "game/board/PreviewBlock.h"
+#include "game/classic/ClassicManager.h"
+#include "game/shell/Vars.h"
+
+void ClassicManager::randomBlock(int num) { Vars::blockList = Rules::tierShapes(num); }
+
+void ClassicManager::blockReset() {
+    cancelHold();
+    const std::array<BLOCK*, 3> set = pieces();
+    // Three equal shapes are dealt again, unless the pool cannot give anything else.
+    const auto& pool = Vars::blockList;
+    const bool canDiffer = std::adjacent_find(pool.begin(), pool.end(), std::not_equal_to<>()) != pool.end();
+    for (;;) {
+        touchEnable = true;
+        parkBlockCount = 0;
+        onDeal();
+        for (size_t i = 0; i < set.size(); ++i) {
+            BLOCK* piece = set[i];
+            if (!piece) continue;
+            piece->object().setActive(true);
+            if (forcedDeal_) {
+                piece->reset((*forcedDeal_)[i]);
+            } else {
+                piece->reset();
+            }
+            if (auto* box = piece->object().get<eng::BoxCollider>()) box->enabled = true;
+        }
+        const bool allSame = set[0] && set[1] && set[2] && set[0]->type == set[1]->type &&
+                             set[1]->type == set[2]->type;
+        if (!allSame || forcedDeal_ || !canDiffer) break;
+    }
+    for (BLOCK* piece : set)
+        if (piece) piece->move();
+    afterDeal();
+}
+
+void ClassicManager::onDeal() { ++makeBlockTime; }
+
+void ClassicManager::afterDeal() {
+    if (makeBlockTime == 5) randomBlock(2);
+    if (makeBlockTime == 10) randomBlock(3);
+    if (makeBlockTime == 30) randomBlock(4);
+}
+
+bool ClassicManager::enableBlock(const BLOCK& piece) const { return Rules::enableBlock(grid.nums, piece.getNum()); }
+
+// A fresh deal replaces the piece in the hand too: the drag ends, so a stale fit cannot be placed.
+void ClassicManager::cancelHold() {
+    if (!selected) return;
+    disAbled();
+    selected = false;
+    isEnable = false;
+    curBlock.reset();
+}
+
+void ClassicManager::deal(const std::array<int, 3>& shapes) {
+    forcedDeal_ = shapes;
+    blockReset();
+    forcedDeal_.reset();
+}
+
+void ClassicManager::setBoard(const Values& values) {
+    for (int y = 0; y < G::cols; ++y) {
+        for (int x = 0; x < G::rows; ++x) {
+            const int v = values[size_t(x)][size_t(y)];
+            grid.nums[x][y] = v;
+            CUBE* c = cubeAt(x, y);
+            if (!c) continue;
+            if (v > 0) {
+                c->show(v);
+            } else {
+                c->hide();
+            }
+            c->setLock(0);
+        }
+    }
+}

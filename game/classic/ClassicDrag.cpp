@@ -1,0 +1,112 @@
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "game/board/BLOCK.h"
+#include "game/board/CUBE.h"
+#include "game/board/PreviewBlock.h"
+#include "game/classic/ClassicManager.h"
+#include "game/shell/AudioManager.h"
+#include "game/shell/Vars.h"
+
+void ClassicManager::selectBlock(eng::Object* piece) {
+    if (runtime().input().touchCount > 1 || !touchEnable || gameEnd) return;
+    BLOCK* block = piece ? piece->get<BLOCK>() : nullptr;
+    if (!block) return;
+    selected = true;
+    curBlock = piece->ref();
+    piece->call("selected");
+    touchEnable = false;
+    if (previewBlock) {
+        previewBlock->num = block->getNum();
+        previewBlock->make(block->imgNum);
+    }
+}
+
+void ClassicManager::HandleTouchBegan(Finger f) { HandleTouchMoved(f); }
+
+void ClassicManager::HandleTouchMoved(Finger f) {
+    const int W = runtime().screenWidth();
+    const int H = runtime().screenHeight();
+    BLOCK* piece = held();
+    if (!piece || W <= 0 || H <= 0) return;
+    const float x = (Vars::screenWid * 768.0f / float(W)) * (f.x - float(W / 2));
+    const float y = (1280.0f / float(H)) * (f.y - float(H / 2)) + float(piece->addY);
+    eng::Object& o = piece->object();
+    o.position = {x, y, 0};
+    // The piece never rises past the top of the board area.
+    if (o.position.y > 350) o.position = {x, 350, 0};
+    if (!isInArear()) disAbled();
+}
+
+bool ClassicManager::isInArear() const {
+    if (!curBlock || !rect) return false;
+    const BLOCK* piece = curBlock->get<BLOCK>();
+    if (!piece) return false;
+    const eng::Vec2 anchor = piece->getPointPos();
+    const float px = curBlock->position.x + anchor.x;
+    const float py = curBlock->position.y + anchor.y;
+    const eng::Vec3 corner = rect->object().position;
+    return corner.x <= px && px <= corner.x + rect->width && corner.y <= py && py <= corner.y + rect->height;
+}
+
+void ClassicManager::checkEnableBlock(int x, int y, eng::Object* cell) {
+    BLOCK* piece = held();
+    if (!piece || !cell) return;
+    startpos = {float(x), float(y)};
+    piece->setAlpah(1);
+    if (previewBlock) {
+        eng::Object& ghost = previewBlock->object();
+        ghost.setActive(true);
+        ghost.position = cell->position;
+        previewBlock->setPosition();
+    }
+    isEnable = true;
+    const auto& m = piece->getNum();
+    for (size_t i = 0; i < m.size(); ++i) {
+        for (size_t j = 0; j < m[i].size(); ++j) {
+            if (m[i][j] == 0) continue;
+            const int a = x + int(i);
+            const int b = y + int(j);
+            const bool free = a >= 0 && a < G::rows && b >= 0 && b < G::cols && grid.nums[a][b] == 0;
+            if (!free) {
+                isEnable = false;
+                disAbled();
+            }
+        }
+    }
+    if (!isEnable) return;
+    prePark();
+}
+
+void ClassicManager::prePark() {
+    preCheck = true;
+    Values copy = grid.nums;
+    setMarks(false);
+    if (!isEnable) return;
+    BLOCK* piece = curBlock ? curBlock->get<BLOCK>() : nullptr;
+    if (!piece) return;
+    const std::vector<Index> P = Rules::placedCells(piece->getNum(), int(startpos.x), int(startpos.y));
+    for (const Index& c : P) copy[size_t(c.row)][size_t(c.col)] = piece->imgNum;
+    for (const auto& group : getArr(copy, P))
+        for (const Index& c : group)
+            if (CUBE* view = cubeAt(c.row, c.col); view && view->preCheck) view->preCheck->object().setActive(true);
+}
+
+void ClassicManager::disAbled() {
+    if (previewBlock) previewBlock->object().setActive(false);
+    if (preCheck) {
+        preCheck = false;
+        setMarks(false);
+    }
+}
+
+void ClassicManager::HandleTouchEnded(Finger /*f*/) {
+    if (isEnable) {
+        if (held()) parkBlock();
+    } else if (BLOCK* piece = held()) {
+        AudioManager::cue("snd_incorrect");
+        piece->object().call("resetPos");
+        if (!enableBlock(*piece)) piece->setAlpah(0.5f);
+        touchEnable = true;
+    }
+    isEnable = false;
+}

@@ -1,0 +1,112 @@
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "game/board/BLOCK.h"
+#include "game/board/CUBE.h"
+#include "game/classic/ClassicManager.h"
+#include "game/classic/Timeline.h"
+#include "game/services/AdMobManager.h"
+#include "game/shell/AudioManager.h"
+#include "game/shell/Vars.h"
+
+void ClassicManager::checkLose() {
+    bool anyFits = false;
+    for (BLOCK* piece : pieces()) {
+        if (!piece || piece->used) continue;
+        if (enableBlock(*piece)) {
+            piece->setAlpah(1);
+            if (auto* box = piece->object().get<eng::BoxCollider>()) box->enabled = true;
+            anyFits = true;
+        } else {
+            piece->setAlpah(0.5f);
+        }
+    }
+    if (!anyFits) GameLose();
+}
+
+void ClassicManager::GameLose() {
+    if (resultImg) {
+        resultImg->spriteName = "txt_gameover";
+        resultImg->makePixelPerfect();
+    }
+    setText(gameOverBestTxt, Vars::classicBestScore);
+    setText(gameOverScoreTxt, score);
+    if (gameEnd) return;
+    gameEnd = true;
+    startCoroutine(gameOverMotion());
+}
+
+void ClassicManager::reportResult() {
+    if (auto* ads = AdMobManager::Instance()) ads->sendClassic();
+}
+
+eng::Task ClassicManager::gameOverMotion() {
+    const int game = gameSerial_;
+    Timeline clock(runtime());
+    reportResult();
+    co_await clock.after(0.3);
+    if (game != gameSerial_) co_return;
+
+    AudioManager::cue("snd_blockHide", 0.3f);
+    std::vector<CUBE*> cells;
+    for (int y = 0; y < G::cols; ++y)
+        for (int x = 0; x < G::rows; ++x)
+            if (CUBE* c = cubeAt(x, y); c && c->blockNum > 0) cells.push_back(c);
+    const size_t n = cells.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int at = runtime().random().range(int(cells.size()));
+        cells[size_t(at)]->endMotion();
+        cells.erase(cells.begin() + at);
+        co_await clock.after(vanishInterval());
+        if (game != gameSerial_) co_return;
+    }
+    co_await clock.after(0.5);
+    if (game != gameSerial_) co_return;
+
+    AdMobManager* ads = AdMobManager::Instance();
+    if (ads && ads->isRewardAdsReady() && continueTime <= 2) {
+        isContinueOpen = true;
+        state = 2;
+        showObject(continueObj, true);
+        showObject(gameOverObj, false);
+    } else {
+        state = 3;
+        isContinueOpen = false;
+        showObject(continueObj, false);
+        showObject(gameOverObj, true);
+    }
+    gameEnd = true;
+    invoke("showGameOverPanel", 0.1);
+}
+
+void ClassicManager::showGameOverPanel() {
+    if (auto* ads = AdMobManager::Instance()) ads->bannerShow_2();
+    // The panel always opens in full, even if it was left while the board was being looked at.
+    setGameView(false);
+    showObject(gameOverPanel, true);
+    if (state == 3) AudioManager::cue("snd_gameOver", 1);
+}
+
+void ClassicManager::showRewardAds() {
+    if (auto* ads = AdMobManager::Instance()) ads->rewardAdsShow();
+}
+
+void ClassicManager::closeContinue() {
+    isContinueOpen = false;
+    showObject(continueObj, false);
+    showObject(gameOverObj, true);
+}
+
+void ClassicManager::continueGame() {
+    continueTime += 1;
+    if (auto* ads = AdMobManager::Instance()) ads->bannerShow_1();
+    continueBoard();
+    blockReset();
+    showObject(gameOverPanel, false);
+    gameEnd = false;
+    // The offer is gone with the panel.
+    isContinueOpen = false;
+    AudioManager::cue("snd_gameSet", 1);
+}
+
+void ClassicManager::continueBoard() { clearBoard(); }

@@ -1,0 +1,247 @@
+#include "game/classic/ClassicManager.h"
+
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "game/board/BLOCK.h"
+#include "game/board/CUBE.h"
+#include "game/services/AdMobManager.h"
+#include "game/shell/AudioManager.h"
+#include "game/shell/Vars.h"
+
+namespace {
+AdMobManager* ads() { return AdMobManager::Instance(); }
+}  // namespace
+
+// ---------------------------------------------------------------- creation, set-up, frame loop
+
+void ClassicManager::awake() {
+    if (Vars::screenWid == 0) Vars::firstStart(false);
+    if (bg) bg->scale = {Vars::screenWid, 1, 1};
+    if (gameUi && Vars::screenWid < 1) gameUi->scale = {Vars::screenWid, Vars::screenWid, 1};
+}
+
+void ClassicManager::start() {
+    grid.init();
+    makeBlock();
+    for (BLOCK* piece : pieces())
+        if (piece) piece->setOriPos();
+    loadLevel();
+}
+
+void ClassicManager::update() {
+    const eng::InputState& in = runtime().input();
+    if (in.keyBack) onBackKey();
+    if (in.keyA) blockReset();
+    if (in.touchCount > 1 || !selected) return;
+    const Finger f{in.pointerX, in.pointerY};
+    if (in.pointerDown) {
+        HandleTouchMoved(f);
+    } else if (in.pointerReleased) {
+        HandleTouchEnded(f);
+        selected = false;
+    }
+}
+
+void ClassicManager::onBackKey() {
+    if (gameEnd) {
+        if (isContinueOpen) {
+            closeContinue();
+        } else {
+            goHome();
+        }
+    } else if (isPause) {
+        resumeGame();
+    } else {
+        pauseGame();
+    }
+}
+
+// ---------------------------------------------------------------- the board
+
+void ClassicManager::makeBlock() {
+    eng::Runtime& rt = runtime();
+    for (int y = 0; y < G::cols; ++y) {
+        for (int x = 0; x < G::rows; ++x) {
+            const eng::Vec3 at{G::r * x - startXp, G::r * y - startYp - 60, 0};
+            if (bgParent && bgImg) {
+                eng::Object& back = rt.instantiate(bgImg, *bgParent);
+                back.position = at;
+                if (eng::Object* sprite = back.child("back"))
+                    if (auto* s = sprite->get<eng::Sprite>()) s->enabled = false;
+            }
+            if (blockParent && cube) {
+                eng::Object& view = rt.instantiate(cube, *blockParent);
+                view.position = {at.x, at.y, -300};
+                CUBE* c = view.get<CUBE>();
+                grid.Set(x, y, eng::refOf(c), 0);
+                if (c) c->setNum(0);
+                view.name = "block_" + std::to_string(x) + "," + std::to_string(y);
+            }
+            if (rect) {
+                rect->object().position = {-startXp - G::r / 2, -startYp - G::r / 2 - 60, 0};
+                rect->width = G::r * float(x + 1);
+                rect->height = G::r * float(y + 1);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- new games
+
+void ClassicManager::loadLevel() {
+    clearBoard();
+    setText(bestTxt, Vars::classicBestScore);
+    gameInit();
+}
+
+void ClassicManager::gameInit() {
+    ++gameSerial_;
+    inFlight_ = 0;
+    makeBlockTime = 0;
+    if (bestImg) bestImg->object().setActive(false);
+    showObject(pauseObj, false);
+    showObject(continueObj, false);
+    showObject(gameOverObj, false);
+    score = 0;
+    parkBlockCount = 0;
+    gameEnd = false;
+    setText(scoreTxt, 0);
+    clearBoard();
+    randomBlock(1);
+    blockReset();
+    showObject(gameOverPanel, false);
+    Vars::playTime += 1;
+    Vars::save("playTime", Vars::playTime);
+    AudioManager::cue("snd_gameSet", 1);
+}
+
+// ---------------------------------------------------------------- the end panel's controls
+
+void ClassicManager::pauseGame() {
+    AudioManager::cue("snd_btn", 1);
+    if (gameEnd) return;
+    if (auto* a = ads()) a->bannerShow_2();
+    if (resultImg) {
+        resultImg->spriteName = "txt_pause";
+        resultImg->makePixelPerfect();
+    }
+    setText(gameOverBestTxt, Vars::classicBestScore);
+    setText(gameOverScoreTxt, score);
+    isPause = true;
+    state = 0;
+    showObject(pauseObj, true);
+    showObject(continueObj, false);
+    showObject(gameOverObj, false);
+    invoke("showGameOverPanel", 0.1);
+}
+
+void ClassicManager::resumeGame() {
+    AudioManager::cue("snd_btn", 1);
+    if (auto* a = ads()) a->bannerShow_1();
+    isPause = false;
+    // A resume within the panel's opening delay must not let the panel open afterwards.
+    cancelInvoke("showGameOverPanel");
+    showObject(gameOverPanel, false);
+    showObject(pauseObj, false);
+}
+
+void ClassicManager::goHome() {
+    if (auto* a = ads()) a->ShowInterstitialAd();
+    runtime().loadScreen("MAIN");
+}
+
+void ClassicManager::replay() {
+    if (score > 1000 || Vars::playTime >= 2) {
+        Vars::playTime = 0;
+        Vars::save("playTime", Vars::playTime);
+        if (auto* a = ads()) a->ShowInterstitialAd();
+    } else if (auto* a = ads()) {
+        a->bannerShow_1();
+    }
+    continueTime = 0;
+    isContinueOpen = false;
+    isPause = false;
+    gameInit();
+}
+
+void ClassicManager::showGameView() {
+    if (auto* a = ads()) a->bannerHide();
+    setGameView(true);
+}
+
+void ClassicManager::closeGameView() {
+    if (auto* a = ads()) a->bannerShow_2();
+    setGameView(false);
+}
+
+// ---------------------------------------------------------------- helpers
+
+void ClassicManager::clearBoard() {
+    for (int y = 0; y < G::cols; ++y) {
+        for (int x = 0; x < G::rows; ++x) {
+            grid.nums[x][y] = 0;
+            if (CUBE* c = cubeAt(x, y)) {
+                c->hide();
+                c->setLock(0);
+            }
+        }
+    }
+}
+
+void ClassicManager::setGameView(bool look) {
+    if (gameOverPanel)
+        if (eng::Object* view = gameOverPanel->child("gameView"))
+            if (auto* s = view->get<eng::Sprite>()) s->alpha = look ? 0.01f : 1.0f;
+    showObject(gameViewCloseBtn, look);
+}
+
+std::array<BLOCK*, 3> ClassicManager::pieces() const {
+    auto of = [](const eng::Ref<eng::Object>& o) { return o ? o->get<BLOCK>() : nullptr; };
+    return {of(block_1), of(block_2), of(block_3)};
+}
+
+BLOCK* ClassicManager::held() const {
+    if (!selected || !curBlock) return nullptr;
+    return curBlock->get<BLOCK>();
+}
+
+CUBE* ClassicManager::cubeAt(int x, int y) const {
+    if (x < 0 || x >= G::rows || y < 0 || y >= G::cols) return nullptr;
+    return grid.cubes[size_t(x)][size_t(y)].get();
+}
+
+void ClassicManager::setMarks(bool on) {
+    for (int y = 0; y < G::cols; ++y)
+        for (int x = 0; x < G::rows; ++x)
+            if (CUBE* c = cubeAt(x, y); c && c->preCheck) c->preCheck->object().setActive(on);
+}
+
+void ClassicManager::showObject(const eng::Ref<eng::Object>& o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void ClassicManager::setText(const eng::Ref<eng::Label>& label, int value) {
+    if (label) label->text = std::to_string(value);
+}
+
+const eng::MethodTable& ClassicManager::classicMethods() {
+    static const eng::MethodTable table{
+        eng::method("checkEnableBlock", &ClassicManager::checkEnableBlock),
+        eng::method("selectBlock", &ClassicManager::selectBlock),
+        eng::method("pauseGame", &ClassicManager::pauseGame),
+        eng::method("resumeGame", &ClassicManager::resumeGame),
+        eng::method("goHome", &ClassicManager::goHome),
+        eng::method("replay", &ClassicManager::replay),
+        eng::method("showGameView", &ClassicManager::showGameView),
+        eng::method("closeGameView", &ClassicManager::closeGameView),
+        eng::method("showRewardAds", &ClassicManager::showRewardAds),
+        eng::method("closeContinue", &ClassicManager::closeContinue),
+        eng::method("continueGame", &ClassicManager::continueGame),
+        eng::method("showGameOverPanel", &ClassicManager::showGameOverPanel),
+    };
+    return table;
+}
+
+const eng::MethodTable* ClassicManager::methods() const { return &classicMethods(); }

@@ -1,0 +1,164 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Runtime.h"
+#include "engine/Task.h"
+#include "engine/Vec.h"
+#include "engine/Widgets.h"
+#include "game/board/Grid.h"
+#include "game/board/Index.h"
+#include "game/board/Rules.h"
+#include "game/classic/Finger.h"
+
+class BLOCK;
+class CUBE;
+class PreviewBlock;
+
+// The controller of the classic game: the endless mode, played while any offered piece fits, chasing
+// the best score. It lives on the object named "ClassicManager". The stage controller derives from it
+// and overrides the virtual steps (dealing, the counting hooks, the end of a game and its panel).
+class ClassicManager : public eng::Component {
+public:
+    // --- set in the screen layout
+    eng::Ref<eng::Object> bg;
+    eng::Ref<eng::Object> gameUi;
+    eng::Ref<eng::Object> bgParent;
+    eng::Template bgImg;
+    eng::Ref<eng::Object> blockParent;
+    eng::Template cube;
+    eng::Ref<eng::Object> gameOverPanel;
+    eng::Ref<eng::Sprite> rect;
+    eng::Ref<eng::Object> block_1, block_2, block_3;
+    eng::Ref<eng::Object> comboEffect;
+    eng::Ref<PreviewBlock> previewBlock;
+    eng::Ref<eng::Label> scoreTxt, bestTxt;
+    eng::Ref<eng::Object> pauseObj, continueObj, gameOverObj;
+    eng::Ref<eng::Label> gameOverBestTxt, gameOverScoreTxt;
+    eng::Ref<eng::Sprite> bestImg;
+    eng::Ref<eng::Sprite> resultImg;
+    // The control that brings the panel back after a look at the board; shown only meanwhile.
+    eng::Ref<eng::Object> gameViewCloseBtn;
+
+    // --- state
+    Grid grid;
+    int score = 0;
+    bool gameEnd = false;
+    bool touchEnable = false;
+    float startXp = G::r * G::rows / 2 - G::r / 2;
+    float startYp = G::r * G::cols / 2 - G::r / 2;
+    int parkBlockCount = 0;
+    int makeBlockTime = 0;
+    bool selected = false;
+    eng::Ref<eng::Object> curBlock;
+    bool isEnable = false;
+    eng::Vec2 startpos;
+    bool preCheck = false;
+    int corrcetLineCount = 0;
+    eng::Vec3 comboPos;
+    bool isContinueOpen = false;
+    int state = 0;
+    int continueTime = 0;
+    bool isPause = false;
+
+    // --- runtime hooks: creation, set-up, the frame loop
+    void awake() override;
+    void start() override;
+    void update() override;
+    const eng::MethodTable* methods() const override;
+
+    // --- lifecycle and the end panel's controls
+    virtual void loadLevel();
+    virtual void gameInit();
+    void makeBlock();
+    virtual void pauseGame();
+    virtual void resumeGame();
+    virtual void goHome();
+    virtual void replay();
+    void showGameView();
+    void closeGameView();
+
+    // --- dealing
+    void randomBlock(int num);
+    void blockReset();
+    bool enableBlock(const BLOCK& piece) const;
+    // Scripted set-ups: a deal of the given shapes (counted as a deal, never re-dealt), and a board of
+    // values shown in their colours, unlocked.
+    void deal(const std::array<int, 3>& shapes);
+    void setBoard(const Values& values);
+
+    // --- dragging
+    void selectBlock(eng::Object* piece);
+    void HandleTouchBegan(Finger f);
+    void HandleTouchMoved(Finger f);
+    void HandleTouchEnded(Finger f);
+    void checkEnableBlock(int x, int y, eng::Object* cell);
+    bool isInArear() const;
+    void disAbled();
+    void prePark();
+
+    // --- placing, clearing and scoring
+    void parkBlock();
+    eng::Task checkMatch(std::vector<Index> P);
+    // Raises `corrcetLineCount` by the lines found and sets `comboPos`.
+    Rules::Groups getArr(const Values& values, const std::vector<Index>& P);
+    std::vector<bool> checkArr(int n) const;
+    bool rowCheck(const Values& values, int a) const;
+    bool colCheck(const Values& values, int b) const;
+    void showComboEffect(int n);
+    void removeBlock(int a, int b);
+
+    // --- game over and continue
+    void checkLose();
+    virtual void GameLose();
+    eng::Task gameOverMotion();
+    virtual void showGameOverPanel();
+    virtual void showRewardAds();
+    virtual void closeContinue();
+    virtual void continueGame();
+
+    // The three offered pieces, in slot order (null where the layout gave none).
+    std::array<BLOCK*, 3> pieces() const;
+
+protected:
+    static const eng::MethodTable& classicMethods();
+
+    // Steps the stage game does its own way.
+    virtual void onBackKey();
+    virtual void onDeal();            // a deal has been drawn: count it
+    virtual void afterDeal();         // after the slide-in starts: widen the shape tiers
+    virtual void onPieceScored();     // the piece's points are in
+    virtual void onLinesCompleted(int lines);  // the lines are found: the multi-line bonus
+    virtual void clearCell(int a, int b);      // one cell of a clear group
+    virtual void onPlacementScored();          // the line points are in
+    virtual void reportResult();               // the game is lost
+    virtual double vanishInterval() const { return 0.02; }
+    virtual void continueBoard();              // the board a continue plays on: empty
+
+    void clearBoard();
+    // Fades the end panel out for a look at the board, or back in.
+    void setGameView(bool look);
+
+    void bestScoreCheck();
+    // The held piece, or null when no piece is held.
+    BLOCK* held() const;
+    CUBE* cubeAt(int x, int y) const;
+    void setMarks(bool on);
+    void showObject(const eng::Ref<eng::Object>& o, bool on);
+    void setText(const eng::Ref<eng::Label>& label, int value);
+
+    // Raised by every new game: a placement or game-over sequence of an earlier game stops.
+    int gameSerial_ = 0;
+    // Placement sequences between the drop and their final step.
+    int inFlight_ = 0;
+
+private:
+    // The line finder with its own count and centre, so overlapping placements keep theirs apart.
+    Rules::Groups findLines(const Values& values, const std::vector<Index>& P, int& lines,
+                            eng::Vec3& centre) const;
+    void cancelHold();
+    std::optional<std::array<int, 3>> forcedDeal_;
+};

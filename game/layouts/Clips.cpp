@@ -1,0 +1,54 @@
+#include "game/layouts/Clips.h"
+
+#include <map>
+
+namespace layouts {
+
+namespace {
+
+using Curve = eng::Clip::Curve;
+using Prop = eng::Clip::Prop;
+
+std::map<std::string, std::shared_ptr<const eng::Clip>> build() {
+    std::map<std::string, std::shared_ptr<const eng::Clip>> clips;
+    auto add = [&](eng::Clip c) {
+        const std::string name = c.name;
+        clips[name] = std::make_shared<const eng::Clip>(std::move(c));
+    };
+
+    // A block lands: grows past its size and settles. It also undoes whatever a clear or a game over
+    // left on the sprite.
+    add({"CUBE_IN",
+         {{Prop::Scale, {{0, 0}, {0.1f, 1.12f, Curve::EaseOut}, {0.17f, 1, Curve::Smooth}}},
+          {Prop::Alpha, {{0, 1}}},
+          {Prop::Grey, {{0, 1}}}}});
+    // A cleared block swells for a blink, then shrinks away to nothing.
+    add({"CUBE_OUT",
+         {{Prop::Scale, {{0, 1}, {0.05f, 1.18f, Curve::EaseOut}, {0.2f, 0, Curve::EaseIn}}},
+          {Prop::Alpha, {{0, 1}, {0.12f, 1}, {0.2f, 0, Curve::Linear}}}}});
+    // Game over: the block greys, then sinks to nothing.
+    add({"CUBE_END",
+         {{Prop::Grey, {{0, 1}, {0.12f, 0.42f, Curve::EaseOut}}},
+          {Prop::Scale, {{0, 1}, {0.1f, 1.04f, Curve::EaseOut}, {0.3f, 0, Curve::EaseIn}}},
+          {Prop::Alpha, {{0, 1}, {0.3f, 0.6f, Curve::Linear}}}}});
+    // The multi-line word pops in, rises a little and fades.
+    add({"comboAnim",
+         {{Prop::Scale, {{0, 0.6f}, {0.12f, 1.1f, Curve::EaseOut}, {0.22f, 1, Curve::Smooth}}},
+          {Prop::OffsetY, {{0, 0}, {0.6f, 46, Curve::EaseOut}}},
+          {Prop::Alpha, {{0, 0}, {0.06f, 1, Curve::EaseOut}, {0.4f, 1}, {0.6f, 0, Curve::EaseIn}}}}});
+    // The flash a cleared cell leaves behind.
+    add({"clearFlash",
+         {{Prop::Scale, {{0, 0.5f}, {0.3f, 1.5f, Curve::EaseOut}}},
+          {Prop::Alpha, {{0, 0.75f}, {0.3f, 0, Curve::EaseIn}}}}});
+    return clips;
+}
+
+}  // namespace
+
+std::shared_ptr<const eng::Clip> clip(const std::string& name) {
+    static const auto clips = build();
+    auto it = clips.find(name);
+    return it == clips.end() ? nullptr : it->second;
+}
+
+}  // namespace layouts

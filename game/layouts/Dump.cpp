@@ -1,0 +1,72 @@
+#include "game/layouts/Dump.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Runtime.h"
+#include "engine/Script.h"
+#include "game/board/BLOCK.h"
+#include "game/board/CUBE.h"
+#include "game/classic/ClassicManager.h"
+#include "game/layouts/Screens.h"
+#include "game/shell/Vars.h"
+
+namespace layouts {
+
+namespace {
+
+bool shown(const eng::Ref<eng::Object>& o) { return o && o->activeSelf(); }
+
+template <class F>
+nlohmann::json board(F&& value) {
+    nlohmann::json lines = nlohmann::json::array();
+    for (int x = 0; x < G::rows; ++x) {
+        nlohmann::json line = nlohmann::json::array();
+        for (int y = 0; y < G::cols; ++y) line.push_back(value(x, y));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+void dumpController(const ClassicManager& cm, nlohmann::json& j) {
+    j["nums"] = board([&](int x, int y) { return cm.grid.nums[x][y]; });
+    auto view = [&](int x, int y) { return cm.grid.cubes[size_t(x)][size_t(y)].get(); };
+    j["shown"] = board([&](int x, int y) { return view(x, y) ? view(x, y)->blockNum : 0; });
+    j["locks"] = board([&](int x, int y) { return view(x, y) ? view(x, y)->lockNum : 0; });
+    j["score"] = cm.score;
+    j["state"] = cm.state;
+    j["gameEnd"] = cm.gameEnd;
+    j["isPause"] = cm.isPause;
+    j["isContinueOpen"] = cm.isContinueOpen;
+    j["continueTime"] = cm.continueTime;
+    nlohmann::json pieces = nlohmann::json::array();
+    for (BLOCK* piece : cm.pieces()) {
+        if (!piece) continue;
+        const eng::Object& o = piece->object();
+        pieces.push_back({{"name", o.name},
+                          {"type", piece->type},
+                          {"used", piece->used},
+                          {"alpha", eng::jsonNumber(piece->alpha())},
+                          {"active", o.activeSelf()},
+                          {"pos", {eng::jsonNumber(o.position.x), eng::jsonNumber(o.position.y),
+                                   eng::jsonNumber(o.position.z)}}});
+    }
+    j["pieces"] = pieces;
+    j["panel"] = {{"shown", shown(cm.gameOverPanel)},
+                  {"pause", shown(cm.pauseObj)},
+                  {"continue", shown(cm.continueObj)},
+                  {"gameOver", shown(cm.gameOverObj)}};
+}
+
+void installDumpProviders(eng::Runtime& runtime) {
+    runtime.addDumpProvider([&runtime](nlohmann::json& j) {
+        if (runtime.screenName() != "CLASSIC") return;
+        const ClassicManager* cm = runtime.find<ClassicManager>("ClassicManager");
+        if (!cm) return;
+        dumpController(*cm, j);
+        j["best"] = Vars::classicBestScore;
+    });
+}
+
+}  // namespace layouts

@@ -1,0 +1,18 @@
+#pragma once
+// The screen builders and what they share; registered by registerScreens.
+
+namespace eng {
+class Runtime;
+}
+
+namespace layouts {
+
+void buildMain(eng::Runtime& runtime);
+void buildClassic(eng::Runtime& runtime);
+
+// The sound cue table lives from the first screen on; every screen makes sure it is there.
+void ensureSoundSource(eng::Runtime& runtime);
+// The scale of the game interface on this screen: the screen width factor, at most 1.
+float interfaceScale(const eng::Runtime& runtime);
+
+}  // namespace layouts

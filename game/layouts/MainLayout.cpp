@@ -1,0 +1,28 @@
+#include <string>
+
+#include "engine/Runtime.h"
+#include "game/layouts/Kit.h"
+#include "game/layouts/Layouts.h"
+#include "game/layouts/MainMenu.h"
+
+namespace layouts {
+
+void buildMain(eng::Runtime& rt) {
+    ensureSoundSource(rt);
+    eng::Object& manager = rt.createRoot("MainManager");
+    auto& menu = manager.add<MainMenu>();
+
+    eng::Object& root = rt.createRoot("UI Root");
+    menu.bg = sprite(root, "bg", "bg", {}, depth::background, {720, 1280}).object().ref();
+    eng::Object& ui = node(root, "menuUi");
+    const float scale = interfaceScale(rt);
+    ui.scale = {scale, scale, 1};
+
+    label(ui, "title", "Octogrid", {0, 300, 0}, 120, eng::Font::Bold, colour::text, depth::label);
+    label(ui, "subtitle", "Fill a row or a column to clear it", {0, 200, 0}, 32, eng::Font::SemiBold,
+          colour::muted, depth::label);
+    pillButton(ui, manager, "classicMode", "ic_play", "PLAY", {0, -120, 0}, 420, depth::content);
+    menu.bestTxt = eng::refOf(label(ui, "bestTxt", "", {0, -260, 0}, 36, eng::Font::Bold, colour::gold, depth::label));
+}
+
+}  // namespace layouts

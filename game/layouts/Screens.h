@@ -1,0 +1,17 @@
+#pragma once
+
+namespace eng {
+class Runtime;
+class Script;
+}  // namespace eng
+
+namespace layouts {
+
+// Registers every screen of the game, in list order ("MAIN" first).
+void registerScreens(eng::Runtime& runtime);
+// The script verbs that need the game: "deal A B C" and "board L1 ... L8".
+void installScriptCommands(eng::Script& script);
+// The live game screen's state in the scripted dump.
+void installDumpProviders(eng::Runtime& runtime);
+
+}  // namespace layouts

@@ -1,0 +1,110 @@
+#include "game/services/DesktopRewardedVideo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "engine/Widgets.h"
+#include "game/services/ServiceUi.h"
+
+namespace {
+constexpr float kBarWidth = 440;
+constexpr int kDepth = serviceui::kFullScreenAdDepth;
+}  // namespace
+
+const eng::MethodTable* DesktopRewardedVideo::methods() const {
+    static const eng::MethodTable table(*DesktopAdUnit::methods(),
+                                        {eng::method("close", &DesktopRewardedVideo::close),
+                                         eng::method("grantReward", &DesktopRewardedVideo::grantReward)});
+    return &table;
+}
+
+double DesktopRewardedVideo::length() const {
+    DesktopAdClient* c = client();
+    return c ? std::max(0.0, c->videoLength) : 5.0;
+}
+
+void DesktopRewardedVideo::build() {
+    using namespace serviceui;
+    eng::Object& root = object().addChild("rewardOverlay");
+    overlay_ = root.ref();
+    root.setActive(false);
+    dim(root, kDepth, 0.92f);
+    eng::Object& content = root.addChild("content");
+    const float width = 580;
+    const float fit = fitScale(object().runtime(), width);
+    content.scale = {fit, fit, 1};
+    card(content, "card", {0, 0, 0}, {width, 660}, kDepth + 1);
+    label(content, "caption", "Advertisement", {0, 262, 0}, 28, eng::Font::SemiBold, kDepth + 2, kMuted);
+    label(content, "title", "Rewarded video", {0, 206, 0}, 50, eng::Font::Bold, kDepth + 2);
+    sprite(content, "glow", "glow", {0, 26, 0}, {300, 300}, kDepth + 2, eng::Color::rgb(0x26c6da, 0.35f));
+    count_ = eng::refOf(label(content, "count", "", {0, 26, 0}, 190, eng::Font::Bold, kDepth + 3));
+    granted_ = eng::refOf(
+        label(content, "granted", "Reward granted", {0, 26, 0}, 58, eng::Font::Bold, kDepth + 3, kGold));
+    sprite(content, "track", "white", {0, -140, 0}, {kBarWidth, 18}, kDepth + 2, eng::Color::rgb(0x171c3d));
+    eng::Sprite& fill =
+        sprite(content, "fill", "white", {-kBarWidth / 2, -140, 0}, {0, 18}, kDepth + 3, kAccent);
+    fill.pivot = {0, 0.5f};
+    fill_ = eng::refOf(fill);
+    hint_ = eng::refOf(label(content, "hint", "", {0, -210, 0}, 28, eng::Font::SemiBold, kDepth + 2, kMuted));
+    eng::Vec2 screen = visibleCanvas(object().runtime());
+    iconButton(root, "adClose", "ic_close", {screen.x / 2 - 70, 570, 0}, 96, kDepth + 3,
+               eng::Call{object().ref(), "close", {}});
+}
+
+void DesktopRewardedVideo::loadAd(const AdRequest&, const std::string&) {
+    loaded_ = false;
+    startLoad();
+}
+
+void DesktopRewardedVideo::loadFinished(bool loaded) {
+    loaded_ = loaded;
+    // The network says nothing when it has no video: the game just never sees one loaded.
+    if (loaded && onAdLoaded) onAdLoaded();
+}
+
+void DesktopRewardedVideo::show() {
+    if (!loaded_ || showing_) {
+        eng::log("rewarded video: nothing loaded to show");
+        return;
+    }
+    loaded_ = false;
+    showing_ = true;
+    rewarded_ = false;
+    shownAt_ = runtime().time();
+    playing_ = length();
+    if (eng::Object* o = overlay_.get()) o->setActive(true);
+    update();
+    invoke("grantReward", playing_);
+}
+
+void DesktopRewardedVideo::grantReward() {
+    if (!showing_ || rewarded_) return;
+    rewarded_ = true;
+    update();
+    if (onAdRewarded) onAdRewarded();
+}
+
+void DesktopRewardedVideo::close() {
+    if (!showing_) return;
+    cancelInvoke("grantReward");
+    showing_ = false;
+    if (eng::Object* o = overlay_.get()) o->setActive(false);
+    if (onAdClosed) onAdClosed();
+}
+
+void DesktopRewardedVideo::update() {
+    if (!showing_) return;
+    double elapsed = runtime().time() - shownAt_;
+    float progress = rewarded_ || playing_ <= 0 ? 1.0f : float(std::clamp(elapsed / playing_, 0.0, 1.0));
+    if (eng::Sprite* f = fill_.get()) f->width = kBarWidth * progress;
+    if (eng::Label* c = count_.get()) {
+        int left = int(std::ceil(playing_ - elapsed - 1e-6));
+        c->text = rewarded_ ? "" : std::to_string(std::max(1, left));
+    }
+    if (eng::Label* g = granted_.get()) g->text = rewarded_ ? "Reward granted" : "";
+    if (eng::Label* h = hint_.get())
+        h->text = rewarded_ ? "Close the video to collect it" : "Watch to the end for your reward";
+}

@@ -1,0 +1,99 @@
+#include "game/services/ServiceUi.h"
+
+#include <algorithm>
+
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "engine/Widgets.h"
+
+namespace serviceui {
+
+eng::Vec2 visibleCanvas(const eng::Runtime& rt) {
+    float ppu = rt.pixelsPerUnit();
+    float width = ppu > 0 ? float(rt.screenWidth()) / ppu : 720.0f;
+    return {width, 1280.0f};
+}
+
+float fitScale(const eng::Runtime& rt, float width) {
+    constexpr float kMargin = 40;
+    return std::min(1.0f, (visibleCanvas(rt).x - kMargin) / width);
+}
+
+eng::Sprite& sprite(eng::Object& parent, const std::string& name, const std::string& spriteName,
+                    eng::Vec3 pos, eng::Vec2 size, int depth, eng::Color tint) {
+    eng::Object& o = parent.addChild(name);
+    o.position = pos;
+    auto& s = o.add<eng::Sprite>(spriteName);
+    s.width = size.x;
+    s.height = size.y;
+    s.depth = depth;
+    s.color = tint;
+    return s;
+}
+
+eng::Label& label(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 pos,
+                  float size, eng::Font font, int depth, eng::Color color) {
+    eng::Object& o = parent.addChild(name);
+    o.position = pos;
+    auto& l = o.add<eng::Label>();
+    l.text = text;
+    l.fontSize = size;
+    l.font = font;
+    l.depth = depth;
+    l.color = color;
+    return l;
+}
+
+eng::Object& dim(eng::Object& parent, int depth, float alpha) {
+    eng::Vec2 screen = visibleCanvas(parent.runtime());
+    // A margin past the edges, so no strip of the game shows at odd window sizes.
+    eng::Vec2 size{std::max(screen.x, 768.0f) + 200, screen.y + 200};
+    eng::Sprite& s = sprite(parent, "dim", "panel_dim", {0, 0, 0}, size, depth);
+    s.alpha = alpha;
+    auto& box = s.object().add<eng::BoxCollider>();
+    box.size = size;
+    return s.object();
+}
+
+eng::Sprite& card(eng::Object& parent, const std::string& name, eng::Vec3 pos, eng::Vec2 size, int depth) {
+    return sprite(parent, name, "panel", pos, size, depth);
+}
+
+namespace {
+eng::Object& button(eng::Object& parent, const std::string& name, eng::Vec3 pos, eng::Vec2 size,
+                    eng::Call onClick) {
+    eng::Object& o = parent.addChild(name);
+    o.position = pos;
+    auto& box = o.add<eng::BoxCollider>();
+    box.size = size;
+    auto& b = o.add<eng::Button>();
+    b.onClick = std::move(onClick);
+    return o;
+}
+}  // namespace
+
+eng::Object& iconButton(eng::Object& parent, const std::string& name, const std::string& icon, eng::Vec3 pos,
+                        float diameter, int depth, eng::Call onClick) {
+    eng::Object& o = button(parent, name, pos, {diameter, diameter}, std::move(onClick));
+    auto& disc = o.add<eng::Sprite>("btn_disc");
+    disc.width = disc.height = diameter;
+    disc.depth = depth;
+    float side = diameter * 0.6f;  // the icon art is 72 on a 120 disc
+    sprite(o, "icon", icon, {0, 0, 0}, {side, side}, depth + 1);
+    return o;
+}
+
+eng::Object& pillButton(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 pos,
+                        float width, int depth, eng::Call onClick) {
+    constexpr float kHeight = 96;
+    eng::Object& o = button(parent, name, pos, {width, kHeight}, std::move(onClick));
+    auto& pill = o.add<eng::Sprite>("btn_pill");
+    pill.width = width;
+    pill.height = kHeight;
+    pill.depth = depth;
+    label(o, "text", text, {0, 4, 0}, 36, eng::Font::Bold, depth + 1);
+    return o;
+}
+
+}  // namespace serviceui

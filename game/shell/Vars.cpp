@@ -1,0 +1,51 @@
+#include "game/shell/Vars.h"
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "game/services/AdMobManager.h"
+
+namespace {
+eng::Prefs* store() {
+    eng::Runtime* rt = eng::Runtime::current();
+    return rt ? &rt->prefs() : nullptr;
+}
+}  // namespace
+
+void Vars::save(const std::string& key, int value) {
+    if (eng::Prefs* p = store()) p->set(key, value);
+}
+
+int Vars::saved(const std::string& key) {
+    eng::Prefs* p = store();
+    return p ? p->get(key) : 0;
+}
+
+void Vars::loadVars() {
+    classicBestScore = saved("classicBestScore");
+    playTime = saved("playTime");
+    snd = saved("snd");
+    if (isTest) maxLevel = testMaxLevel;
+    clearLevel = saved("clearLevel");
+    if (clearLevel > maxLevel) clearLevel = maxLevel;
+}
+
+float Vars::screenWidthFactor(int width, int height) {
+    if (width <= 0 || height <= 0) return 1;
+    return 1.7777778f / (float(height) / float(width));
+}
+
+void Vars::firstStart(bool managerFirst) {
+    eng::Runtime* rt = eng::Runtime::current();
+    if (!rt) return;
+    screenWid = screenWidthFactor(rt->screenWidth(), rt->screenHeight());
+    auto initManager = [] {
+        if (AdMobManager* ads = AdMobManager::Instance()) ads->Init();
+    };
+    if (managerFirst) {
+        initManager();
+        loadVars();
+    } else {
+        loadVars();
+        initManager();
+    }
+}

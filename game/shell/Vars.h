@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Handle.h"
+
+class SoundSource;
+
+// Process-wide game state shared by every screen; a few fields mirror saved values.
+struct Vars {
+    static inline float screenWid = 0;
+    static inline int snd = 0;
+    static inline int maxLevel = 300;
+    static inline int level = 0;
+    static inline int clearLevel = 0;
+    static inline int classicBestScore = 0;
+    static inline std::vector<int> blockList;
+    static inline eng::Ref<SoundSource> soundSource;
+    static inline int playTime = 0;
+    static inline bool isTest = false;
+    static inline int testMaxLevel = 500;
+
+    // Loads the saved values into the fields above.
+    static void loadVars();
+    // Writes one saved value at once.
+    static void save(const std::string& key, int value);
+    static int saved(const std::string& key);
+
+    // The first screen of the process computes the screen width factor, loads the saved values and
+    // initialises the advertising manager (the menu initialises the manager before loading).
+    static void firstStart(bool managerFirst);
+    static float screenWidthFactor(int width, int height);
+};

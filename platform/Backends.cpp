@@ -1,0 +1,28 @@
+#include "platform/Backends.h"
+
+#include <cstring>
+
+#include "SDL.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace plat {
+
+bool answersAndroid(const PlatformOptions& options) {
+    if (options.androidOverride >= 0) return options.androidOverride == 1;
+    return std::strcmp(SDL_GetPlatform(), "Android") == 0;
+}
+
+std::unique_ptr<eng::Platform> makeSdlPlatform(const PlatformOptions& options) {
+    auto platform = std::make_unique<SdlPlatform>();
+    if (!platform->open(options)) return nullptr;
+    return platform;
+}
+
+std::unique_ptr<eng::Platform> makeHeadlessPlatform(const PlatformOptions& options) {
+    auto platform = std::make_unique<HeadlessPlatform>();
+    if (!platform->open(options)) return nullptr;
+    return platform;
+}
+
+}  // namespace plat

@@ -1,0 +1,25 @@
+#pragma once
+// The two ways to run the game: a real window (SDL2) or headless (offscreen, fixed step).
+#include <memory>
+#include <string>
+
+#include "engine/Media.h"
+#include "engine/Platform.h"
+
+namespace plat {
+
+struct PlatformOptions {
+    int width = 540, height = 960;  // window or framebuffer size in pixels
+    int androidOverride = -1;       // -1 real platform, 0 desktop, 1 android
+    std::string assetsDir;          // empty: findAssetsDir()
+    eng::Image icon;                // window icon; empty: none (headless ignores it)
+};
+
+// Both return nullptr, after a log line, when SDL cannot start; they never exit the process.
+std::unique_ptr<eng::Platform> makeSdlPlatform(const PlatformOptions& options);
+std::unique_ptr<eng::Platform> makeHeadlessPlatform(const PlatformOptions& options);
+
+// What "is this Android?" answers for these options.
+bool answersAndroid(const PlatformOptions& options);
+
+}  // namespace plat

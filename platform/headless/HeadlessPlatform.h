@@ -1,0 +1,55 @@
+#pragma once
+// The backend for tests, scripts and screenshots: no window and no devices. Frames are drawn into
+// an offscreen framebuffer by the same renderer as the window's, time advances by exactly 1/60 s a
+// frame, and sounds are recorded by name instead of played.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SDL.h"
+#include "engine/Platform.h"
+#include "platform/Backends.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace plat {
+
+class HeadlessPlatform : public eng::Platform {
+public:
+    HeadlessPlatform() = default;
+    ~HeadlessPlatform() override;
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+    // Creates the framebuffer; false (after a log line) when that is impossible.
+    bool open(const PlatformOptions& options);
+
+    bool isAndroid() const override { return android_; }
+    int screenWidth() const override { return framebuffer_ ? framebuffer_->w : 0; }
+    int screenHeight() const override { return framebuffer_ ? framebuffer_->h : 0; }
+    void pollInput(eng::InputState& in) override { in = eng::InputState{}; }
+    int createTexture(const eng::Image& image) override;
+    void destroyTexture(int texture) override;
+    void present(const eng::DrawList& frame) override;
+    bool screenshot(const std::string& path) override;
+    int loadSound(const eng::SoundData& sound) override;
+    void playSound(int sound, float volume) override;
+    std::vector<std::string> takePlayedSounds() override;
+    void openUrl(const std::string& url) override;
+    double frameDelta() override { return 1.0 / 60; }
+    void log(const std::string& line) override;
+
+    // The last presented frame as straight RGBA.
+    eng::Image framebuffer() const;
+    int textRenders() const { return renderer_->textRenders(); }
+
+private:
+    SDL_Surface* framebuffer_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool android_ = false;
+    long frames_ = 0;
+    std::vector<std::string> soundNames_;
+    std::vector<std::string> played_;
+};
+
+}  // namespace plat

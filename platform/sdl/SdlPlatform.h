@@ -1,0 +1,61 @@
+#pragma once
+// The real backend: a window with an accelerated renderer (software when there is none), mouse,
+// touch and keys, and sound through SDL2_mixer.
+#include <memory>
+#include <string>
+
+#include "SDL.h"
+#include "engine/Platform.h"
+#include "platform/Backends.h"
+#include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace plat {
+
+class SdlPlatform : public eng::Platform {
+public:
+    SdlPlatform();
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Starts SDL and opens the window; false (after a log line) when that is impossible.
+    bool open(const PlatformOptions& options);
+    void setIcon(const eng::Image& icon);
+    // The renderer, for benchmarks that replay a frame with raw SDL calls.
+    SdlRenderer& drawer() { return *renderer_; }
+
+    bool isAndroid() const override { return android_; }
+    int screenWidth() const override { return pixelW_; }
+    int screenHeight() const override { return pixelH_; }
+    void pollInput(eng::InputState& in) override;
+    int createTexture(const eng::Image& image) override;
+    void destroyTexture(int texture) override;
+    void present(const eng::DrawList& frame) override;
+    bool screenshot(const std::string& path) override;
+    int loadSound(const eng::SoundData& sound) override;
+    void playSound(int sound, float volume) override;
+    void openUrl(const std::string& url) override;
+    double frameDelta() override;
+    void log(const std::string& line) override;
+
+private:
+    void measureScreen();
+
+    bool video_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    MixerAudio audio_;
+    SdlInput input_;
+    bool android_ = false;
+    int pixelW_ = 0, pixelH_ = 0;
+    Uint64 lastTick_ = 0;
+    // The last presented frame, drawn again for a screenshot: the back buffer after a present
+    // is undefined.
+    eng::DrawList shown_;
+    bool presented_ = false;
+};
+
+}  // namespace plat

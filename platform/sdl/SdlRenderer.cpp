@@ -1,0 +1,134 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include <cmath>
+
+#include "platform/sdl/SdlColor.h"
+
+namespace plat {
+
+namespace {
+
+// An id is generation << 16 | slot, generation 1..32767, so ids are positive and -1 is "none".
+constexpr int kSlotBits = 16;
+constexpr int kMaxSlots = 1 << kSlotBits;
+constexpr int kMaxGeneration = 32767;
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log)
+    : renderer_(renderer), clock_(std::move(clock)), log_(log), text_(renderer, fontDir, log) {}
+
+SdlRenderer::~SdlRenderer() {
+    for (Slot& slot : slots_) {
+        if (slot.texture) SDL_DestroyTexture(slot.texture);
+    }
+}
+
+int SdlRenderer::createTexture(const eng::Image& image) {
+    if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) {
+        log_("cannot create a texture from an image of " + std::to_string(image.width) + "x" +
+             std::to_string(image.height) + " with " + std::to_string(image.rgba.size()) + " bytes");
+        return -1;
+    }
+    if (freeSlots_.empty() && slots_.size() >= size_t(kMaxSlots)) {
+        log_("cannot create a texture: " + std::to_string(kMaxSlots) + " textures are alive");
+        return -1;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             image.width, image.height);
+    if (!texture) {
+        log_("cannot create a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+             " texture: " + SDL_GetError());
+        return -1;
+    }
+    SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+
+    int index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = int(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[size_t(index)];
+    slot.texture = texture;
+    slot.width = image.width;
+    slot.height = image.height;
+    slot.generation = uint16_t(slot.generation % kMaxGeneration + 1);
+    return int(slot.generation) << kSlotBits | index;
+}
+
+void SdlRenderer::destroyTexture(int texture) {
+    if (!find(texture)) return;
+    const int index = texture & (kMaxSlots - 1);
+    Slot& slot = slots_[size_t(index)];
+    SDL_DestroyTexture(slot.texture);
+    slot.texture = nullptr;
+    freeSlots_.push_back(index);
+}
+
+const SdlRenderer::Slot* SdlRenderer::find(int texture) const {
+    if (texture < 0) return nullptr;
+    const size_t index = size_t(texture & (kMaxSlots - 1));
+    if (index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[index];
+    if (!slot.texture || slot.generation != (texture >> kSlotBits)) return nullptr;
+    return &slot;
+}
+
+void SdlRenderer::draw(const eng::DrawList& frame) {
+    resolve(frame, quads_);
+    submit(renderer_, frame.clear, quads_);
+}
+
+void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out) {
+    out.clear();
+    const double now = clock_();
+    text_.sweep(now);
+    for (const eng::DrawItem& item : frame.items) {
+        RawQuad raw;
+        if (item.isText) {
+            const eng::DrawText& text = item.text;
+            raw.color.a = toByte(text.color.a);
+            if (raw.color.a == 0) continue;
+            const TextCache::Rendered& rendered = text_.get(text, now);
+            if (!rendered.texture) continue;
+            const float w = float(rendered.width), h = float(rendered.height);
+            raw.texture = rendered.texture;
+            raw.src = {0, 0, rendered.width, rendered.height};
+            // Whole pixels keep the glyphs as sharp as they were rendered.
+            raw.dst = {std::round(text.x - text.pivotX * w), std::round(text.y - text.pivotY * h), w, h};
+        } else {
+            const eng::DrawQuad& quad = item.quad;
+            const Slot* slot = find(quad.texture);
+            if (!slot || quad.dstW <= 0 || quad.dstH <= 0) continue;
+            raw.color = toSdl(quad.color);
+            if (raw.color.a == 0) continue;
+            raw.texture = slot->texture;
+            if (quad.srcW > 0 && quad.srcH > 0) {
+                raw.src = {int(std::lround(quad.srcX)), int(std::lround(quad.srcY)),
+                           int(std::lround(quad.srcW)), int(std::lround(quad.srcH))};
+            } else {
+                raw.src = {0, 0, slot->width, slot->height};
+            }
+            raw.dst = {quad.dstX, quad.dstY, quad.dstW, quad.dstH};
+        }
+        out.push_back(raw);
+    }
+}
+
+void SdlRenderer::submit(SDL_Renderer* renderer, const eng::Color& clear, const std::vector<RawQuad>& quads) {
+    const SDL_Color c = toSdl(clear);
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer);
+    for (const RawQuad& q : quads) {
+        SDL_SetTextureColorMod(q.texture, q.color.r, q.color.g, q.color.b);
+        SDL_SetTextureAlphaMod(q.texture, q.color.a);
+        SDL_RenderCopyF(renderer, q.texture, &q.src, &q.dst);
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,65 @@
+#pragma once
+// Draws a frame's DrawList onto an SDL_Renderer. Both backends use it: the window's renderer and
+// the headless software renderer.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SDL.h"
+#include "engine/Platform.h"
+#include "platform/sdl/TextCache.h"
+
+namespace plat {
+
+// One item of a frame reduced to what SDL draws: replaying these with SDL_SetTextureColorMod,
+// SDL_SetTextureAlphaMod and SDL_RenderCopyF draws the identical frame.
+struct RawQuad {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    SDL_Color color{255, 255, 255, 255};
+};
+
+class SdlRenderer {
+public:
+    using Clock = std::function<double()>;  // seconds; ages the text cache
+    using Log = std::function<void(const std::string&)>;
+
+    SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Texture ids carry a generation: a destroyed id never reaches the texture that reuses its slot.
+    int createTexture(const eng::Image& image);
+    void destroyTexture(int texture);
+
+    // Clears and draws the frame; the caller presents it.
+    void draw(const eng::DrawList& frame);
+    // The frame as plain quads, texts included (rendered through the cache).
+    void resolve(const eng::DrawList& frame, std::vector<RawQuad>& out);
+    static void submit(SDL_Renderer* renderer, const eng::Color& clear, const std::vector<RawQuad>& quads);
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    // Labels rendered so far (cache misses).
+    int textRenders() const { return text_.renders(); }
+
+private:
+    struct Slot {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint16_t generation = 0;
+    };
+    const Slot* find(int texture) const;
+
+    SDL_Renderer* renderer_;
+    Clock clock_;
+    Log log_;
+    TextCache text_;
+    std::vector<Slot> slots_;
+    std::vector<int> freeSlots_;
+    std::vector<RawQuad> quads_;  // reused every frame
+};
+
+}  // namespace plat

@@ -1,0 +1,149 @@
+#include "platform/sdl/TextCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl/SdlColor.h"
+
+namespace plat {
+
+namespace {
+
+constexpr const char* kFontFiles[2] = {"Inter-ExtraBold.otf", "Inter-SemiBold.otf"};
+
+uint32_t packRgb(const eng::Color& c) {
+    return uint32_t(toByte(c.r)) << 16 | toByte(c.g) << 8 | toByte(c.b);
+}
+
+SDL_Color unpack(uint32_t rgb, uint8_t alpha) {
+    return {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), alpha};
+}
+
+}  // namespace
+
+size_t TextCache::KeyHash::operator()(const Key& k) const {
+    size_t h = std::hash<std::string>{}(k.text);
+    for (uint32_t v : {uint32_t(k.font), uint32_t(k.sizePx), k.fill, uint32_t(k.outlinePx), k.outline,
+                       uint32_t(k.align)}) {
+        h ^= std::hash<uint32_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    }
+    return h;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log)
+    : renderer_(renderer), log_(std::move(log)) {
+    if (TTF_Init() != 0) {
+        log_(std::string("text off: SDL_ttf cannot start: ") + TTF_GetError());
+        return;
+    }
+    ttfStarted_ = true;
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = fontDir + "/" + kFontFiles[i];
+        fonts_[i] = TTF_OpenFont(path.c_str(), 16);
+        if (!fonts_[i]) {
+            log_("font missing: " + path + ": " + TTF_GetError());
+            continue;
+        }
+        TTF_SetFontHinting(fonts_[i], TTF_HINTING_LIGHT);
+    }
+}
+
+TextCache::~TextCache() {
+    for (auto& [key, entry] : entries_) {
+        if (entry.rendered.texture) SDL_DestroyTexture(entry.rendered.texture);
+    }
+    for (TTF_Font* font : fonts_) {
+        if (font) TTF_CloseFont(font);
+    }
+    if (ttfStarted_) TTF_Quit();
+}
+
+const TextCache::Rendered& TextCache::get(const eng::DrawText& text, double now) {
+    static const Rendered kNothing;
+    const int sizePx = int(std::lround(text.sizePx));
+    const int font = int(text.font);
+    if (text.text.empty() || sizePx < 1 || font < 0 || font > 1) return kNothing;
+
+    Key key;
+    key.text = text.text;
+    key.font = font;
+    key.sizePx = sizePx;
+    key.fill = packRgb(text.color);
+    if (text.outlinePx > 0) {
+        key.outlinePx = std::max(1, int(std::lround(text.outlinePx)));
+        // The label's alpha is applied to the whole texture when it is drawn, so the outline keeps
+        // only its opacity relative to the fill: a label fading as a whole reuses one texture.
+        const float relative = text.color.a > 0 ? text.outlineColor.a / text.color.a : text.outlineColor.a;
+        key.outline = packRgb(text.outlineColor) << 8 | toByte(relative);
+    }
+    if (text.text.find('\n') != std::string::npos) {
+        key.align = text.pivotX < 0.25f   ? TTF_WRAPPED_ALIGN_LEFT
+                    : text.pivotX > 0.75f ? TTF_WRAPPED_ALIGN_RIGHT
+                                          : TTF_WRAPPED_ALIGN_CENTER;
+    }
+
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        Entry entry;
+        entry.rendered = render(key);
+        it = entries_.emplace(std::move(key), entry).first;
+    }
+    it->second.lastUsed = now;
+    return it->second.rendered;
+}
+
+void TextCache::sweep(double now) {
+    if (now - lastSweep_ < 1.0) return;
+    lastSweep_ = now;
+    std::erase_if(entries_, [&](const auto& item) {
+        const Entry& entry = item.second;
+        if (now - entry.lastUsed < kKeepSeconds) return false;
+        if (entry.rendered.texture) SDL_DestroyTexture(entry.rendered.texture);
+        return true;
+    });
+}
+
+TextCache::Rendered TextCache::render(const Key& key) {
+    TTF_Font* font = fonts_[key.font];
+    if (!font) return {};
+    ++renders_;
+    TTF_SetFontSize(font, key.sizePx);
+    TTF_SetFontWrappedAlign(font, key.align);
+    TTF_SetFontOutline(font, 0);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), unpack(key.fill, 255), 0);
+    if (!surface) {
+        log_("cannot draw text \"" + key.text + "\": " + TTF_GetError());
+        return {};
+    }
+    if (key.outlinePx > 0) {
+        // The outline is the same text rendered fatter; the fill goes on top of it, inset by the
+        // outline's width.
+        TTF_SetFontOutline(font, key.outlinePx);
+        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(),
+                                                           unpack(key.outline >> 8, uint8_t(key.outline)), 0);
+        TTF_SetFontOutline(font, 0);
+        if (back) {
+            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{key.outlinePx, key.outlinePx, surface->w, surface->h};
+            SDL_BlitSurface(surface, nullptr, back, &at);
+            SDL_FreeSurface(surface);
+            surface = back;
+        } else {
+            log_("cannot draw the outline of \"" + key.text + "\": " + TTF_GetError());
+        }
+    }
+    Rendered out;
+    out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    out.width = surface->w;
+    out.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (!out.texture) {
+        log_("cannot make a texture for \"" + key.text + "\": " + SDL_GetError());
+        return {};
+    }
+    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+    return out;
+}
+
+}  // namespace plat

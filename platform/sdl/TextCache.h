@@ -1,0 +1,72 @@
+#pragma once
+// Renders labels with SDL2_ttf and keeps each texture while it is in use, so a frame that shows
+// the same labels as the one before renders no text at all.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "SDL.h"
+#include "SDL_ttf.h"
+#include "engine/Platform.h"
+
+namespace plat {
+
+class TextCache {
+public:
+    using Log = std::function<void(const std::string&)>;
+
+    struct Rendered {
+        SDL_Texture* texture = nullptr;  // null: nothing to draw (empty text, missing font, failure)
+        int width = 0, height = 0;
+    };
+
+    // Textures unused for this long are dropped.
+    static constexpr double kKeepSeconds = 3.0;
+
+    // `fontDir` holds Inter-ExtraBold.otf and Inter-SemiBold.otf.
+    TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The label's texture, its fill and outline baked in at full opacity (the caller applies the
+    // label's alpha). `now` is in seconds.
+    const Rendered& get(const eng::DrawText& text, double now);
+    // Drops the textures not used since `now - kKeepSeconds`. Cheap to call every frame.
+    void sweep(double now);
+
+    int renders() const { return renders_; }
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Key {
+        std::string text;
+        int font = 0;
+        int sizePx = 0;
+        uint32_t fill = 0;  // RGB
+        int outlinePx = 0;
+        uint32_t outline = 0;  // RGB and alpha relative to the fill's
+        int align = 0;         // line alignment, only for text of several lines
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        Rendered rendered;
+        double lastUsed = 0;
+    };
+
+    Rendered render(const Key& key);
+
+    SDL_Renderer* renderer_;
+    Log log_;
+    bool ttfStarted_ = false;
+    TTF_Font* fonts_[2] = {nullptr, nullptr};
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    double lastSweep_ = 0;
+    int renders_ = 0;
+};
+
+}  // namespace plat

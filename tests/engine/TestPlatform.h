@@ -1,0 +1,33 @@
+#pragma once
+// A minimal backend for runtime tests: fixed 1/60 s steps, a 540 x 960 screen, nothing drawn.
+#include <string>
+#include <vector>
+
+#include "engine/Platform.h"
+
+namespace test {
+
+class TestPlatform : public eng::Platform {
+public:
+    bool android = false;
+    int width = 540, height = 960;
+    std::vector<std::string> played;
+    std::vector<std::string> urls;
+    int nextTexture = 0;
+
+    bool isAndroid() const override { return android; }
+    int screenWidth() const override { return width; }
+    int screenHeight() const override { return height; }
+    void pollInput(eng::InputState&) override {}
+    int createTexture(const eng::Image&) override { return nextTexture++; }
+    void destroyTexture(int) override {}
+    void present(const eng::DrawList&) override {}
+    bool screenshot(const std::string&) override { return false; }
+    int loadSound(const eng::SoundData&) override { return 0; }
+    void playSound(int sound, float) override { played.push_back(std::to_string(sound)); }
+    void openUrl(const std::string& url) override { urls.push_back(url); }
+    double frameDelta() override { return 1.0 / 60; }
+    void log(const std::string&) override {}
+};
+
+}  // namespace test

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+#include "game/art/Art.h"
+
+namespace {
+
+const std::string kFonts = OCTO_ASSETS_DIR "/fonts";
+
+// The names and natural sizes the layouts are built on. Text images have a fitted width: [w, wMax].
+struct Expected {
+    std::string name;
+    float w, h, wMax = 0;
+    float border = 0;  // the same on every side when sliced
+};
+
+std::vector<Expected> expectedSprites() {
+    std::vector<Expected> e;
+    auto series = [&](const std::string& prefix, int from, int to, float w, float h, float wMax = 0) {
+        for (int i = from; i <= to; ++i) e.push_back({prefix + std::to_string(i), w, h, wMax});
+    };
+    series("block_", 1, 7, 80, 80);
+    series("chain_0", 1, 9, 80, 80);
+    series("chain01_0", 1, 4, 100, 100);
+    series("combo_", 2, 6, 260, 110, 460);
+    series("m_", 1, 5, 64, 64);
+    series("bt_level_0", 1, 3, 130, 130);
+    series("bt_sound_0", 1, 2, 110, 110);
+    for (const char* name : {"txt_pause", "txt_gameover", "txt_clear", "txt_stage"})
+        e.push_back({name, 300, 90, 480});
+    for (const char* name : {"ic_pause", "ic_play", "ic_home", "ic_replay", "ic_eye", "ic_video", "ic_close",
+                             "ic_trophy", "ic_medal", "ic_games", "ic_back", "ic_lock"})
+        e.push_back({name, 72, 72});
+    e.push_back({"cell_bg", 80, 80});
+    e.push_back({"cell_back", 80, 80});
+    e.push_back({"board_frame", 120, 120, 0, 28});
+    e.push_back({"line_mark", 84, 84});
+    e.push_back({"bg", 720, 1280});
+    e.push_back({"panel", 160, 160, 0, 48});
+    e.push_back({"panel_dim", 16, 16});
+    e.push_back({"btn_disc", 120, 120});
+    e.push_back({"btn_pill", 200, 110, 0, 52});
+    e.push_back({"ic_crown", 48, 36});
+    e.push_back({"badge_newbest", 150, 56});
+    e.push_back({"white", 8, 8});
+    e.push_back({"glow", 128, 128});
+    e.push_back({"ad_banner", 320, 50});
+    e.push_back({"ad_rect", 300, 250});
+    return e;
+}
+
+int expectedPixels(float units, float ppu) {
+    return int(std::ceil(units * ppu - 1e-3f));
+}
+
+// The edgeless background is drawn coarse whatever the density; the texture filter stretches it.
+float densityFor(const std::string& name, float ppu) { return name == "bg" ? 0.1f : ppu; }
+
+int maxAlpha(const eng::Image& img) {
+    int a = 0;
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) a = std::max<int>(a, img.rgba[i]);
+    return a;
+}
+
+// Share of pixels of two same-sized images that differ visibly (by more than a tenth in some channel).
+double difference(const eng::Image& a, const eng::Image& b) {
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 25) {
+                ++differ;
+                break;
+            }
+        }
+    }
+    return double(differ) / double(a.rgba.size() / 4);
+}
+
+// Drawing the atlas is the slow part, so each density is drawn once for all the tests.
+const std::vector<art::SpriteArt>& atlasAt(float ppu) {
+    static std::map<float, std::vector<art::SpriteArt>> atlases;
+    auto it = atlases.find(ppu);
+    if (it == atlases.end()) it = atlases.emplace(ppu, art::drawAtlas(ppu, kFonts)).first;
+    return it->second;
+}
+
+class AtlasTest : public ::testing::TestWithParam<float> {
+protected:
+    static const std::vector<art::SpriteArt>& atlas() { return atlasAt(GetParam()); }
+    static const art::SpriteArt* find(const std::string& name) {
+        for (const art::SpriteArt& s : atlas())
+            if (s.name == name) return &s;
+        return nullptr;
+    }
+};
+
+TEST_P(AtlasTest, HasEveryNameOnceWithItsNaturalSizeAndSlices) {
+    std::map<std::string, int> seen;
+    for (const art::SpriteArt& s : atlas()) ++seen[s.name];
+    for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+    for (const Expected& e : expectedSprites()) {
+        const art::SpriteArt* s = find(e.name);
+        ASSERT_NE(s, nullptr) << e.name;
+        EXPECT_FLOAT_EQ(s->height, e.h) << e.name;
+        if (e.wMax > 0) {
+            EXPECT_GE(s->width, e.w) << e.name;
+            EXPECT_LE(s->width, e.wMax) << e.name;
+        } else {
+            EXPECT_FLOAT_EQ(s->width, e.w) << e.name;
+        }
+        if (e.border > 0) {
+            for (float b : s->border) EXPECT_FLOAT_EQ(b, e.border) << e.name;
+        }
+    }
+    // The ad frames are sliced too, and every slice leaves a middle to stretch.
+    for (const char* name : {"ad_banner", "ad_rect"}) EXPECT_GT(find(name)->border[0], 0) << name;
+    for (const art::SpriteArt& s : atlas()) {
+        EXPECT_LT(s.border[0] + s.border[2], s.width) << s.name;
+        EXPECT_LT(s.border[1] + s.border[3], s.height) << s.name;
+    }
+}
+
+TEST_P(AtlasTest, EveryImageIsDrawnAtTheDisplayDensityAndShowsSomething) {
+    const float ppu = GetParam();
+    for (const art::SpriteArt& s : atlas()) {
+        ASSERT_FALSE(s.image.empty()) << s.name;
+        const float density = densityFor(s.name, ppu);
+        EXPECT_EQ(s.image.width, expectedPixels(s.width, density)) << s.name;
+        EXPECT_EQ(s.image.height, expectedPixels(s.height, density)) << s.name;
+        EXPECT_EQ(s.image.rgba.size(), std::size_t(s.image.width) * s.image.height * 4) << s.name;
+        EXPECT_GT(maxAlpha(s.image), 0) << s.name << " is fully transparent";
+    }
+    // Worked figures: a block on a 540 x 960 and on a 1080 x 2340 window, and the coarse background.
+    if (ppu == 0.75f) {
+        EXPECT_EQ(find("block_1")->image.width, 60);
+    } else {
+        EXPECT_EQ(find("block_1")->image.width, 147);
+    }
+    EXPECT_EQ(find("bg")->image.height, 128);
+}
+
+TEST_P(AtlasTest, LookalikeSpritesDifferFromEachOther) {
+    // Icons of a kind share a size; each must still be its own picture (a digit or shape that failed
+    // to draw would leave two of them equal).
+    std::vector<std::vector<std::string>> groups = {
+        {"ic_pause", "ic_play", "ic_home", "ic_replay", "ic_eye", "ic_video", "ic_close", "ic_trophy",
+         "ic_medal", "ic_games", "ic_back", "ic_lock"},
+        {"m_1", "m_2", "m_3", "m_4", "m_5"},
+        {"bt_level_01", "bt_level_02", "bt_level_03"},
+        {"bt_sound_01", "bt_sound_02"},
+        {"chain01_01", "chain01_02", "chain01_03", "chain01_04"},
+    };
+    std::vector<std::string> blocks, chains;
+    for (int i = 1; i <= 7; ++i) blocks.push_back("block_" + std::to_string(i));
+    for (int i = 1; i <= 9; ++i) chains.push_back("chain_0" + std::to_string(i));
+    groups.push_back(blocks);
+    groups.push_back(chains);
+    for (const auto& group : groups) {
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            for (std::size_t j = i + 1; j < group.size(); ++j) {
+                EXPECT_GT(difference(find(group[i])->image, find(group[j])->image), 0.004)
+                    << group[i] << " looks like " << group[j];
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, AtlasTest, ::testing::Values(0.75f, 1.83f));
+
+TEST(AtlasWithoutFonts, StillDrawsEverySpriteAtItsSize) {
+    const auto atlas = art::drawAtlas(0.75f, "/nonexistent/fonts");
+    std::set<std::string> names;
+    for (const art::SpriteArt& s : atlas) {
+        names.insert(s.name);
+        EXPECT_EQ(s.image.width, expectedPixels(s.width, densityFor(s.name, 0.75f))) << s.name;
+    }
+    for (const Expected& e : expectedSprites()) EXPECT_EQ(names.count(e.name), 1u) << e.name;
+}
+
+TEST(AppIcon, FillsTheRequestedSizeAsARoundedTile) {
+    for (int size : {48, 256}) {
+        const eng::Image icon = art::drawIcon(size);
+        ASSERT_EQ(icon.width, size);
+        ASSERT_EQ(icon.height, size);
+        auto alpha = [&](int x, int y) { return icon.rgba[(std::size_t(y) * size + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(size / 2, size / 2), 255) << size;
+        EXPECT_EQ(alpha(0, 0), 0) << size << ": corners are rounded off";
+    }
+    EXPECT_TRUE(art::drawIcon(0).empty());
+}
+
+TEST(ContactSheet, HoldsEverySpriteOnOneOpaqueImage) {
+    const auto& atlas = atlasAt(0.75f);
+    const eng::Image sheet = art::contactSheet(atlas, kFonts);
+    std::size_t area = 0;
+    for (const art::SpriteArt& s : atlas) area += std::size_t(s.image.width) * s.image.height;
+    EXPECT_GE(std::size_t(sheet.width) * sheet.height, area);
+    EXPECT_EQ(sheet.rgba[3], 255);
+}
+
+TEST(SoundCues, EveryCueIsPresentAudibleShortDistinctAndNeverClips) {
+    const std::set<std::string> names = {"snd_btn",     "snd_drop",      "snd_correct",  "snd_incorrect",
+                                         "snd_reset",   "snd_clear",     "snd_continue", "snd_gameOver",
+                                         "snd_gameSet", "snd_blockHide", "snd_chain"};
+    const auto cues = art::synthCues(44100);
+    std::set<std::string> seen;
+    int shortCues = 0;
+    for (const eng::SoundData& cue : cues) {
+        EXPECT_TRUE(seen.insert(cue.name).second) << cue.name << " twice";
+        EXPECT_EQ(cue.sampleRate, 44100);
+        ASSERT_FALSE(cue.samples.empty()) << cue.name;
+        EXPECT_LT(cue.length(), 1.5) << cue.name;
+        if (cue.length() < 0.3) ++shortCues;
+        int peak = 0;
+        double energy = 0;
+        for (int16_t v : cue.samples) {
+            peak = std::max(peak, std::abs(int(v)));
+            energy += double(v) * v;
+        }
+        const double rms = std::sqrt(energy / double(cue.samples.size())) / 32768;
+        EXPECT_GT(rms, 0.01) << cue.name << " is silent";
+        EXPECT_LT(peak, int(0.9 * 32767)) << cue.name << " clips";
+        // Starting and ending at rest, so playing a cue never clicks.
+        EXPECT_LT(std::abs(int(cue.samples.front())), 400) << cue.name;
+        EXPECT_LT(std::abs(int(cue.samples.back())), 400) << cue.name;
+    }
+    EXPECT_EQ(seen, names);
+    EXPECT_GT(shortCues, int(cues.size()) / 2);
+    for (std::size_t i = 0; i < cues.size(); ++i)
+        for (std::size_t j = i + 1; j < cues.size(); ++j)
+            EXPECT_NE(cues[i].samples, cues[j].samples) << cues[i].name << " sounds like " << cues[j].name;
+}
+
+TEST(SoundCues, FollowTheDeviceSampleRate) {
+    for (const eng::SoundData& cue : art::synthCues(22050)) {
+        EXPECT_EQ(cue.sampleRate, 22050);
+        EXPECT_LT(cue.length(), 1.5) << cue.name;
+        EXPECT_GT(cue.length(), 0.03) << cue.name;
+    }
+}
+
+}  // namespace

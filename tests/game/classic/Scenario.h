@@ -1,0 +1,235 @@
+#pragma once
+// A whole headless game driven by scripts: the program as it starts for a player (app::Game), a
+// throwaway data folder, and helpers that turn "drop this piece on that cell" into pointer lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "app/Game.h"
+#include "engine/Prefs.h"
+#include "engine/Runtime.h"
+#include "engine/Script.h"
+#include "game/board/BLOCK.h"
+#include "game/board/BLOCKDATA.h"
+#include "game/board/CUBE.h"
+#include "game/board/Rules.h"
+#include "game/classic/ClassicManager.h"
+#include "game/layouts/Screens.h"
+#include "game/services/AdMobManager.h"
+#include "game/shell/Vars.h"
+
+namespace scenario {
+
+using Json = nlohmann::json;
+
+// Process-wide state goes back to how a fresh process starts, so each game here starts like a launch.
+inline void resetVars() {
+    Vars::screenWid = 0;
+    Vars::snd = 0;
+    Vars::maxLevel = 300;
+    Vars::level = 0;
+    Vars::clearLevel = 0;
+    Vars::classicBestScore = 0;
+    Vars::blockList.clear();
+    Vars::soundSource = {};
+    Vars::playTime = 0;
+    Vars::isTest = false;
+    Vars::testMaxLevel = 500;
+}
+
+inline std::vector<Json> jsonLines(const std::string& text) {
+    std::vector<Json> out;
+    std::stringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') out.push_back(Json::parse(line));
+    return out;
+}
+
+// A fresh data folder, removed afterwards.
+class DataDir {
+public:
+    DataDir() {
+        static int counter = 0;
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("octogrid-classic-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                    .string();
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~DataDir() { std::filesystem::remove_all(path_); }
+    DataDir(const DataDir&) = delete;
+    DataDir& operator=(const DataDir&) = delete;
+    const std::string& path() const { return path_; }
+    // Saved values as a previous run would have left them.
+    void save(const std::string& key, int value) const { eng::Prefs(path_).set(key, value); }
+
+private:
+    std::string path_;
+};
+
+// Runs one complete script, as `octogrid --headless --script` does, and returns its JSON lines.
+inline std::vector<Json> runScript(const std::string& script, const std::string& dataDir, int width = 540,
+                                   int height = 960, uint32_t seed = 7) {
+    resetVars();
+    app::Options o;
+    o.headless = true;
+    o.screen = "CLASSIC";
+    o.width = width;
+    o.height = height;
+    o.dataDir = dataDir;
+    o.seed = seed;
+    o.scriptText = script;
+    std::stringstream out;
+    o.out = &out;
+    {
+        app::Game game(o);
+        EXPECT_TRUE(game.ok());
+        game.run();
+    }
+    resetVars();
+    return jsonLines(out.str());
+}
+
+// A game that stays up between scripts, so a test (or a small automatic player) can look at the state
+// and then decide what to script next. Script times are relative to the moment a script is played.
+class Game {
+public:
+    explicit Game(int width = 540, int height = 960, uint32_t seed = 7, const std::string& screen = "CLASSIC",
+                  const std::vector<std::pair<std::string, int>>& saved = {}) {
+        resetVars();
+        for (const auto& [key, value] : saved) data_.save(key, value);
+        app::Options o;
+        o.headless = true;
+        o.screen = screen;
+        o.width = width;
+        o.height = height;
+        o.dataDir = data_.path();
+        o.seed = seed;
+        o.out = &out_;
+        game_ = std::make_unique<app::Game>(o);
+        EXPECT_TRUE(game_->ok());
+        rt().frame();  // frame 0: the screen starts
+    }
+    ~Game() {
+        game_.reset();
+        resetVars();
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    eng::Runtime& rt() { return game_->runtime(); }
+    ClassicManager& cm() { return *rt().find<ClassicManager>("ClassicManager"); }
+    BLOCK& piece(int slot) { return *cm().pieces()[size_t(slot)]; }
+    CUBE& cell(int x, int y) { return *cm().grid.cubes[size_t(x)][size_t(y)]; }
+    double now() { return rt().time(); }
+    const std::string& dataDir() const { return data_.path(); }
+
+    // Plays a script whose times count from now, frame by frame to its end; returns its JSON lines.
+    std::vector<Json> play(const std::string& script) {
+        start(script);
+        return finish();
+    }
+    // Starts a script whose times count from now. The pointer state lives in the script, so one gesture
+    // (press, moves, release) must be one script; `runTo` stops inside it to look at the game.
+    void start(const std::string& script) {
+        std::stringstream in(script), shifted;
+        base_ = now();
+        for (std::string line; std::getline(in, line);) {
+            std::stringstream words(line);
+            std::string at, t, rest;
+            if (!(words >> at >> t) || at != "at") continue;
+            std::getline(words, rest);
+            char time[32];
+            std::snprintf(time, sizeof time, "%.6f", base_ + std::stod(t));
+            shifted << "at " << time << rest << "\n";
+        }
+        out_.str("");
+        out_.clear();
+        auto s = eng::Script::parse(shifted.str(), out_);
+        EXPECT_TRUE(s);
+        running_ = s.get();
+        if (!s) return;
+        layouts::installScriptCommands(*s);
+        rt().setScript(std::move(s));
+    }
+    // Frames until `t` seconds after the running script started.
+    void runTo(double t) {
+        while (now() + 1e-6 < base_ + t) rt().frame();
+    }
+    // Frames to the end of the running script; returns its JSON lines.
+    std::vector<Json> finish() {
+        while (running_ && !running_->finished() && !rt().quitting()) rt().frame();
+        running_ = nullptr;
+        return jsonLines(out_.str());
+    }
+    // Frames until `seconds` more game time have passed.
+    void wait(double seconds) {
+        const double end = now() + seconds;
+        while (now() + 1e-6 < end) rt().frame();
+    }
+    Json dump() { return rt().dump(); }
+
+    // The pointer position, in canvas units, that puts the anchor of the piece in `slot` on board cell
+    // (x, y): the piece follows the pointer scaled by screenWid * 768 / W (screen pixels to canvas) and
+    // lifted by its addY; its anchor sits at (-c, -e) in the piece.
+    std::pair<float, float> pointerFor(int slot, int x, int y) {
+        const BLOCK& p = piece(slot);
+        const float W = float(rt().screenWidth()), H = float(rt().screenHeight());
+        const float k = Vars::screenWid * 768.0f / W * (H / 1280.0f);
+        auto [cx, cy] = Rules::cellCenter(x, y);
+        const eng::Vec2 anchor = p.getPointPos();
+        return {(cx - anchor.x) / k, cy - anchor.y - float(p.addY)};
+    }
+    // Where to press to pick up the piece in `slot`: the centre of its touch area on screen.
+    std::pair<float, float> pressFor(int slot) {
+        const BLOCK& p = piece(slot);
+        eng::Vec2 c = rt().colliderCenter(p.object());
+        return {c.x, c.y};
+    }
+    // Script lines that pick up the piece in `slot` at time t and drop it on cell (x, y) `hold` later.
+    std::string dropLines(int slot, int x, int y, double t = 0, double hold = 0.1) {
+        auto [px, py] = pressFor(slot);
+        auto [mx, my] = pointerFor(slot, x, y);
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "at %.4f press %.4f %.4f\nat %.4f move %.4f %.4f\nat %.4f release %.4f %.4f\n",
+                      t, double(px), double(py), t + hold / 2, double(mx), double(my), t + hold, double(mx),
+                      double(my));
+        return buf;
+    }
+    // Deals the given shapes and waits until they have slid into their slots.
+    void deal(int a, int b, int c) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "at 0 deal %d %d %d\n", a, b, c);
+        play(buf);
+        wait(0.35);
+    }
+    // Lays out a board: eight lines of eight digits, the top line first.
+    void board(const std::string& lines) { play("at 0 board " + lines + "\n"); }
+
+private:
+    DataDir data_;
+    std::stringstream out_;
+    double base_ = 0;
+    eng::Script* running_ = nullptr;
+    std::unique_ptr<app::Game> game_;
+};
+
+// The value of the dump's board at cell (x, y).
+inline int num(const Json& dump, int x, int y) { return dump["nums"][size_t(x)][size_t(y)].get<int>(); }
+
+inline bool played(const Json& dump, const std::string& cue) {
+    for (auto& s : dump["sounds"])
+        if (s.get<std::string>() == cue) return true;
+    return false;
+}
+
+}  // namespace scenario

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include "SDL_image.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace {
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel pixelAt(const eng::Image& image, int x, int y) {
+    const uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void expectNear(Pixel got, Pixel want, int tolerance = 2) {
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+}
+
+eng::Image solid(int w, int h, Pixel p) {
+    eng::Image image{w, h, {}};
+    for (int i = 0; i < w * h; ++i)
+        image.rgba.insert(image.rgba.end(), {uint8_t(p.r), uint8_t(p.g), uint8_t(p.b), uint8_t(p.a)});
+    return image;
+}
+
+eng::DrawItem quad(int texture, float x, float y, float w, float h, eng::Color tint = eng::Color::white()) {
+    eng::DrawItem item;
+    item.quad = {texture, 0, 0, 0, 0, x, y, w, h, tint};
+    return item;
+}
+
+eng::DrawItem label(const std::string& text, float x, float y, float pivotX, float pivotY, float size = 40) {
+    eng::DrawItem item;
+    item.isText = true;
+    item.text.text = text;
+    item.text.sizePx = size;
+    item.text.x = x;
+    item.text.y = y;
+    item.text.pivotX = pivotX;
+    item.text.pivotY = pivotY;
+    return item;
+}
+
+const eng::Color kBlue = eng::Color::rgb(0x0000ff);
+const eng::Color kBlack = eng::Color::rgb(0x000000);
+
+class HeadlessPlatformTest : public ::testing::Test {
+protected:
+    void open(int w, int h) {
+        plat::PlatformOptions options;
+        options.width = w;
+        options.height = h;
+        options.assetsDir = OCTO_ASSETS_DIR;
+        platform = std::make_unique<plat::HeadlessPlatform>();
+        ASSERT_TRUE(platform->open(options));
+    }
+    void SetUp() override { open(64, 96); }
+
+    eng::Image draw(const std::vector<eng::DrawItem>& items, eng::Color clear = kBlue) {
+        platform->present(eng::DrawList{clear, items});
+        return platform->framebuffer();
+    }
+
+    // Counts the pixels that differ from the background in each quarter around (cx, cy):
+    // [0] left-top, [1] right-top, [2] left-bottom, [3] right-bottom.
+    static std::array<int, 4> inkAround(const eng::Image& image, int cx, int cy) {
+        std::array<int, 4> ink{};
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                if (x == cx || y == cy || pixelAt(image, x, y).r < 128) continue;
+                ++ink[(x > cx ? 1 : 0) + (y > cy ? 2 : 0)];
+            }
+        }
+        return ink;
+    }
+
+    std::unique_ptr<plat::HeadlessPlatform> platform;
+};
+
+TEST_F(HeadlessPlatformTest, QuadCoversExactlyItsDestinationPixels) {
+    const int red = platform->createTexture(solid(4, 4, {255, 0, 0, 255}));
+    const eng::Image frame = draw({quad(red, 10, 20, 16, 8)});
+    EXPECT_EQ(frame.width, 64);
+    EXPECT_EQ(frame.height, 96);
+    for (auto [x, y] : {std::pair{10, 20}, {25, 20}, {10, 27}, {25, 27}, {17, 23}}) {
+        SCOPED_TRACE(testing::Message() << "inside " << x << "," << y);
+        expectNear(pixelAt(frame, x, y), {255, 0, 0, 255});
+    }
+    for (auto [x, y] : {std::pair{9, 20}, {26, 20}, {10, 19}, {10, 28}, {0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "outside " << x << "," << y);
+        expectNear(pixelAt(frame, x, y), {0, 0, 255, 255});
+    }
+}
+
+TEST_F(HeadlessPlatformTest, TintAndAlphaCombineWithStraightAlphaBlending) {
+    struct Case {
+        const char* what;
+        Pixel texel;
+        eng::Color tint;
+        Pixel want;  // over blue
+    };
+    const Case cases[] = {
+        {"opaque tint multiplies", {255, 255, 255, 255}, {1, 0.5f, 0, 1}, {255, 128, 0, 255}},
+        {"tint alpha blends", {255, 0, 0, 255}, {1, 1, 1, 0.5f}, {128, 0, 127, 255}},
+        {"texture alpha blends", {255, 0, 0, 128}, {1, 1, 1, 1}, {128, 0, 127, 255}},
+        {"both alphas multiply", {255, 0, 0, 128}, {1, 1, 1, 0.5f}, {64, 0, 191, 255}},
+        {"zero alpha draws nothing", {255, 0, 0, 255}, {1, 1, 1, 0}, {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int texture = platform->createTexture(solid(2, 2, c.texel));
+        expectNear(pixelAt(draw({quad(texture, 0, 0, 64, 96, c.tint)}), 32, 48), c.want, 3);
+        platform->destroyTexture(texture);
+    }
+}
+
+TEST_F(HeadlessPlatformTest, SourceRectanglePicksPartOfTheTexture) {
+    eng::Image atlas = solid(2, 1, {255, 0, 0, 255});
+    atlas.rgba[4] = 0;  // second texel green
+    atlas.rgba[5] = 255;
+    const int texture = platform->createTexture(atlas);
+    eng::DrawItem item = quad(texture, 0, 0, 64, 96);
+    item.quad.srcX = 1;
+    item.quad.srcW = 1;
+    item.quad.srcH = 1;
+    expectNear(pixelAt(draw({item}), 32, 48), {0, 255, 0, 255});
+}
+
+TEST_F(HeadlessPlatformTest, TextureIdsAreReusedSafelyAfterDestroy) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform->createTexture(eng::Image{}), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot create a texture"), std::string::npos);
+    const int old = platform->createTexture(solid(1, 1, {255, 0, 0, 255}));
+    ASSERT_GE(old, 0);
+    platform->destroyTexture(old);
+    const int fresh = platform->createTexture(solid(1, 1, {0, 255, 0, 255}));
+    ASSERT_GE(fresh, 0);
+    EXPECT_NE(fresh, old);
+
+    // The stale id reaches nothing, and destroying it again leaves the new texture alone.
+    expectNear(pixelAt(draw({quad(old, 0, 0, 64, 96)}), 32, 48), {0, 0, 255, 255});
+    platform->destroyTexture(old);
+    expectNear(pixelAt(draw({quad(fresh, 0, 0, 64, 96)}), 32, 48), {0, 255, 0, 255});
+}
+
+TEST_F(HeadlessPlatformTest, TextIsPlacedByItsPivotAroundTheAnchor) {
+    open(200, 200);
+    struct Case {
+        float pivotX, pivotY;
+        std::array<bool, 4> inked;  // left-top, right-top, left-bottom, right-bottom
+    };
+    const Case cases[] = {
+        {0, 0, {false, false, false, true}},
+        {1, 1, {true, false, false, false}},
+        {1, 0, {false, false, true, false}},
+        {0.5f, 0.5f, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pivot " << c.pivotX << "," << c.pivotY);
+        const auto ink = inkAround(draw({label("808", 100, 100, c.pivotX, c.pivotY)}, kBlack), 100, 100);
+        for (int q = 0; q < 4; ++q) EXPECT_EQ(ink[size_t(q)] > 20, c.inked[size_t(q)]) << "quarter " << q;
+    }
+}
+
+TEST_F(HeadlessPlatformTest, OutlineIsDrawnBehindTheFill) {
+    open(200, 200);
+    // Runs of background (.), outline (O) and fill (F) along the middle row of a big "I".
+    auto runs = [&](float outlinePx) {
+        eng::DrawItem text = label("I", 100, 100, 0.5f, 0.5f, 120);
+        text.text.color = eng::Color::rgb(0xff0000);
+        text.text.outlinePx = outlinePx;
+        text.text.outlineColor = eng::Color::rgb(0x00ff00);
+        const eng::Image frame = draw({text}, kBlack);
+        std::vector<std::pair<char, int>> out;
+        for (int x = 0; x < frame.width; ++x) {
+            const Pixel p = pixelAt(frame, x, 100);
+            const char kind = p.r > 200 && p.g < 60   ? 'F'
+                              : p.g > 200 && p.r < 60 ? 'O'
+                              : p.r + p.g < 30        ? '.'
+                                                      : 0;
+            if (!kind) continue;  // antialiased edge
+            if (out.empty() || out.back().first != kind) out.push_back({kind, 0});
+            ++out.back().second;
+        }
+        return out;
+    };
+    const auto plain = runs(0);
+    ASSERT_EQ(plain.size(), 3u);
+    const auto outlined = runs(4);
+    ASSERT_EQ(outlined.size(), 5u);
+    EXPECT_EQ(std::string({outlined[0].first, outlined[1].first, outlined[2].first, outlined[3].first,
+                           outlined[4].first}),
+              ".OFO.");
+    // The fill keeps its whole stem: the outline only shows around it.
+    EXPECT_NEAR(outlined[2].second, plain[1].second, 2);
+    EXPECT_NEAR(outlined[1].second, 4, 2);
+}
+
+TEST_F(HeadlessPlatformTest, UnchangedTextIsNotRenderedAgainUntilLongUnused) {
+    eng::DrawItem text = label("12", 32, 48, 0.5f, 0.5f);
+    draw({text});
+    draw({text});
+    text.text.color.a = 0.4f;  // a label fading as a whole keeps its texture
+    draw({text});
+    EXPECT_EQ(platform->textRenders(), 1);
+
+    for (int i = 0; i < 5 * 60; ++i) draw({});
+    draw({text});
+    EXPECT_EQ(platform->textRenders(), 2);
+}
+
+TEST_F(HeadlessPlatformTest, ScreenshotWritesAPngOfTheFrame) {
+    const int red = platform->createTexture(solid(1, 1, {255, 0, 0, 255}));
+    draw({quad(red, 0, 0, 32, 96)});
+    const std::string path = testing::TempDir() + "octogrid-headless/shots/frame.png";
+    std::filesystem::remove_all(testing::TempDir() + "octogrid-headless");
+    ASSERT_TRUE(platform->screenshot(path));
+
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    EXPECT_EQ(rgba->w, 64);
+    EXPECT_EQ(rgba->h, 96);
+    const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + 48 * rgba->pitch;
+    EXPECT_EQ((std::array<int, 4>{row[0], row[1], row[2], row[3]}), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ((std::array<int, 4>{row[60 * 4], row[60 * 4 + 1], row[60 * 4 + 2], row[60 * 4 + 3]}),
+              (std::array<int, 4>{0, 0, 255, 255}));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+    std::filesystem::remove_all(testing::TempDir() + "octogrid-headless");
+}
+
+TEST_F(HeadlessPlatformTest, PlayedSoundsComeBackInOrderOnceAndTimeStepsAreFixed) {
+    const int drop = platform->loadSound({"snd_drop", 44100, {1, 2, 3}});
+    const int clear = platform->loadSound({"snd_clear", 44100, {1, 2, 3}});
+    platform->playSound(drop, 1);
+    platform->playSound(clear, 0.3f);
+    platform->playSound(drop, 0.5f);
+    platform->playSound(-1, 1);
+    EXPECT_EQ(platform->takePlayedSounds(), (std::vector<std::string>{"snd_drop", "snd_clear", "snd_drop"}));
+    EXPECT_TRUE(platform->takePlayedSounds().empty());
+
+    EXPECT_DOUBLE_EQ(platform->frameDelta(), 1.0 / 60);
+    EXPECT_DOUBLE_EQ(platform->frameDelta(), 1.0 / 60);
+}
+
+}  // namespace

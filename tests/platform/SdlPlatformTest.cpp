@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "SDL_image.h"
+#include "SDL_mixer.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace {
+
+// The window backend on SDL's dummy drivers: no display or sound card needed. SDL's log is
+// captured so expected complaints are checked rather than printed.
+class SdlPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        SDL_LogGetOutputFunction(&previousLog, &previousData);
+        SDL_LogSetOutputFunction(
+            [](void* self, int, SDL_LogPriority, const char* message) {
+                static_cast<SdlPlatformTest*>(self)->logged.push_back(message);
+            },
+            this);
+    }
+    void TearDown() override {
+        platform.reset();
+        SDL_LogSetOutputFunction(previousLog, previousData);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
+    void open() {
+        plat::PlatformOptions options;
+        options.assetsDir = OCTO_ASSETS_DIR;
+        options.icon = eng::Image{2, 2, std::vector<uint8_t>(16, 200)};
+        platform = std::make_unique<plat::SdlPlatform>();
+        ASSERT_TRUE(platform->open(options));
+    }
+    bool loggedSomething(const std::string& part) const {
+        for (const std::string& line : logged) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<plat::SdlPlatform> platform;
+    std::vector<std::string> logged;
+    SDL_LogOutputFunction previousLog = nullptr;
+    void* previousData = nullptr;
+};
+
+eng::SoundData tone(int sampleRate, double seconds) {
+    eng::SoundData sound{"snd_btn", sampleRate, {}};
+    for (int i = 0; i < int(sampleRate * seconds); ++i) {
+        sound.samples.push_back(int16_t(8000 * std::sin(i * 0.05)));
+    }
+    return sound;
+}
+
+TEST_F(SdlPlatformTest, OpensAPortraitWindowAndTurnsSoundIntoDeviceChunks) {
+    open();
+    EXPECT_EQ(platform->screenWidth(), 540);
+    EXPECT_EQ(platform->screenHeight(), 960);
+    EXPECT_FALSE(platform->isAndroid());
+
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_TRUE(Mix_QuerySpec(&frequency, &format, &channels)) << "the dummy audio device should open";
+    const int sound = platform->loadSound(tone(22050, 0.5));
+    ASSERT_GE(sound, 0);
+    platform->playSound(sound, 0.5f);
+    ASSERT_EQ(Mix_Playing(-1), 1);
+    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel) {
+        if (!Mix_Playing(channel)) continue;
+        // Half a second of the device's frames, whatever its rate and layout.
+        const double frames =
+            double(Mix_GetChunk(channel)->alen) / (SDL_AUDIO_BITSIZE(format) / 8 * channels);
+        EXPECT_NEAR(frames / frequency, 0.5, 0.01);
+        EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+    }
+}
+
+TEST_F(SdlPlatformTest, StaysSilentWithoutAnAudioDevice) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    open();
+    EXPECT_TRUE(loggedSomething("sound off"));
+    const int sound = platform->loadSound(tone(44100, 0.1));
+    EXPECT_GE(sound, 0);
+    platform->playSound(sound, 1);
+    EXPECT_EQ(platform->loadSound(eng::SoundData{"snd_empty", 44100, {}}), -1);
+}
+
+TEST_F(SdlPlatformTest, MousePositionArrivesInScreenPixelsFromTheBottomLeft) {
+    open();
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 100;
+    press.button.y = 200;
+    SDL_PushEvent(&press);
+    eng::InputState in;
+    platform->pollInput(in);
+    EXPECT_TRUE(in.pointerPressed);
+    EXPECT_FLOAT_EQ(in.pointerX, 100);
+    EXPECT_FLOAT_EQ(in.pointerY, 760);
+}
+
+TEST_F(SdlPlatformTest, ScreenshotIsTheLastPresentedFrame) {
+    open();
+    EXPECT_FALSE(platform->screenshot(testing::TempDir() + "never.png"));
+
+    const int red = platform->createTexture(eng::Image{1, 1, {255, 0, 0, 255}});
+    eng::DrawList frame{eng::Color::rgb(0x0000ff), {}};
+    eng::DrawItem item;
+    item.quad = {red, 0, 0, 0, 0, 0, 0, 270, 960, eng::Color::white()};
+    frame.items.push_back(item);
+    platform->present(frame);
+
+    const std::string path = testing::TempDir() + "octogrid-sdl-shot.png";
+    ASSERT_TRUE(platform->screenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    EXPECT_EQ(rgba->w, 540);
+    EXPECT_EQ(rgba->h, 960);
+    const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + 480 * rgba->pitch;
+    EXPECT_EQ(row[100 * 4], 255);      // left half red
+    EXPECT_EQ(row[400 * 4 + 2], 255);  // right half blue
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
