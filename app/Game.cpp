@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -139,7 +140,7 @@ Game::Game(Options options) : options_(std::move(options)) {
     po.height = options_.height;
     po.androidOverride = options_.platform;
     po.assetsDir = options_.assetsDir;
-    if (!options_.headless) po.icon = art::drawIcon(256);
+    if (!options_.headless) po.icon = art::drawIcon(64);  // a window icon; the desktop's own come from the install
     platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
     if (!platform_) return;
     eng::Platform* p = platform_.get();
@@ -193,6 +194,8 @@ Game::~Game() {
 bool Game::loadArt() {
     eng::Runtime& rt = *runtime_;
     std::string fontDir = options_.assetsDir + "/fonts";
+    // The cues are synthesised while the atlas is drawn.
+    auto sounds = std::async(std::launch::async, [] { return &cues(); });
     auto sprites = atlasFor(rt.pixelsPerUnit(), fontDir, options_.headless);
     for (const auto& s : *sprites) {
         if (s.image.empty()) continue;
@@ -210,7 +213,7 @@ bool Game::loadArt() {
         std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
         rt.atlas().add(s.name, a);
     }
-    for (const auto& c : cues()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
+    for (const auto& c : *sounds.get()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
     return true;
 }
 

@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     // Without a GPU, SDL's default path emulates GL in software, which would hide our own costs.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // Probing for a sound card takes anywhere from 10 to 100 ms on a machine without one, which
+    // would drown both figures in noise.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     // Saved values go to a fresh folder, so every start is a first start and nothing of the
     // player's is touched.

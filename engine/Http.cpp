@@ -1,12 +1,60 @@
 #include "engine/Http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <vector>
 
 #include "engine/Log.h"
 
 namespace eng {
+
+namespace {
+// libcurl and the TLS stack behind it cost several megabytes of memory just by being linked, and a
+// normal game never downloads: the library is loaded on the first request.
+struct Curl {
+    bool ok = false;
+    CURLcode (*global_init)(long);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_cleanup)(CURLM*);
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+    CURL* (*easy_init)();
+    void (*easy_cleanup)(CURL*);
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    const char* (*easy_strerror)(CURLcode);
+};
+
+const Curl& curl() {
+    static const Curl c = [] {
+        Curl api{};
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            log(std::string("HTTP unavailable: ") + dlerror());
+            return api;
+        }
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        api.ok = bind(api.global_init, "curl_global_init") && bind(api.multi_init, "curl_multi_init") &&
+                 bind(api.multi_cleanup, "curl_multi_cleanup") &&
+                 bind(api.multi_add_handle, "curl_multi_add_handle") &&
+                 bind(api.multi_remove_handle, "curl_multi_remove_handle") &&
+                 bind(api.multi_perform, "curl_multi_perform") && bind(api.multi_info_read, "curl_multi_info_read") &&
+                 bind(api.easy_init, "curl_easy_init") && bind(api.easy_cleanup, "curl_easy_cleanup") &&
+                 bind(api.easy_setopt, "curl_easy_setopt") && bind(api.easy_getinfo, "curl_easy_getinfo") &&
+                 bind(api.easy_strerror, "curl_easy_strerror");
+        if (!api.ok) log("HTTP unavailable: libcurl lacks a function");
+        else api.global_init(CURL_GLOBAL_DEFAULT);
+        return api;
+    }();
+    return c;
+}
+}  // namespace
 
 struct Http::Impl {
     CURLM* multi = nullptr;
@@ -37,29 +85,32 @@ Http::Http() : impl_(std::make_unique<Impl>()) {}
 
 Http::~Http() {
     for (auto* r : impl_->requests) {
-        curl_multi_remove_handle(impl_->multi, r->easy);
-        curl_easy_cleanup(r->easy);
+        curl().multi_remove_handle(impl_->multi, r->easy);
+        curl().easy_cleanup(r->easy);
         delete r;
     }
-    if (impl_->multi) curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) curl().multi_cleanup(impl_->multi);
 }
 
 void Http::get(const std::string& url, Done done) {
-    if (!impl_->multi) {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        impl_->multi = curl_multi_init();
+    const Curl& c = curl();
+    if (c.ok && !impl_->multi) impl_->multi = c.multi_init();
+    CURL* easy = impl_->multi ? c.easy_init() : nullptr;
+    if (!easy) {
+        if (done) done("HTTP unavailable", "");
+        return;
     }
-    auto* r = new Impl::Request{curl_easy_init(), {}, maxBytes, false, std::move(done)};
-    curl_easy_setopt(r->easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(r->easy, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(r->easy, CURLOPT_WRITEDATA, r);
-    curl_easy_setopt(r->easy, CURLOPT_TIMEOUT_MS, long(timeoutSeconds * 1000));
-    curl_easy_setopt(r->easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(r->easy, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(r->easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(r->easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(r->easy, CURLOPT_PRIVATE, r);
-    curl_multi_add_handle(impl_->multi, r->easy);
+    auto* r = new Impl::Request{easy, {}, maxBytes, false, std::move(done)};
+    c.easy_setopt(easy, CURLOPT_URL, url.c_str());
+    c.easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+    c.easy_setopt(easy, CURLOPT_WRITEDATA, r);
+    c.easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(timeoutSeconds * 1000));
+    c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
+    c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(easy, CURLOPT_PRIVATE, r);
+    c.multi_add_handle(impl_->multi, easy);
     impl_->requests.push_back(r);
 }
 
@@ -67,25 +118,26 @@ int Http::pending() const { return int(impl_->requests.size()); }
 
 void Http::poll() {
     if (!impl_->multi || impl_->requests.empty()) return;
+    const Curl& c = curl();
     int running = 0;
-    curl_multi_perform(impl_->multi, &running);
+    c.multi_perform(impl_->multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
+    while (CURLMsg* msg = c.multi_info_read(impl_->multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Impl::Request* r = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
+        c.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
         long status = 0;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+        c.easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
         std::string error;
         if (r->tooLarge) {
             error = "response larger than " + std::to_string(r->limit) + " bytes";
         } else if (msg->data.result != CURLE_OK) {
-            error = curl_easy_strerror(msg->data.result);
+            error = c.easy_strerror(msg->data.result);
         } else if (status >= 400) {
             error = "HTTP " + std::to_string(status);
         }
-        curl_multi_remove_handle(impl_->multi, r->easy);
-        curl_easy_cleanup(r->easy);
+        c.multi_remove_handle(impl_->multi, r->easy);
+        c.easy_cleanup(r->easy);
         std::erase(impl_->requests, r);
         Done done = std::move(r->done);
         std::string body = std::move(r->body);

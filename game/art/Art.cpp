@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <future>
 
 #include "game/art/BoardArt.h"
 #include "game/art/FontFace.h"
@@ -44,12 +45,22 @@
 namespace art {
 
 std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir) {
-    Studio studio(pixelsPerUnit, fontDir);
-    drawBoardArt(studio);
-    drawTextArt(studio);
-    drawIconArt(studio);
-    drawUiArt(studio);
-    return studio.take();
+    // The groups share nothing (each studio has its own fonts), so they are drawn side by side: the
+    // atlas is the largest part of a start.
+    using Group = void (*)(Studio&);
+    const Group groups[] = {drawBoardArt, drawTextArt, drawIconArt, drawUiArt};
+    std::vector<std::future<std::vector<SpriteArt>>> parts;
+    for (Group g : groups) {
+        parts.push_back(std::async(std::launch::async, [=] {
+            Studio studio(pixelsPerUnit, fontDir);
+            g(studio);
+            return studio.take();
+        }));
+    }
+    std::vector<SpriteArt> all;
+    for (auto& p : parts)
+        for (auto& s : p.get()) all.push_back(std::move(s));
+    return all;
 }
 
 eng::Image contactSheet(const std::vector<SpriteArt>& sprites, const std::string& fontDir) {
