@@ -112,7 +112,8 @@ void BLOCK::move() {
     eng::Object& o = object();
     eng::Runtime& rt = runtime();
     rt.tweens().remove(o);
-    rt.tweens().position(o, {pos_Ori.x, pos_Ori.y - 350, 0}, {pos_Ori.x, pos_Ori.y, 0}, 0.3, eng::Ease::In, rt.time());
+    rt.tweens().position(o, {pos_Ori.x, pos_Ori.y - 350, 0}, {pos_Ori.x, pos_Ori.y, 0}, 0.3, eng::Ease::In,
+                         rt.time());
 }
 
 eng::Vec2 BLOCK::getPointPos() const {

@@ -14,8 +14,8 @@ public:
 
     eng::Ref<eng::Object> point;  // the anchor marker, on matrix entry [0][0]
     BLOCKDATA::Matrix num;
-    eng::Template cellTemplate;   // one cell: an object with a sprite
-    int addY = 0;                 // lift above the pointer while held
+    eng::Template cellTemplate;  // one cell: an object with a sprite
+    int addY = 0;                // lift above the pointer while held
     bool used = false;
     eng::Vec3 pos_Ori;
     int score = 0;

@@ -9,12 +9,12 @@
 // entering the cell to the game controller. Whether the cell is filled is the board model's business.
 class CUBE : public eng::Component {
 public:
-    eng::Ref<eng::Sprite> inner;     // carries an Animation with "CUBE_IN", "CUBE_OUT", "CUBE_END"
+    eng::Ref<eng::Sprite> inner;  // carries an Animation with "CUBE_IN", "CUBE_OUT", "CUBE_END"
     eng::Ref<eng::Sprite> lockImg;
-    int blockNum = 0;                // colour last shown; kept through a clear
+    int blockNum = 0;  // colour last shown; kept through a clear
     int lockNum = 0;
     eng::Ref<eng::Sprite> preCheck;
-    eng::Template clearEffect;       // optional burst left where the cell clears
+    eng::Template clearEffect;  // optional burst left where the cell clears
 
     void onTriggerEnter(eng::Object& body) override;
 

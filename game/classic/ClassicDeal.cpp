@@ -2,15 +2,15 @@
 #include <functional>
 
 #include "engine/Input.h"
-#include "engine/Log.h"
 #include "engine/Object.h"
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
-#include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
 #include "game/shell/Vars.h"
 
-void ClassicManager::randomBlock(int num) { Vars::blockList = Rules::tierShapes(num); }
+void ClassicManager::randomBlock(int num) {
+    Vars::blockList = Rules::tierShapes(num);
+}
 
 void ClassicManager::blockReset() {
     cancelHold();
@@ -33,8 +33,8 @@ void ClassicManager::blockReset() {
             }
             if (auto* box = piece->object().get<eng::BoxCollider>()) box->enabled = true;
         }
-        const bool allSame = set[0] && set[1] && set[2] && set[0]->type == set[1]->type &&
-                             set[1]->type == set[2]->type;
+        const bool allSame =
+            set[0] && set[1] && set[2] && set[0]->type == set[1]->type && set[1]->type == set[2]->type;
         if (!allSame || forcedDeal_ || !canDiffer) break;
     }
     for (BLOCK* piece : set)
@@ -42,7 +42,9 @@ void ClassicManager::blockReset() {
     afterDeal();
 }
 
-void ClassicManager::onDeal() { ++makeBlockTime; }
+void ClassicManager::onDeal() {
+    ++makeBlockTime;
+}
 
 void ClassicManager::afterDeal() {
     if (makeBlockTime == 5) randomBlock(2);
@@ -50,7 +52,9 @@ void ClassicManager::afterDeal() {
     if (makeBlockTime == 30) randomBlock(4);
 }
 
-bool ClassicManager::enableBlock(const BLOCK& piece) const { return Rules::enableBlock(grid.nums, piece.getNum()); }
+bool ClassicManager::enableBlock(const BLOCK& piece) const {
+    return Rules::enableBlock(grid.nums, piece.getNum());
+}
 
 // A fresh deal replaces the piece in the hand too: the drag ends, so a stale fit cannot be placed.
 void ClassicManager::cancelHold() {

@@ -21,7 +21,9 @@ void ClassicManager::selectBlock(eng::Object* piece) {
     }
 }
 
-void ClassicManager::HandleTouchBegan(Finger f) { HandleTouchMoved(f); }
+void ClassicManager::HandleTouchBegan(Finger f) {
+    HandleTouchMoved(f);
+}
 
 void ClassicManager::HandleTouchMoved(Finger f) {
     const int W = runtime().screenWidth();
@@ -88,7 +90,8 @@ void ClassicManager::prePark() {
     for (const Index& c : P) copy[size_t(c.row)][size_t(c.col)] = piece->imgNum;
     for (const auto& group : getArr(copy, P))
         for (const Index& c : group)
-            if (CUBE* view = cubeAt(c.row, c.col); view && view->preCheck) view->preCheck->object().setActive(true);
+            if (CUBE* view = cubeAt(c.row, c.col); view && view->preCheck)
+                view->preCheck->object().setActive(true);
 }
 
 void ClassicManager::disAbled() {
@@ -103,10 +106,14 @@ void ClassicManager::HandleTouchEnded(Finger /*f*/) {
     if (isEnable) {
         if (held()) parkBlock();
     } else if (BLOCK* piece = held()) {
-        AudioManager::cue("snd_incorrect");
-        piece->object().call("resetPos");
-        if (!enableBlock(*piece)) piece->setAlpah(0.5f);
-        touchEnable = true;
+        sendBack(*piece);
     }
     isEnable = false;
+}
+
+void ClassicManager::sendBack(BLOCK& piece) {
+    AudioManager::cue("snd_incorrect");
+    piece.object().call("resetPos");
+    if (!enableBlock(piece)) piece.setAlpah(0.5f);
+    touchEnable = true;
 }

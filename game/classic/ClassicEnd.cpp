@@ -109,4 +109,6 @@ void ClassicManager::continueGame() {
     AudioManager::cue("snd_gameSet", 1);
 }
 
-void ClassicManager::continueBoard() { clearBoard(); }
+void ClassicManager::continueBoard() {
+    clearBoard();
+}

@@ -11,7 +11,9 @@
 #include "game/shell/Vars.h"
 
 namespace {
-AdMobManager* ads() { return AdMobManager::Instance(); }
+AdMobManager* ads() {
+    return AdMobManager::Instance();
+}
 }  // namespace
 
 // ---------------------------------------------------------------- creation, set-up, frame loop
@@ -244,4 +246,6 @@ const eng::MethodTable& ClassicManager::classicMethods() {
     return table;
 }
 
-const eng::MethodTable* ClassicManager::methods() const { return &classicMethods(); }
+const eng::MethodTable* ClassicManager::methods() const {
+    return &classicMethods();
+}

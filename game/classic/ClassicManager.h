@@ -128,15 +128,15 @@ protected:
 
     // Steps the stage game does its own way.
     virtual void onBackKey();
-    virtual void onDeal();            // a deal has been drawn: count it
-    virtual void afterDeal();         // after the slide-in starts: widen the shape tiers
-    virtual void onPieceScored();     // the piece's points are in
+    virtual void onDeal();                     // a deal has been drawn: count it
+    virtual void afterDeal();                  // after the slide-in starts: widen the shape tiers
+    virtual void onPieceScored();              // the piece's points are in
     virtual void onLinesCompleted(int lines);  // the lines are found: the multi-line bonus
     virtual void clearCell(int a, int b);      // one cell of a clear group
     virtual void onPlacementScored();          // the line points are in
     virtual void reportResult();               // the game is lost
     virtual double vanishInterval() const { return 0.02; }
-    virtual void continueBoard();              // the board a continue plays on: empty
+    virtual void continueBoard();  // the board a continue plays on: empty
 
     void clearBoard();
     // Fades the end panel out for a look at the board, or back in.
@@ -160,5 +160,7 @@ private:
     Rules::Groups findLines(const Values& values, const std::vector<Index>& P, int& lines,
                             eng::Vec3& centre) const;
     void cancelHold();
+    // A wrong drop: the piece goes back to its slot, dimmed if it fits nowhere, and the hand is free.
+    void sendBack(BLOCK& piece);
     std::optional<std::array<int, 3>> forcedDeal_;
 };

@@ -18,10 +18,7 @@ void ClassicManager::parkBlock() {
     BLOCK* piece = curBlock ? curBlock->get<BLOCK>() : nullptr;
     if (!piece) return;
     if (!isInArear()) {
-        touchEnable = true;
-        AudioManager::cue("snd_incorrect");
-        piece->object().call("resetPos");
-        if (!enableBlock(*piece)) piece->setAlpah(0.5f);
+        sendBack(*piece);
         curBlock.reset();
         return;
     }
@@ -60,7 +57,8 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     // Glide onto the ghost.
     if (eng::Object* piece = pieceObject.get(); piece && previewBlock) {
         rt.tweens().remove(*piece);
-        rt.tweens().position(*piece, piece->position, previewBlock->object().position, 0.1, eng::Ease::Out, rt.time());
+        rt.tweens().position(*piece, piece->position, previewBlock->object().position, 0.1, eng::Ease::Out,
+                             rt.time());
     }
     co_await clock.after(0.1);
     if (game != gameSerial_) co_return;
@@ -134,13 +132,21 @@ Rules::Groups ClassicManager::getArr(const Values& values, const std::vector<Ind
     return groups;
 }
 
-std::vector<bool> ClassicManager::checkArr(int n) const { return Rules::checkArr(n); }
+std::vector<bool> ClassicManager::checkArr(int n) const {
+    return Rules::checkArr(n);
+}
 
-bool ClassicManager::rowCheck(const Values& values, int a) const { return Rules::rowCheck(values, a); }
+bool ClassicManager::rowCheck(const Values& values, int a) const {
+    return Rules::rowCheck(values, a);
+}
 
-bool ClassicManager::colCheck(const Values& values, int b) const { return Rules::colCheck(values, b); }
+bool ClassicManager::colCheck(const Values& values, int b) const {
+    return Rules::colCheck(values, b);
+}
 
-void ClassicManager::removeBlock(int a, int b) { grid.resetGrid(a, b); }
+void ClassicManager::removeBlock(int a, int b) {
+    grid.resetGrid(a, b);
+}
 
 void ClassicManager::clearCell(int a, int b) {
     CUBE* view = cubeAt(a, b);
@@ -171,11 +177,17 @@ void ClassicManager::showComboEffect(int n) {
 
 // ---------------------------------------------------------------- scoring hooks and the best score
 
-void ClassicManager::onPieceScored() { bestScoreCheck(); }
+void ClassicManager::onPieceScored() {
+    bestScoreCheck();
+}
 
-void ClassicManager::onLinesCompleted(int lines) { score += Rules::lineBonus(lines); }
+void ClassicManager::onLinesCompleted(int lines) {
+    score += Rules::lineBonus(lines);
+}
 
-void ClassicManager::onPlacementScored() { bestScoreCheck(); }
+void ClassicManager::onPlacementScored() {
+    bestScoreCheck();
+}
 
 void ClassicManager::bestScoreCheck() {
     const int best = Vars::classicBestScore;

@@ -2,9 +2,13 @@
 
 #include "engine/Object.h"
 
-void ClearEffect::awake() { invoke("remove", 0.6); }
+void ClearEffect::awake() {
+    invoke("remove", 0.6);
+}
 
-void ClearEffect::remove() { object().destroy(); }
+void ClearEffect::remove() {
+    object().destroy();
+}
 
 const eng::MethodTable* ClearEffect::methods() const {
     static const eng::MethodTable table{eng::method("remove", &ClearEffect::remove)};

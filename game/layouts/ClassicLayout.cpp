@@ -17,12 +17,18 @@ namespace layouts {
 
 namespace {
 
-// Height of the top bar's centre line on screen; the bar stays there whatever the interface scale.
+// Height of the top bar's centre line in the interface's own units on a 9:16 screen.
 constexpr float kHeaderY = 505;
 // Home x of the three piece slots.
 constexpr float kSlotX[3] = {-230, 0, 230};
 // The frame reaches this far past the cells on every side.
 constexpr float kFrameMargin = 16;
+
+// On a taller screen the interface is scaled down around the centre; the top bar moves up by half of
+// the room that frees, so it neither crowds the board nor sticks to the top edge.
+float headerY(float scale) {
+    return kHeaderY + (640 / scale - 640) / 2;
+}
 
 eng::Template flashTemplate() {
     return {"clearFlash", [](eng::Object& o) {
@@ -100,7 +106,7 @@ eng::Object& buildPiece(eng::Object& parent, eng::Object& manager, int slot) {
 }
 
 void buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float scale) {
-    eng::Object& header = node(ui, "header", {0, kHeaderY / scale, 0});
+    eng::Object& header = node(ui, "header", {0, headerY(scale), 0});
     iconButton(header, manager, "pauseGame", "ic_pause", {-288, 6, 0}, depth::label, 0.8f);
     cm.scoreTxt = eng::refOf(
         label(header, "scoreTxt", "0", {0, 8, 0}, 112, eng::Font::Bold, colour::text, depth::label));
@@ -116,7 +122,8 @@ void buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& cm, floa
 
 void buildBoard(eng::Object& ui, ClassicManager& cm) {
     const float side = G::r * G::rows + 2 * kFrameMargin;
-    sprite(ui, "boardFrame", "board_frame", {0, -60, 0}, depth::frame, {side, G::r * G::cols + 2 * kFrameMargin});
+    sprite(ui, "boardFrame", "board_frame", {0, -60, 0}, depth::frame,
+           {side, G::r * G::cols + 2 * kFrameMargin});
     eng::Object& rect = node(ui, "rect");
     auto& zone = rect.add<eng::Sprite>();  // the drop zone; draws nothing
     zone.pivot = {0, 0};
@@ -151,7 +158,7 @@ void buildPauseContent(eng::Object& card, eng::Object& manager, ClassicManager& 
 
 void buildContinueContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
     eng::Object& content = node(card, "continueObj");
-    label(content, "hint", "Watch a video to clear the board and play on", {0, -86, 0}, 26, eng::Font::SemiBold,
+    label(content, "hint", "Watch a video to keep playing", {0, -86, 0}, 28, eng::Font::SemiBold,
           colour::muted, depth::content);
     pillButton(content, manager, "showRewardAds", "ic_video", "CONTINUE", {0, -172, 0}, 420, depth::content);
     iconButton(content, manager, "closeContinue", "ic_close", {0, -290, 0}, depth::content, 0.75f);
@@ -202,11 +209,10 @@ void buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float
     backArea.depth = depth::viewClose;
     back.add<eng::BoxCollider>().size = {2400, 2400};
     back.add<eng::Button>().onClick = eng::Call{manager.ref(), "closeGameView", {}};
-    const float headerY = kHeaderY / scale;
-    eng::Sprite& disc = sprite(back, "disc", "btn_disc", {-288, headerY + 6, 0}, depth::viewClose, {120, 120});
-    disc.object().scale = {0.8f, 0.8f, 1};
-    sprite(disc.object(), "icon", "ic_back", {}, depth::viewClose + 1, {72, 72});
-    label(back, "hint", "TAP TO RETURN", {0, headerY - 150, 0}, 30, eng::Font::SemiBold, colour::text,
+    // The hint sits between the top bar and the board, where it hides nothing of the game.
+    const float hintY = headerY(scale) - 150;
+    sprite(back, "icon", "ic_back", {-128, hintY, 0}, depth::viewClose, {48, 48});
+    label(back, "hint", "TAP TO RETURN", {24, hintY, 0}, 30, eng::Font::SemiBold, colour::text,
           depth::viewClose);
     back.setActive(false);
     cm.gameViewCloseBtn = back.ref();

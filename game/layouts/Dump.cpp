@@ -14,7 +14,9 @@ namespace layouts {
 
 namespace {
 
-bool shown(const eng::Ref<eng::Object>& o) { return o && o->activeSelf(); }
+bool shown(const eng::Ref<eng::Object>& o) {
+    return o && o->activeSelf();
+}
 
 template <class F>
 nlohmann::json board(F&& value) {
@@ -49,8 +51,9 @@ void dumpController(const ClassicManager& cm, nlohmann::json& j) {
                           {"used", piece->used},
                           {"alpha", eng::jsonNumber(piece->alpha())},
                           {"active", o.activeSelf()},
-                          {"pos", {eng::jsonNumber(o.position.x), eng::jsonNumber(o.position.y),
-                                   eng::jsonNumber(o.position.z)}}});
+                          {"pos",
+                           {eng::jsonNumber(o.position.x), eng::jsonNumber(o.position.y),
+                            eng::jsonNumber(o.position.z)}}});
     }
     j["pieces"] = pieces;
     j["panel"] = {{"shown", shown(cm.gameOverPanel)},

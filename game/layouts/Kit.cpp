@@ -65,8 +65,8 @@ eng::Object& pillButton(eng::Object& parent, eng::Object& target, const std::str
     const float textWidth = float(caption.size()) * kCharWidth;
     const float left = -(kIcon + kGap + textWidth) / 2;
     sprite(o, "icon", icon, {left + kIcon / 2, 0, 0}, depth + 1, {kIcon, kIcon});
-    label(o, "caption", caption, {left + kIcon + kGap + textWidth / 2, -2, 0}, 40, eng::Font::Bold, colour::text,
-          depth + 1);
+    label(o, "caption", caption, {left + kIcon + kGap + textWidth / 2, -2, 0}, 40, eng::Font::Bold,
+          colour::text, depth + 1);
     bind(o, target, method, {width, 110});
     return o;
 }

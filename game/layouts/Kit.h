@@ -32,7 +32,6 @@ namespace colour {
 constexpr eng::Color text = eng::Color::rgb(0xffffff);
 constexpr eng::Color muted = eng::Color::rgb(0x8f9bd6);
 constexpr eng::Color gold = eng::Color::rgb(0xffd54f);
-constexpr eng::Color shadow = eng::Color::rgb(0x0b0e22, 0.85f);
 }  // namespace colour
 
 eng::Object& node(eng::Object& parent, const std::string& name, eng::Vec3 at = {});

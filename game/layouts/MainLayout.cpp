@@ -22,7 +22,8 @@ void buildMain(eng::Runtime& rt) {
     label(ui, "subtitle", "Fill a row or a column to clear it", {0, 200, 0}, 32, eng::Font::SemiBold,
           colour::muted, depth::label);
     pillButton(ui, manager, "classicMode", "ic_play", "PLAY", {0, -120, 0}, 420, depth::content);
-    menu.bestTxt = eng::refOf(label(ui, "bestTxt", "", {0, -260, 0}, 36, eng::Font::Bold, colour::gold, depth::label));
+    menu.bestTxt =
+        eng::refOf(label(ui, "bestTxt", "", {0, -260, 0}, 36, eng::Font::Bold, colour::gold, depth::label));
 }
 
 }  // namespace layouts

@@ -13,7 +13,8 @@ void MainMenu::awake() {
 
 void MainMenu::start() {
     if (bg) bg->scale = {Vars::screenWid, 1, 1};
-    if (bestTxt && Vars::classicBestScore > 0) bestTxt->text = "BEST " + std::to_string(Vars::classicBestScore);
+    if (bestTxt && Vars::classicBestScore > 0)
+        bestTxt->text = "BEST " + std::to_string(Vars::classicBestScore);
 }
 
 void MainMenu::classicMode() {

@@ -22,8 +22,9 @@ void ensureSoundSource(eng::Runtime& runtime) {
 
 float interfaceScale(const eng::Runtime& runtime) {
     // The layout is built before the first start has computed the factor, so it works it out itself.
-    const float factor = Vars::screenWid > 0 ? Vars::screenWid
-                                             : Vars::screenWidthFactor(runtime.screenWidth(), runtime.screenHeight());
+    const float factor = Vars::screenWid > 0
+                             ? Vars::screenWid
+                             : Vars::screenWidthFactor(runtime.screenWidth(), runtime.screenHeight());
     return std::min(1.0f, factor);
 }
 

@@ -19,7 +19,8 @@ ClassicManager* controller(eng::Runtime& rt) {
 }
 
 bool shapeNumber(const std::string& word, int& out) {
-    if (word.empty() || word.size() > 2 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (word.empty() || word.size() > 2 || word.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     out = std::stoi(word);
     return out >= 1 && out <= 35;
 }

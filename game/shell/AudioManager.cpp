@@ -14,14 +14,17 @@ eng::Task removeAfter(eng::Ref<eng::Object> emitter, double seconds) {
 }
 }  // namespace
 
-eng::AudioSource* AudioManager::Play(const eng::AudioClip* clip) { return Play(clip, object(), 1, false); }
+eng::AudioSource* AudioManager::Play(const eng::AudioClip* clip) {
+    return Play(clip, object(), 1, false);
+}
 
 eng::AudioSource* AudioManager::Play(const eng::AudioClip* clip, float volume) {
     if (Vars::snd == 1) return nullptr;
     return Play(clip, object(), volume, false);
 }
 
-eng::AudioSource* AudioManager::Play(const eng::AudioClip* clip, eng::Object& emitter, float volume, bool isLoop) {
+eng::AudioSource* AudioManager::Play(const eng::AudioClip* clip, eng::Object& emitter, float volume,
+                                     bool isLoop) {
     if (!clip) return nullptr;
     if (Vars::snd == 1) volume = 0;
     eng::Object& sound = emitter.addChild("Audio: " + clip->name);

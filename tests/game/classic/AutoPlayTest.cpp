@@ -74,14 +74,23 @@ TEST(ClassicAutoPlay, WholeGameFromFirstDealToGameOver) {
     EXPECT_EQ(game.cm().gameOverBestTxt->text, std::to_string(score));
     EXPECT_EQ(game.cm().resultImg->spriteName, "txt_gameover");
     EXPECT_EQ(end["prefs"]["classicBestScore"], score);
-    for (int slot = 0; slot < 3; ++slot)
-        if (!game.piece(slot).used) EXPECT_EQ(end["pieces"][size_t(slot)]["alpha"], 0.5) << "what is left is dimmed";
+    for (int slot = 0; slot < 3; ++slot) {
+        if (game.piece(slot).used) continue;
+        EXPECT_EQ(end["pieces"][size_t(slot)]["alpha"], 0.5) << "what is left is dimmed";
+    }
     // A new game from the result keeps the best.
     game.play("at 0 tap replay\n");
     end = game.dump();
     EXPECT_EQ(end["score"], 0);
     EXPECT_EQ(end["best"], score);
     EXPECT_EQ(end["gameEnd"], false);
+    // Pausing the new game opens the pause panel without the game-over cue of the last one.
+    game.play("at 0 tap pauseGame\n");
+    game.wait(0.2);
+    end = game.dump();
+    EXPECT_EQ(end["state"], 0);
+    EXPECT_EQ(end["panel"]["pause"], true);
+    EXPECT_FALSE(scenario::played(end, "snd_gameOver"));
 }
 
 }  // namespace

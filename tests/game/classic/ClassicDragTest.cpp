@@ -126,7 +126,8 @@ TEST_F(ClassicDrag, TwoTouchesRefuseAPickUpAndFreezeAHeldPiece) {
     game.play(std::string(press) + "at 0.05 release 0 0\nat 0.05 touches -1\n");
     EXPECT_FALSE(game.cm().selected);
     auto [mx, my] = game.pointerFor(0, 6, 6);
-    game.start(hold(0, 3, 3) + "at 0.1 touches 2\n" + moveTo(mx, my, 0.12) + "at 0.2 touches -1\n" + release(0.3));
+    game.start(hold(0, 3, 3) + "at 0.1 touches 2\n" + moveTo(mx, my, 0.12) + "at 0.2 touches -1\n" +
+               release(0.3));
     game.runTo(0.1);
     const eng::Vec3 at = game.piece(0).object().position;
     game.runTo(0.18);

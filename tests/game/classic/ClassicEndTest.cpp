@@ -80,7 +80,9 @@ struct OfferCase {
     int continuesTaken;
     bool offered;
 };
-void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OfferCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClassicOffer : public ClassicEnd, public ::testing::WithParamInterface<OfferCase> {};
 
@@ -220,7 +222,9 @@ struct ReplayCase {
     int playTime;
     int savedAfter;  // "playTime" after the replay's new game
 };
-void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClassicReplay : public ClassicEnd, public ::testing::WithParamInterface<ReplayCase> {};
 

@@ -11,8 +11,10 @@ TEST(ClassicLayout, BoardCellsSitOnTheirScreenLines) {
     auto out = scenario::runScript("at 0.1 find block_0,0\nat 0.1 find block_7,0\nat 0.1 find block_3,5\n",
                                    data.path());
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0], Json::parse(R"({"find":"block_0,0","exists":true,"active":true,"pos":[-294,-354,-300]})"));
-    EXPECT_EQ(out[1], Json::parse(R"({"find":"block_7,0","exists":true,"active":true,"pos":[294,-354,-300]})"));
+    EXPECT_EQ(out[0],
+              Json::parse(R"({"find":"block_0,0","exists":true,"active":true,"pos":[-294,-354,-300]})"));
+    EXPECT_EQ(out[1],
+              Json::parse(R"({"find":"block_7,0","exists":true,"active":true,"pos":[294,-354,-300]})"));
     EXPECT_EQ(out[2]["pos"], Json::parse("[-42, 66, -300]"));
 }
 
@@ -49,7 +51,8 @@ TEST(ClassicLayout, TallScreenScalesTheInterfaceAndLowersTheSlots) {
     EXPECT_FLOAT_EQ(game.rt().find("bg")->scale.x, Vars::screenWid);
     EXPECT_NEAR(game.piece(0).pos_Ori.y, -540 / Vars::screenWid, 0.01);
     game.wait(0.35);  // the first set slides in
-    EXPECT_NEAR(game.piece(0).object().worldPosition().y, -540, 0.5) << "the slots keep their place on screen";
+    EXPECT_NEAR(game.piece(0).object().worldPosition().y, -540, 0.5)
+        << "the slots keep their place on screen";
     // A drop lands where the helper aims on this screen too.
     game.deal(8, 7, 7);
     game.play(game.dropLines(0, 1, 1));

@@ -52,7 +52,9 @@ struct LineCase {
     const char* combo;  // null: no multi-line effect
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClassicLines : public ClassicScoring, public ::testing::WithParamInterface<LineCase> {};
 
@@ -78,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ClassicLines,
     ::testing::Values(
         // A one-cell piece fills the last gap of the bottom line.
-        LineCase{"one", 7, 7, 0, "........ ........ ........ ........ ........ ........ ........ 1111111.", 10,
-                 nullptr},
+        LineCase{"one", 7, 7, 0, "........ ........ ........ ........ ........ ........ ........ 1111111.",
+                 10, nullptr},
         // A two-cell bar closes the bottom two lines.
-        LineCase{"two", 20, 7, 0, "........ ........ ........ ........ ........ ........ 2222222. 1111111.", 30,
-                 "combo_2"},
+        LineCase{"two", 20, 7, 0, "........ ........ ........ ........ ........ ........ 2222222. 1111111.",
+                 30, "combo_2"},
         // The 3 x 3 square closes three lines each way.
-        LineCase{"six", 8, 5, 0, "11111111 11111111 11111111 11111111 11111111 11111... 11111... 11111...", 300,
-                 "combo_6"}),
+        LineCase{"six", 8, 5, 0, "11111111 11111111 11111111 11111111 11111111 11111... 11111... 11111...",
+                 300, "combo_6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClassicScoring, LineRipplesOutwardFromTheCellThatCompletedIt) {
@@ -150,8 +152,8 @@ TEST_F(ClassicScoring, OverlappingPlacementsKeepTheirOwnLineCounts) {
     auto [px, py] = game.pressFor(1);
     auto [mx, my] = game.pointerFor(1, 6, 6);
     char script[256];
-    std::snprintf(script, sizeof script, "at 0 press %f %f\nat 0.02 move %f %f\nat 0.06 release %f %f\n", px, py,
-                  mx, my, mx, my);
+    std::snprintf(script, sizeof script, "at 0 press %f %f\nat 0.02 move %f %f\nat 0.06 release %f %f\n", px,
+                  py, mx, my, mx, my);
     game.play(script);
     game.wait(0.8);
     Json d = game.dump();
@@ -176,8 +178,8 @@ TEST_F(ClassicScoring, LineCompletedDuringAnotherRippleStillClears) {
     auto [px, py] = game.pressFor(1);
     auto [mx, my] = game.pointerFor(1, 7, 5);
     char script[256];
-    std::snprintf(script, sizeof script, "at 0 press %f %f\nat 0.02 move %f %f\nat 0.05 release %f %f\n", px, py,
-                  mx, my, mx, my);
+    std::snprintf(script, sizeof script, "at 0 press %f %f\nat 0.02 move %f %f\nat 0.05 release %f %f\n", px,
+                  py, mx, my, mx, my);
     game.play(script);
     game.wait(1.0);
     Json d = game.dump();

@@ -2,6 +2,7 @@
 // A whole headless game driven by scripts: the program as it starts for a player (app::Game), a
 // throwaway data folder, and helpers that turn "drop this piece on that cell" into pointer lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -200,8 +200,9 @@ public:
         auto [px, py] = pressFor(slot);
         auto [mx, my] = pointerFor(slot, x, y);
         char buf[256];
-        std::snprintf(buf, sizeof buf, "at %.4f press %.4f %.4f\nat %.4f move %.4f %.4f\nat %.4f release %.4f %.4f\n",
-                      t, double(px), double(py), t + hold / 2, double(mx), double(my), t + hold, double(mx),
+        std::snprintf(buf, sizeof buf,
+                      "at %.4f press %.4f %.4f\nat %.4f move %.4f %.4f\nat %.4f release %.4f %.4f\n", t,
+                      double(px), double(py), t + hold / 2, double(mx), double(my), t + hold, double(mx),
                       double(my));
         return buf;
     }
@@ -224,7 +225,9 @@ private:
 };
 
 // The value of the dump's board at cell (x, y).
-inline int num(const Json& dump, int x, int y) { return dump["nums"][size_t(x)][size_t(y)].get<int>(); }
+inline int num(const Json& dump, int x, int y) {
+    return dump["nums"][size_t(x)][size_t(y)].get<int>();
+}
 
 inline bool played(const Json& dump, const std::string& cue) {
     for (auto& s : dump["sounds"])

@@ -17,7 +17,8 @@ protected:
         // Sound ids 1 and 2 stand for the click and the drop.
         rt.addClip({"snd_btn", 1, 0.1});
         rt.addClip({"snd_drop", 2, 0.25});
-        rt.registerScreen("A", [](eng::Runtime& r) { r.createRoot("SoundSource").add<SoundSource>().loadClips(r); });
+        rt.registerScreen(
+            "A", [](eng::Runtime& r) { r.createRoot("SoundSource").add<SoundSource>().loadClips(r); });
         rt.registerScreen("B", [](eng::Runtime& r) { r.createRoot("other"); });
         rt.loadScreen("A");
         rt.frame();
