@@ -14,6 +14,7 @@
 #include "game/art/Art.h"
 #include "game/layouts/Screens.h"
 #include "game/services/ServicesDump.h"
+#include "game/shell/Vars.h"
 #include "platform/Backends.h"
 #include "platform/sdl/Paths.h"
 
@@ -132,6 +133,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
 }
 
 Game::Game(Options options) : options_(std::move(options)) {
+    Vars::reset();  // a game is a fresh start of the program, also when a test runs several
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();
 

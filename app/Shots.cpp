@@ -1,56 +1,124 @@
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
 #include "app/Game.h"
+#include "app/Gestures.h"
+#include "engine/Runtime.h"
+#include "game/classic/ClassicManager.h"
 
 namespace app {
 
+namespace fs = std::filesystem;
+
 namespace {
 
+std::string scratchDir(const std::string& tag) {
+    return (fs::temp_directory_path() / ("octogrid-shots-" + std::to_string(::getpid()) + "-" + tag)).string();
+}
+
+Options headlessAt(const Options& base, int w, int h, const std::string& screen, const std::string& data) {
+    Options o = base;
+    o.shotsDir.clear();
+    o.scriptFile.clear();
+    o.scriptText.clear();
+    o.headless = true;
+    o.width = w;
+    o.height = h;
+    o.seed = 7;
+    o.screen = screen;
+    o.dataDir = data;
+    return o;
+}
+
+// The pointer lines for a gesture depend on the pieces' shapes and the screen, so a first game
+// deals the same shapes and measures them.
+std::string gesture(const Options& base, int w, int h, std::array<int, 3> shapes, int slot, int x, int y, double t,
+                    bool release) {
+    std::string data = scratchDir("probe");
+    std::string lines;
+    {
+        Game probe(headlessAt(base, w, h, "CLASSIC", data));
+        if (!probe.ok()) return "";
+        eng::Runtime& rt = probe.runtime();
+        rt.frame();
+        auto* cm = rt.find<ClassicManager>("ClassicManager");
+        if (!cm) return "";
+        cm->deal(shapes);
+        for (int i = 0; i < 30; ++i) rt.frame();  // the slide-in
+        lines = dropLines(rt, *cm->pieces()[size_t(slot)], x, y, t, 0.2, release);
+    }
+    fs::remove_all(data);
+    return lines;
+}
+
+// A board one drop away from four lines (two rows and two columns) for the 3 x 3 square at (3, 0).
+const char* kFourLines = "at 0.2 board 00056000 00042000 00031000 00027000 00065000 00000000 12300045 67100023\n";
+// A board where only one-cell pieces fit, and a single cell at (0, 0) completes nothing.
+const char* kAlmostFull = "at 0.2 board 02345671 34567123 45671234 56712345 67123456 71234567 12345672 03456710\n";
+
 struct Shot {
-    const char* name;
-    const char* screen;
-    const char* script;  // "%s" stands for the PNG path
+    std::string name;
+    std::string screen;
+    int platform = -1;
+    std::function<std::string(int w, int h)> script;  // "%s" stands for the PNG path
 };
 
-// Each state is reached by a short script from a fresh start, on a throwaway data folder.
-const Shot kShots[] = {
-    {"main", "MAIN", "at 0.6 screenshot %s\n"},
-    {"classic-idle", "CLASSIC", "at 0.2 deal 25 8 21\nat 0.8 screenshot %s\n"},
-};
+std::vector<Shot> shots(const Options& base) {
+    auto lossScript = [&base](int w, int h) {
+        return std::string(kAlmostFull) + "at 0.2 deal 7 8 8\n" + gesture(base, w, h, {7, 8, 8}, 0, 0, 0, 1.5, true);
+    };
+    return {
+        {"main", "MAIN", -1, [](int, int) { return std::string("at 0.6 screenshot %s\n"); }},
+        {"classic-idle", "CLASSIC", -1, [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 0.9 screenshot %s\n"); }},
+        {"classic-holding", "CLASSIC", -1,
+         [&base](int w, int h) {
+             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" + gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, false) +
+                    "at 1.3 screenshot %s\n";
+         }},
+        {"classic-clearing", "CLASSIC", -1,
+         [&base](int w, int h) {
+             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" + gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, true) +
+                    "at 1.36 screenshot %s\n";
+         }},
+        {"classic-paused", "CLASSIC", -1,
+         [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 0.8 tap pauseGame\nat 1.3 screenshot %s\n"); }},
+        {"classic-continue", "CLASSIC", -1, [=](int w, int h) { return lossScript(w, h) + "at 4.6 screenshot %s\n"; }},
+        {"classic-video", "CLASSIC", -1,
+         [=](int w, int h) { return lossScript(w, h) + "at 4.6 tap showRewardAds\nat 6.5 screenshot %s\n"; }},
+        {"classic-gameover", "CLASSIC", -1,
+         [=](int w, int h) { return lossScript(w, h) + "at 4.6 tap closeContinue\nat 5.0 screenshot %s\n"; }},
+        {"classic-android-banner", "CLASSIC", 1,
+         [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 1.5 screenshot %s\n"); }},
+        {"classic-android-pause", "CLASSIC", 1,
+         [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 1.2 tap pauseGame\nat 1.8 screenshot %s\n"); }},
+    };
+}
 
-std::string fill(const char* script, const std::string& path) {
-    std::string s = script;
+std::string fill(std::string s, const std::string& path) {
     for (size_t at; (at = s.find("%s")) != std::string::npos;) s.replace(at, 2, path);
-    return s + "at 100 quit\n";
+    return s;  // a headless run ends with its script
 }
 
 }  // namespace
 
 int writeShots(const Options& base) {
-    namespace fs = std::filesystem;
     fs::create_directories(base.shotsDir);
     int failures = 0;
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}}) {
-        for (const Shot& shot : kShots) {
-            std::string path = (fs::path(base.shotsDir) / (std::string(shot.name) + "-" + std::to_string(w) + "x" +
-                                                          std::to_string(h) + ".png"))
+        for (const Shot& shot : shots(base)) {
+            std::string path = (fs::path(base.shotsDir) /
+                                (shot.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png"))
                                    .string();
-            std::string data = (fs::temp_directory_path() / ("octogrid-shots-" + std::to_string(::getpid()))).string();
-            fs::remove_all(data);
-            Options o = base;
-            o.shotsDir.clear();
-            o.headless = true;
-            o.width = w;
-            o.height = h;
-            o.seed = 7;
-            o.screen = shot.screen;
-            o.dataDir = data;
-            o.scriptFile.clear();
-            o.scriptText = fill(shot.script, path);
+            std::string data = scratchDir("run");
+            fs::remove_all(path);
+            Options o = headlessAt(base, w, h, shot.screen, data);
+            o.platform = shot.platform;
+            o.scriptText = fill(shot.script(w, h), path);
             std::stringstream sink;
             o.out = &sink;
             {
@@ -58,8 +126,12 @@ int writeShots(const Options& base) {
                 if (game.run() != 0) ++failures;
             }
             fs::remove_all(data);
-            if (fs::exists(path)) std::cout << path << "\n";
-            else ++failures;
+            if (fs::exists(path)) {
+                std::cout << path << "\n";
+            } else {
+                std::cerr << "no screenshot for " << shot.name << "\n";
+                ++failures;
+            }
         }
     }
     return failures == 0 ? 0 : 1;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "engine/Animation.h"
@@ -24,10 +25,31 @@ constexpr float kSlotX[3] = {-230, 0, 230};
 // The frame reaches this far past the cells on every side.
 constexpr float kFrameMargin = 16;
 
+// Half the top bar's height above its centre line (the score's top).
+constexpr float kHeaderTop = 72;
+// Half the end panel's card.
+constexpr float kCardHalf = 370;
+
+// Canvas height of an ad `dp` density-independent pixels tall: an ad network lays a phone out as
+// 360 dp across.
+float adHeight(const eng::Runtime& rt, float dp) {
+    return dp * (1280.0f * float(rt.screenWidth()) / float(rt.screenHeight())) / 360;
+}
+
 // On a taller screen the interface is scaled down around the centre; the top bar moves up by half of
-// the room that frees, so it neither crowds the board nor sticks to the top edge.
-float headerY(float scale) {
-    return kHeaderY + (640 / scale - 640) / 2;
+// the room that frees, so it neither crowds the board nor sticks to the top edge. On a phone the top
+// banner holds the top of the screen, so the bar stays below it.
+float headerY(const eng::Runtime& rt, float scale) {
+    float y = kHeaderY + (640 / scale - 640) / 2;
+    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, 50)) / scale - kHeaderTop);
+    return y;
+}
+
+// The end panel opens with the medium rectangle above it on a phone: the card sits below that.
+float cardY(const eng::Runtime& rt, float scale) {
+    float y = 10;
+    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, 250)) / scale - 10 - kCardHalf);
+    return y;
 }
 
 eng::Template flashTemplate() {
@@ -105,8 +127,8 @@ eng::Object& buildPiece(eng::Object& parent, eng::Object& manager, int slot) {
     return o;
 }
 
-void buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float scale) {
-    eng::Object& header = node(ui, "header", {0, headerY(scale), 0});
+void buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float y) {
+    eng::Object& header = node(ui, "header", {0, y, 0});
     iconButton(header, manager, "pauseGame", "ic_pause", {-288, 6, 0}, depth::label, 0.8f);
     cm.scoreTxt = eng::refOf(
         label(header, "scoreTxt", "0", {0, 8, 0}, 112, eng::Font::Bold, colour::text, depth::label));
@@ -174,7 +196,7 @@ void buildGameOverContent(eng::Object& card, eng::Object& manager, ClassicManage
     cm.gameOverObj = content.ref();
 }
 
-void buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float scale) {
+void buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float barY, float cardAt) {
     eng::Object& panel = node(ui, "gameOverPanel");
     cm.gameOverPanel = panel.ref();
     // Everything the panel draws hangs under "gameView", so one alpha fades it for a look at the board.
@@ -187,7 +209,7 @@ void buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float
     dim.alpha = 0.62f;
     dim.object().add<eng::BoxCollider>().size = {2400, 2400};
 
-    eng::Object& card = node(view, "card", {0, 10, 0});
+    eng::Object& card = node(view, "card", {0, cardAt, 0});
     sprite(card, "cardBack", "panel", {}, depth::panel, {600, 740});
     eng::Sprite& title = sprite(card, "resultImg", "txt_pause", {0, 300, 0}, depth::content, {400, 90});
     cm.resultImg = eng::refOf(title);
@@ -210,7 +232,7 @@ void buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float
     back.add<eng::BoxCollider>().size = {2400, 2400};
     back.add<eng::Button>().onClick = eng::Call{manager.ref(), "closeGameView", {}};
     // The hint sits between the top bar and the board, where it hides nothing of the game.
-    const float hintY = headerY(scale) - 150;
+    const float hintY = barY - 150;
     sprite(back, "icon", "ic_back", {-128, hintY, 0}, depth::viewClose, {48, 48});
     label(back, "hint", "TAP TO RETURN", {24, hintY, 0}, 30, eng::Font::SemiBold, colour::text,
           depth::viewClose);
@@ -234,12 +256,13 @@ void buildClassic(eng::Runtime& rt) {
     eng::Object& ui = node(root, "gameUi");
     cm.gameUi = ui.ref();
 
-    buildHeader(ui, manager, cm, scale);
+    const float barY = headerY(rt, scale);
+    buildHeader(ui, manager, cm, barY);
     buildBoard(ui, cm);
     cm.block_1 = buildPiece(ui, manager, 0).ref();
     cm.block_2 = buildPiece(ui, manager, 1).ref();
     cm.block_3 = buildPiece(ui, manager, 2).ref();
-    buildPanel(ui, manager, cm, scale);
+    buildPanel(ui, manager, cm, barY, cardY(rt, scale));
 }
 
 }  // namespace layouts

@@ -11,6 +11,20 @@ eng::Prefs* store() {
 }
 }  // namespace
 
+void Vars::reset() {
+    screenWid = 0;
+    snd = 0;
+    maxLevel = 300;
+    level = 0;
+    clearLevel = 0;
+    classicBestScore = 0;
+    blockList.clear();
+    soundSource = {};
+    playTime = 0;
+    isTest = false;
+    testMaxLevel = 500;
+}
+
 void Vars::save(const std::string& key, int value) {
     if (eng::Prefs* p = store()) p->set(key, value);
 }

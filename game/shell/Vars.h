@@ -20,6 +20,8 @@ struct Vars {
     static inline bool isTest = false;
     static inline int testMaxLevel = 500;
 
+    // Every field back to its value at process start (one program run, or one game of a test).
+    static void reset();
     // Loads the saved values into the fields above.
     static void loadVars();
     // Writes one saved value at once.

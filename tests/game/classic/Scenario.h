@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/Gestures.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Script.h"
@@ -33,17 +34,7 @@ using Json = nlohmann::json;
 
 // Process-wide state goes back to how a fresh process starts, so each game here starts like a launch.
 inline void resetVars() {
-    Vars::screenWid = 0;
-    Vars::snd = 0;
-    Vars::maxLevel = 300;
-    Vars::level = 0;
-    Vars::clearLevel = 0;
-    Vars::classicBestScore = 0;
-    Vars::blockList.clear();
-    Vars::soundSource = {};
-    Vars::playTime = 0;
-    Vars::isTest = false;
-    Vars::testMaxLevel = 500;
+    Vars::reset();
 }
 
 inline std::vector<Json> jsonLines(const std::string& text) {
@@ -178,33 +169,19 @@ public:
     }
     Json dump() { return rt().dump(); }
 
-    // The pointer position, in canvas units, that puts the anchor of the piece in `slot` on board cell
-    // (x, y): the piece follows the pointer scaled by screenWid * 768 / W (screen pixels to canvas) and
-    // lifted by its addY; its anchor sits at (-c, -e) in the piece.
+    // The pointer position, in canvas units, that puts the anchor of the piece in `slot` on cell (x, y).
     std::pair<float, float> pointerFor(int slot, int x, int y) {
-        const BLOCK& p = piece(slot);
-        const float W = float(rt().screenWidth()), H = float(rt().screenHeight());
-        const float k = Vars::screenWid * 768.0f / W * (H / 1280.0f);
-        auto [cx, cy] = Rules::cellCenter(x, y);
-        const eng::Vec2 anchor = p.getPointPos();
-        return {(cx - anchor.x) / k, cy - anchor.y - float(p.addY)};
+        eng::Vec2 p = app::pointerFor(rt(), piece(slot), x, y);
+        return {p.x, p.y};
     }
     // Where to press to pick up the piece in `slot`: the centre of its touch area on screen.
     std::pair<float, float> pressFor(int slot) {
-        const BLOCK& p = piece(slot);
-        eng::Vec2 c = rt().colliderCenter(p.object());
-        return {c.x, c.y};
+        eng::Vec2 p = app::pressFor(rt(), piece(slot));
+        return {p.x, p.y};
     }
     // Script lines that pick up the piece in `slot` at time t and drop it on cell (x, y) `hold` later.
     std::string dropLines(int slot, int x, int y, double t = 0, double hold = 0.1) {
-        auto [px, py] = pressFor(slot);
-        auto [mx, my] = pointerFor(slot, x, y);
-        char buf[256];
-        std::snprintf(buf, sizeof buf,
-                      "at %.4f press %.4f %.4f\nat %.4f move %.4f %.4f\nat %.4f release %.4f %.4f\n", t,
-                      double(px), double(py), t + hold / 2, double(mx), double(my), t + hold, double(mx),
-                      double(my));
-        return buf;
+        return app::dropLines(rt(), piece(slot), x, y, t, hold);
     }
     // Deals the given shapes and waits until they have slid into their slots.
     void deal(int a, int b, int c) {

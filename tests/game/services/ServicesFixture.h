@@ -19,17 +19,7 @@ namespace test {
 
 // Process-wide state goes back to how a fresh process starts.
 inline void resetVars() {
-    Vars::screenWid = 0;
-    Vars::snd = 0;
-    Vars::maxLevel = 300;
-    Vars::level = 0;
-    Vars::clearLevel = 0;
-    Vars::classicBestScore = 0;
-    Vars::blockList.clear();
-    Vars::soundSource = {};
-    Vars::playTime = 0;
-    Vars::isTest = false;
-    Vars::testMaxLevel = 500;
+    Vars::reset();
 }
 
 // Stands in for a game controller that a granted reward is passed on to, by name.

@@ -1,0 +1,36 @@
+#include "app/Gestures.h"
+
+#include <cstdio>
+
+#include "engine/Runtime.h"
+#include "game/board/BLOCK.h"
+#include "game/board/Rules.h"
+#include "game/shell/Vars.h"
+
+namespace app {
+
+eng::Vec2 pointerFor(const eng::Runtime& rt, const BLOCK& piece, int x, int y) {
+    const float W = float(rt.screenWidth()), H = float(rt.screenHeight());
+    const float k = Vars::screenWid * 768.0f / W * (H / 1280.0f);
+    auto [cx, cy] = Rules::cellCenter(x, y);
+    const eng::Vec2 anchor = piece.getPointPos();
+    return {(cx - anchor.x) / k, cy - anchor.y - float(piece.addY)};
+}
+
+eng::Vec2 pressFor(const eng::Runtime& rt, const BLOCK& piece) { return rt.colliderCenter(piece.object()); }
+
+std::string dropLines(const eng::Runtime& rt, const BLOCK& piece, int x, int y, double t, double hold,
+                      bool release) {
+    const eng::Vec2 p = pressFor(rt, piece), m = pointerFor(rt, piece, x, y);
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "at %.4f press %.4f %.4f\nat %.4f move %.4f %.4f\n", t, double(p.x), double(p.y),
+                  t + hold / 2, double(m.x), double(m.y));
+    std::string lines = buf;
+    if (release) {
+        std::snprintf(buf, sizeof buf, "at %.4f release %.4f %.4f\n", t + hold, double(m.x), double(m.y));
+        lines += buf;
+    }
+    return lines;
+}
+
+}  // namespace app
