@@ -1,7 +1,8 @@
 #include "engine/Resources.h"
 
-#include <fstream>
 #include <sstream>
+
+#include "engine/AtomicFile.h"
 
 namespace eng {
 
@@ -14,11 +15,7 @@ std::optional<std::string> Resources::text(const std::string& name) const {
     std::string part;
     while (std::getline(parts, part, '/'))
         if (part == ".." || part == "." || part.empty()) return std::nullopt;
-    std::ifstream in(dir_ + "/" + name + ".txt", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return readFile(dir_ + "/" + name + ".txt");
 }
 
 }  // namespace eng

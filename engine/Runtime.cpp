@@ -395,7 +395,7 @@ int colliderDepth(const Object& o) {
 }
 }  // namespace
 
-Object* Runtime::hitTest(Vec2 canvas) const {
+Object* Runtime::topmostCollider(const std::function<bool(const Object&, const BoxCollider&)>& accept) const {
     Object* best = nullptr;
     std::pair<int, int> bestKey{INT_MIN, INT_MIN};
     int order = 0;
@@ -403,7 +403,7 @@ Object* Runtime::hitTest(Vec2 canvas) const {
         if (!o.activeSelf() || o.destroyed()) return;
         ++order;
         auto* box = o.get<BoxCollider>();
-        if (box && box->enabled && worldBox(o, box->size, box->center).contains(canvas)) {
+        if (box && box->enabled && accept(o, *box)) {
             std::pair<int, int> key{colliderDepth(o), order};
             if (key > bestKey) {
                 bestKey = key;
@@ -417,6 +417,11 @@ Object* Runtime::hitTest(Vec2 canvas) const {
     return best;
 }
 
+Object* Runtime::hitTest(Vec2 canvas) const {
+    return topmostCollider(
+        [&](const Object& o, const BoxCollider& b) { return worldBox(o, b.size, b.center).contains(canvas); });
+}
+
 Vec2 Runtime::colliderCenter(const Object& o) const {
     Vec3 p = o.worldPosition();
     if (auto* box = o.get<BoxCollider>()) {
@@ -427,29 +432,9 @@ Vec2 Runtime::colliderCenter(const Object& o) const {
 }
 
 Object* Runtime::topmostNamed(const std::string& name) const {
-    Object* best = nullptr;
-    Object* firstActive = nullptr;
-    std::pair<int, int> bestKey{INT_MIN, INT_MIN};
-    int order = 0;
-    std::function<void(Object&)> walk = [&](Object& o) {
-        if (!o.activeSelf() || o.destroyed()) return;
-        ++order;
-        if (o.name == name) {
-            if (!firstActive) firstActive = &o;
-            auto* box = o.get<BoxCollider>();
-            if (box && box->enabled) {
-                std::pair<int, int> key{colliderDepth(o), order};
-                if (key > bestKey) {
-                    bestKey = key;
-                    best = &o;
-                }
-            }
-        }
-        for (auto& c : o.children()) walk(*c);
-    };
-    for (auto& r : roots_) walk(*r);
-    for (auto& r : survivors_) walk(*r);
-    return best ? best : firstActive;
+    if (Object* o = topmostCollider([&](const Object& o, const BoxCollider&) { return o.name == name; })) return o;
+    Object* o = find(name);  // one without a collider is tapped at its position
+    return o && o->activeInHierarchy() ? o : nullptr;
 }
 
 namespace {

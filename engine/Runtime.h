@@ -157,6 +157,7 @@ private:
     void runUpdates();
     void runScheduled();
     void runContacts();
+    Object* topmostCollider(const std::function<bool(const Object&, const BoxCollider&)>& accept) const;
 
     Platform& platform_;
     std::map<std::string, ScreenBuilder> screens_;

@@ -1,37 +1,18 @@
 #include "game/services/GamesStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
 
 // Reads the file into the two tables; false when it is not what this store writes.
 bool parse(const std::string& text, std::map<std::string, int64_t>& scores,
@@ -65,12 +46,10 @@ void GamesStore::load() {
     if (path_.empty()) return;
     std::error_code ec;
     if (!fs::exists(path_, ec)) return;
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    auto text = eng::readFile(path_);
     std::map<std::string, int64_t> scores;
     std::map<std::string, double> progress;
-    if (in && parse(text.str(), scores, progress)) {
+    if (text && parse(*text, scores, progress)) {
         scores_ = std::move(scores);
         progress_ = std::move(progress);
         return;
@@ -86,27 +65,9 @@ bool GamesStore::save() const {
     for (auto& [id, v] : scores_) j["scores"][id] = v;
     for (auto& [id, v] : progress_) j["achievements"][id] = v;
     std::string text = j.dump(2) + "\n";
-    std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        eng::log("games service: cannot write " + tmp + ": " + std::strerror(errno));
+    if (auto error = eng::writeFileAtomically(path_, text)) {
+        eng::log("games service: " + *error + "; the previous copy is kept");
         return false;
-    }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), path_.c_str()) != 0) {
-        if (ok) err = errno;
-        ::unlink(tmp.c_str());
-        eng::log("games service: saving failed, the previous copy is kept: " +
-                 std::string(std::strerror(err)));
-        return false;
-    }
-    std::string folder = fs::path(path_).parent_path().string();
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
