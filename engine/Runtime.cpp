@@ -583,7 +583,6 @@ DrawList Runtime::buildDrawList() const {
     list.items.reserve(items.size() + 16);
     const float s = pixelsPerUnit();
     const float W = float(screenWidth()), H = float(screenHeight());
-    static std::set<std::string> missing;  // log each missing sprite once
     for (const Item& it : items) {
         float w = it.widget->width * std::abs(it.scale.x);
         float h = it.widget->height * std::abs(it.scale.y);
@@ -595,7 +594,7 @@ DrawList Runtime::buildDrawList() const {
             if (w <= 0 || h <= 0 || sp->spriteName.empty()) continue;
             const AtlasSprite* a = atlas_.find(sp->spriteName);
             if (!a) {
-                if (missing.insert(sp->spriteName).second) eng::log("no sprite named " + sp->spriteName);
+                if (missingSprites_.insert(sp->spriteName).second) eng::log("no sprite named " + sp->spriteName);
                 continue;
             }
             float left = W / 2 + x0 * s, top = H / 2 - (y0 + h) * s;

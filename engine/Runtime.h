@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,7 @@ private:
     std::unique_ptr<Script> script_;
     std::vector<DumpProvider> dumpProviders_;
     DrawList lastDraw_;
+    mutable std::set<std::string> missingSprites_;  // each is logged once
 };
 
 }  // namespace eng
