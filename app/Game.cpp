@@ -29,7 +29,8 @@ bool parseInt(const std::string& s, long& out) {
 
 // Drawing the atlas is the costly part of a start. Headless runs (tests, screenshots) start many
 // games at the same density in one process, so they keep the drawings; a real start does not.
-std::shared_ptr<const std::vector<art::SpriteArt>> atlasFor(float ppu, const std::string& fontDir, bool keep) {
+std::shared_ptr<const std::vector<art::SpriteArt>> atlasFor(float ppu, const std::string& fontDir,
+                                                            bool keep) {
     static std::mutex lock;
     static std::map<std::pair<int, std::string>, std::shared_ptr<const std::vector<art::SpriteArt>>> cache;
     if (!keep) return std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir));
@@ -37,7 +38,10 @@ std::shared_ptr<const std::vector<art::SpriteArt>> atlasFor(float ppu, const std
     auto key = std::make_pair(int(ppu * 10000), fontDir);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.emplace(key, std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir))).first;
+        it = cache
+                 .emplace(key,
+                          std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir)))
+                 .first;
     return it->second;
 }
 
@@ -82,8 +86,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             auto x = v.find('x');
             long w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 16 ||
-                h < 16 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 8192 || h > 8192) {
                 error = "--size wants WxH, e.g. 540x960";
                 return false;
             }
@@ -100,8 +104,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.screen)) return false;
         } else if (a == "--platform") {
             if (!value(v)) return false;
-            if (v == "android") o.platform = 1;
-            else if (v == "desktop") o.platform = 0;
+            if (v == "android")
+                o.platform = 1;
+            else if (v == "desktop")
+                o.platform = 0;
             else {
                 error = "--platform wants android or desktop";
                 return false;
@@ -142,7 +148,8 @@ Game::Game(Options options) : options_(std::move(options)) {
     po.height = options_.height;
     po.androidOverride = options_.platform;
     po.assetsDir = options_.assetsDir;
-    if (!options_.headless) po.icon = art::drawIcon(64);  // a window icon; the desktop's own come from the install
+    if (!options_.headless)
+        po.icon = art::drawIcon(64);  // a window icon; the desktop's own come from the install
     platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
     if (!platform_) return;
     eng::Platform* p = platform_.get();

@@ -22,9 +22,9 @@ struct Options {
     std::string screen = "MAIN";
     int platform = -1;  // -1 the real one, 0 desktop, 1 android
     std::string scriptFile;
-    std::string scriptText;  // a script given directly (tests)
-    long frames = 0;         // 0: until quit
-    std::string assetsDir;   // empty: found beside the executable
+    std::string scriptText;       // a script given directly (tests)
+    long frames = 0;              // 0: until quit
+    std::string assetsDir;        // empty: found beside the executable
     std::ostream* out = nullptr;  // where dump and find lines go; null: stdout
     // Maker tools.
     std::string atlasSheet;

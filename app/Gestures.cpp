@@ -17,14 +17,16 @@ eng::Vec2 pointerFor(const eng::Runtime& rt, const BLOCK& piece, int x, int y) {
     return {(cx - anchor.x) / k, cy - anchor.y - float(piece.addY)};
 }
 
-eng::Vec2 pressFor(const eng::Runtime& rt, const BLOCK& piece) { return rt.colliderCenter(piece.object()); }
+eng::Vec2 pressFor(const eng::Runtime& rt, const BLOCK& piece) {
+    return rt.colliderCenter(piece.object());
+}
 
 std::string dropLines(const eng::Runtime& rt, const BLOCK& piece, int x, int y, double t, double hold,
                       bool release) {
     const eng::Vec2 p = pressFor(rt, piece), m = pointerFor(rt, piece, x, y);
     char buf[256];
-    std::snprintf(buf, sizeof buf, "at %.4f press %.4f %.4f\nat %.4f move %.4f %.4f\n", t, double(p.x), double(p.y),
-                  t + hold / 2, double(m.x), double(m.y));
+    std::snprintf(buf, sizeof buf, "at %.4f press %.4f %.4f\nat %.4f move %.4f %.4f\n", t, double(p.x),
+                  double(p.y), t + hold / 2, double(m.x), double(m.y));
     std::string lines = buf;
     if (release) {
         std::snprintf(buf, sizeof buf, "at %.4f release %.4f %.4f\n", t + hold, double(m.x), double(m.y));

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string scratchDir(const std::string& tag) {
-    return (fs::temp_directory_path() / ("octogrid-shots-" + std::to_string(::getpid()) + "-" + tag)).string();
+    return (fs::temp_directory_path() / ("octogrid-shots-" + std::to_string(::getpid()) + "-" + tag))
+        .string();
 }
 
 Options headlessAt(const Options& base, int w, int h, const std::string& screen, const std::string& data) {
@@ -37,8 +38,8 @@ Options headlessAt(const Options& base, int w, int h, const std::string& screen,
 
 // The pointer lines for a gesture depend on the pieces' shapes and the screen, so a first game
 // deals the same shapes and measures them.
-std::string gesture(const Options& base, int w, int h, std::array<int, 3> shapes, int slot, int x, int y, double t,
-                    bool release) {
+std::string gesture(const Options& base, int w, int h, std::array<int, 3> shapes, int slot, int x, int y,
+                    double t, bool release) {
     std::string data = scratchDir("probe");
     std::string lines;
     {
@@ -57,9 +58,11 @@ std::string gesture(const Options& base, int w, int h, std::array<int, 3> shapes
 }
 
 // A board one drop away from four lines (two rows and two columns) for the 3 x 3 square at (3, 0).
-const char* kFourLines = "at 0.2 board 00056000 00042000 00031000 00027000 00065000 00000000 12300045 67100023\n";
+const char* kFourLines =
+    "at 0.2 board 00056000 00042000 00031000 00027000 00065000 00000000 12300045 67100023\n";
 // A board where only one-cell pieces fit, and a single cell at (0, 0) completes nothing.
-const char* kAlmostFull = "at 0.2 board 02345671 34567123 45671234 56712345 67123456 71234567 12345672 03456710\n";
+const char* kAlmostFull =
+    "at 0.2 board 02345671 34567123 45671234 56712345 67123456 71234567 12345672 03456710\n";
 
 struct Shot {
     std::string name;
@@ -70,24 +73,29 @@ struct Shot {
 
 std::vector<Shot> shots(const Options& base) {
     auto lossScript = [&base](int w, int h) {
-        return std::string(kAlmostFull) + "at 0.2 deal 7 8 8\n" + gesture(base, w, h, {7, 8, 8}, 0, 0, 0, 1.5, true);
+        return std::string(kAlmostFull) + "at 0.2 deal 7 8 8\n" +
+               gesture(base, w, h, {7, 8, 8}, 0, 0, 0, 1.5, true);
     };
     return {
         {"main", "MAIN", -1, [](int, int) { return std::string("at 0.6 screenshot %s\n"); }},
-        {"classic-idle", "CLASSIC", -1, [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 0.9 screenshot %s\n"); }},
+        {"classic-idle", "CLASSIC", -1,
+         [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 0.9 screenshot %s\n"); }},
         {"classic-holding", "CLASSIC", -1,
          [&base](int w, int h) {
-             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" + gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, false) +
-                    "at 1.3 screenshot %s\n";
+             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" +
+                    gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, false) + "at 1.3 screenshot %s\n";
          }},
         {"classic-clearing", "CLASSIC", -1,
          [&base](int w, int h) {
-             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" + gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, true) +
-                    "at 1.36 screenshot %s\n";
+             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" +
+                    gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, true) + "at 1.36 screenshot %s\n";
          }},
         {"classic-paused", "CLASSIC", -1,
-         [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 0.8 tap pauseGame\nat 1.3 screenshot %s\n"); }},
-        {"classic-continue", "CLASSIC", -1, [=](int w, int h) { return lossScript(w, h) + "at 4.6 screenshot %s\n"; }},
+         [](int, int) {
+             return std::string("at 0.2 deal 25 8 21\nat 0.8 tap pauseGame\nat 1.3 screenshot %s\n");
+         }},
+        {"classic-continue", "CLASSIC", -1,
+         [=](int w, int h) { return lossScript(w, h) + "at 4.6 screenshot %s\n"; }},
         {"classic-video", "CLASSIC", -1,
          [=](int w, int h) { return lossScript(w, h) + "at 4.6 tap showRewardAds\nat 6.5 screenshot %s\n"; }},
         {"classic-gameover", "CLASSIC", -1,
@@ -95,7 +103,9 @@ std::vector<Shot> shots(const Options& base) {
         {"classic-android-banner", "CLASSIC", 1,
          [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 1.5 screenshot %s\n"); }},
         {"classic-android-pause", "CLASSIC", 1,
-         [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 1.2 tap pauseGame\nat 1.8 screenshot %s\n"); }},
+         [](int, int) {
+             return std::string("at 0.2 deal 25 8 21\nat 1.2 tap pauseGame\nat 1.8 screenshot %s\n");
+         }},
     };
 }
 

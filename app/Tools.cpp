@@ -15,8 +15,9 @@ namespace {
 
 bool savePng(const eng::Image& image, const std::string& file) {
     if (image.empty()) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height,
+                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     bool ok = IMG_SavePNG(s, file.c_str()) == 0;
     SDL_FreeSurface(s);
@@ -26,7 +27,9 @@ bool savePng(const eng::Image& image, const std::string& file) {
 
 }  // namespace
 
-int writeIcon(int size, const std::string& file) { return savePng(art::drawIcon(size), file) ? 0 : 1; }
+int writeIcon(int size, const std::string& file) {
+    return savePng(art::drawIcon(size), file) ? 0 : 1;
+}
 
 int writeAtlasSheet(const Options& options) {
     std::string assets = options.assetsDir.empty() ? plat::findAssetsDir() : options.assetsDir;

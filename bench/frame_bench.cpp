@@ -66,7 +66,8 @@ public:
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                ns[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -89,13 +90,18 @@ int main(int argc, char** argv) {
         CALLGRIND_TOGGLE_COLLECT;
         return 0;
     }
-    benchmark::RegisterBenchmark("BM_IdleClassicFrame", BM_IdleClassicFrame)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_ReplayedDrawList", BM_ReplayedDrawList)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_IdleClassicFrame", BM_IdleClassicFrame)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ReplayedDrawList", BM_ReplayedDrawList)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double g = reporter.ns["BM_IdleClassicFrame"], r = reporter.ns["BM_ReplayedDrawList"];
     if (g > 0 && r > 0)
-        std::printf("frame: game %.3f ms, replayed draw list %.3f ms, ratio %.3f (target <= 1.25)\n", g / 1e6, r / 1e6, g / r);
+        std::printf("frame: game %.3f ms, replayed draw list %.3f ms, ratio %.3f (target <= 1.25)\n", g / 1e6,
+                    r / 1e6, g / r);
     return 0;
 }

@@ -25,10 +25,17 @@ float Clip::sample(const Track& track, float t) const {
         float span = k[i].time - k[i - 1].time;
         float u = span > 0 ? (t - k[i - 1].time) / span : 1;
         switch (k[i].curve) {
-            case Curve::Linear: break;
-            case Curve::Smooth: u = u * u * (3 - 2 * u); break;
-            case Curve::EaseOut: u = 1 - (1 - u) * (1 - u); break;
-            case Curve::EaseIn: u = u * u; break;
+            case Curve::Linear:
+                break;
+            case Curve::Smooth:
+                u = u * u * (3 - 2 * u);
+                break;
+            case Curve::EaseOut:
+                u = 1 - (1 - u) * (1 - u);
+                break;
+            case Curve::EaseIn:
+                u = u * u;
+                break;
         }
         return k[i - 1].value + (k[i].value - k[i - 1].value) * u;
     }
@@ -37,7 +44,9 @@ float Clip::sample(const Track& track, float t) const {
 
 static const std::string kNone;
 
-const std::string& Animation::playing() const { return current_ ? current_->name : kNone; }
+const std::string& Animation::playing() const {
+    return current_ ? current_->name : kNone;
+}
 
 bool Animation::play(const std::string& name) {
     auto it = clips.find(name);
@@ -61,17 +70,27 @@ void Animation::advance(double now) {
     for (auto& track : clip->tracks) {
         float v = clip->sample(track, t);
         switch (track.prop) {
-            case Clip::Prop::Scale: o.scale.x = o.scale.y = v; break;
-            case Clip::Prop::ScaleX: o.scale.x = v; break;
-            case Clip::Prop::ScaleY: o.scale.y = v; break;
+            case Clip::Prop::Scale:
+                o.scale.x = o.scale.y = v;
+                break;
+            case Clip::Prop::ScaleX:
+                o.scale.x = v;
+                break;
+            case Clip::Prop::ScaleY:
+                o.scale.y = v;
+                break;
             case Clip::Prop::Alpha:
                 if (w) w->alpha = v;
                 break;
             case Clip::Prop::Grey:
                 if (w) w->color.r = w->color.g = w->color.b = v;
                 break;
-            case Clip::Prop::OffsetX: o.position.x = base_.x + v; break;
-            case Clip::Prop::OffsetY: o.position.y = base_.y + v; break;
+            case Clip::Prop::OffsetX:
+                o.position.x = base_.x + v;
+                break;
+            case Clip::Prop::OffsetY:
+                o.position.y = base_.y + v;
+                break;
         }
     }
     if (t >= clip->length()) current_.reset();

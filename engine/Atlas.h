@@ -9,8 +9,8 @@ namespace eng {
 struct AtlasSprite {
     int texture = -1;
     int pixelWidth = 0, pixelHeight = 0;
-    float width = 0, height = 0;       // natural size, canvas units
-    float border[4] = {0, 0, 0, 0};    // left, bottom, right, top, canvas units
+    float width = 0, height = 0;     // natural size, canvas units
+    float border[4] = {0, 0, 0, 0};  // left, bottom, right, top, canvas units
 };
 
 class Atlas {

@@ -54,7 +54,9 @@ public:
 
     MethodTable(std::initializer_list<Entry> entries) { add(entries); }
     // A derived component's table: the base's operations plus its own (its own win).
-    MethodTable(const MethodTable& base, std::initializer_list<Entry> entries) : fns_(base.fns_) { add(entries); }
+    MethodTable(const MethodTable& base, std::initializer_list<Entry> entries) : fns_(base.fns_) {
+        add(entries);
+    }
 
     const Fn* find(const std::string& name) const {
         auto it = fns_.find(name);
@@ -72,12 +74,14 @@ private:
 template <class C, class... P>
 MethodTable::Entry method(std::string name, void (C::*fn)(P...)) {
     return {std::move(name), [fn](Component& c, const Args& args) {
-                if (args.size() != sizeof...(P)) throw BadArguments("expected " + std::to_string(sizeof...(P)) +
-                                                                    " arguments, got " + std::to_string(args.size()));
+                if (args.size() != sizeof...(P))
+                    throw BadArguments("expected " + std::to_string(sizeof...(P)) + " arguments, got " +
+                                       std::to_string(args.size()));
                 auto& self = static_cast<C&>(c);
                 [&]<std::size_t... I>(std::index_sequence<I...>) {
                     (self.*fn)(detail::convertArg<P>(args[I])...);
-                }(std::index_sequence_for<P...>{});
+                }
+                (std::index_sequence_for<P...>{});
             }};
 }
 

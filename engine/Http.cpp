@@ -44,12 +44,14 @@ const Curl& curl() {
                  bind(api.multi_cleanup, "curl_multi_cleanup") &&
                  bind(api.multi_add_handle, "curl_multi_add_handle") &&
                  bind(api.multi_remove_handle, "curl_multi_remove_handle") &&
-                 bind(api.multi_perform, "curl_multi_perform") && bind(api.multi_info_read, "curl_multi_info_read") &&
-                 bind(api.easy_init, "curl_easy_init") && bind(api.easy_cleanup, "curl_easy_cleanup") &&
-                 bind(api.easy_setopt, "curl_easy_setopt") && bind(api.easy_getinfo, "curl_easy_getinfo") &&
-                 bind(api.easy_strerror, "curl_easy_strerror");
-        if (!api.ok) log("HTTP unavailable: libcurl lacks a function");
-        else api.global_init(CURL_GLOBAL_DEFAULT);
+                 bind(api.multi_perform, "curl_multi_perform") &&
+                 bind(api.multi_info_read, "curl_multi_info_read") && bind(api.easy_init, "curl_easy_init") &&
+                 bind(api.easy_cleanup, "curl_easy_cleanup") && bind(api.easy_setopt, "curl_easy_setopt") &&
+                 bind(api.easy_getinfo, "curl_easy_getinfo") && bind(api.easy_strerror, "curl_easy_strerror");
+        if (!api.ok)
+            log("HTTP unavailable: libcurl lacks a function");
+        else
+            api.global_init(CURL_GLOBAL_DEFAULT);
         return api;
     }();
     return c;
@@ -114,7 +116,9 @@ void Http::get(const std::string& url, Done done) {
     impl_->requests.push_back(r);
 }
 
-int Http::pending() const { return int(impl_->requests.size()); }
+int Http::pending() const {
+    return int(impl_->requests.size());
+}
 
 void Http::poll() {
     if (!impl_->multi || impl_->requests.empty()) return;

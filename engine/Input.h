@@ -15,8 +15,8 @@ public:
 // Press and click bindings on an object with a BoxCollider, with the usual press-scale effect.
 class Button : public Component {
 public:
-    Call onPress;   // pointer went down on it
-    Call onClick;   // pointer went down and came up on it
+    Call onPress;  // pointer went down on it
+    Call onClick;  // pointer went down and came up on it
     bool pressScale = true;
     float pressedScale = 0.92f;
 

@@ -26,10 +26,16 @@ void log(const std::string& line) {
     }
 }
 
-void setLogSink(LogSink s) { sink() = std::move(s); }
+void setLogSink(LogSink s) {
+    sink() = std::move(s);
+}
 
-LogCapture::LogCapture() : previous_(capture()) { capture() = this; }
-LogCapture::~LogCapture() { capture() = previous_; }
+LogCapture::LogCapture() : previous_(capture()) {
+    capture() = this;
+}
+LogCapture::~LogCapture() {
+    capture() = previous_;
+}
 
 bool LogCapture::contains(const std::string& part) const {
     for (const auto& l : lines_) {

@@ -138,10 +138,20 @@ Vec3 Object::worldPosition() const {
     return {p.x + s.x * position.x, p.y + s.y * position.y, p.z + s.z * position.z};
 }
 
-Runtime& Component::runtime() const { return owner_->runtime(); }
-void Component::invoke(const std::string& method, double delay) { runtime().invoke(*this, method, delay); }
-void Component::cancelInvoke() { runtime().cancelInvoke(*this); }
-void Component::cancelInvoke(const std::string& method) { runtime().cancelInvoke(*this, method); }
-void Component::startCoroutine(Task task) { runtime().startTask(object(), std::move(task)); }
+Runtime& Component::runtime() const {
+    return owner_->runtime();
+}
+void Component::invoke(const std::string& method, double delay) {
+    runtime().invoke(*this, method, delay);
+}
+void Component::cancelInvoke() {
+    runtime().cancelInvoke(*this);
+}
+void Component::cancelInvoke(const std::string& method) {
+    runtime().cancelInvoke(*this, method);
+}
+void Component::startCoroutine(Task task) {
+    runtime().startTask(object(), std::move(task));
+}
 
 }  // namespace eng

@@ -11,8 +11,8 @@ namespace eng {
 // Input gathered for one frame. Pointer coordinates are screen pixels with the origin at the
 // bottom-left, y up, as the game expects them.
 struct InputState {
-    int touchCount = 0;         // fingers (or the mouse button) down now
-    bool pointerDown = false;   // primary pointer held now
+    int touchCount = 0;            // fingers (or the mouse button) down now
+    bool pointerDown = false;      // primary pointer held now
     bool pointerPressed = false;   // went down in this frame
     bool pointerReleased = false;  // went up in this frame
     float pointerX = 0, pointerY = 0;
@@ -27,7 +27,7 @@ struct DrawQuad {
     int texture = -1;
     float srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // texture pixels
     float dstX = 0, dstY = 0, dstW = 0, dstH = 0;  // window pixels
-    Color color;                                    // tint, alpha in color.a
+    Color color;                                   // tint, alpha in color.a
 };
 
 enum class Font { Bold = 0, SemiBold = 1 };
@@ -36,11 +36,11 @@ enum class Font { Bold = 0, SemiBold = 1 };
 struct DrawText {
     std::string text;
     Font font = Font::Bold;
-    float sizePx = 0;        // font size in window pixels
-    float x = 0, y = 0;      // anchor in window pixels (origin top-left)
+    float sizePx = 0;                    // font size in window pixels
+    float x = 0, y = 0;                  // anchor in window pixels (origin top-left)
     float pivotX = 0.5f, pivotY = 0.5f;  // 0..1 of the text box placed at the anchor (0,0 = top-left)
     Color color;
-    float outlinePx = 0;     // 0 = none
+    float outlinePx = 0;  // 0 = none
     Color outlineColor{0, 0, 0, 1};
 };
 

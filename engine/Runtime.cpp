@@ -26,7 +26,9 @@ void visit(Object& o, F& fn) {
 }
 }  // namespace
 
-Runtime::Runtime(Platform& platform) : platform_(platform) { g_current = this; }
+Runtime::Runtime(Platform& platform) : platform_(platform) {
+    g_current = this;
+}
 
 Runtime::~Runtime() {
     tasks_.clear();
@@ -36,9 +38,13 @@ Runtime::~Runtime() {
     if (g_current == this) g_current = nullptr;
 }
 
-Runtime* Runtime::current() { return g_current; }
+Runtime* Runtime::current() {
+    return g_current;
+}
 
-void Runtime::log(const std::string& line) const { eng::log(line); }
+void Runtime::log(const std::string& line) const {
+    eng::log(line);
+}
 
 void Runtime::reportFault(const Object* who, const char* what, const char* message) const {
     eng::log(std::string("fault in ") + (who ? who->name : std::string("?")) + " (" + what + "): " + message);
@@ -159,7 +165,9 @@ Object* Runtime::findOrLog(const std::string& name) const {
     return o;
 }
 
-void Runtime::openScope() { ++scopeDepth_; }
+void Runtime::openScope() {
+    ++scopeDepth_;
+}
 
 void Runtime::closeScope() {
     if (--scopeDepth_ > 0) return;
@@ -249,7 +257,8 @@ void Runtime::runScheduled() {
         due.push_back(d);
         return true;
     });
-    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::sort(due.begin(), due.end(),
+              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     for (auto& d : due) {
         Object* o = d.owner.get();
         if (!o) continue;
@@ -289,9 +298,13 @@ const AudioClip* Runtime::clip(const std::string& name) const {
     return it == clips_.end() ? nullptr : &it->second;
 }
 
-void Runtime::addClip(const AudioClip& c) { clips_[c.name] = c; }
+void Runtime::addClip(const AudioClip& c) {
+    clips_[c.name] = c;
+}
 
-void Runtime::setScript(std::unique_ptr<Script> script) { script_ = std::move(script); }
+void Runtime::setScript(std::unique_ptr<Script> script) {
+    script_ = std::move(script);
+}
 
 nlohmann::json Runtime::dump() {
     nlohmann::json j;
@@ -362,7 +375,9 @@ void Runtime::runUpdates() {
 
 // ---------------------------------------------------------------- pointer and contacts
 
-float Runtime::pixelsPerUnit() const { return float(screenHeight()) / 1280.0f; }
+float Runtime::pixelsPerUnit() const {
+    return float(screenHeight()) / 1280.0f;
+}
 
 Vec2 Runtime::canvasToScreen(Vec2 c) const {
     float s = pixelsPerUnit();
@@ -418,8 +433,9 @@ Object* Runtime::topmostCollider(const std::function<bool(const Object&, const B
 }
 
 Object* Runtime::hitTest(Vec2 canvas) const {
-    return topmostCollider(
-        [&](const Object& o, const BoxCollider& b) { return worldBox(o, b.size, b.center).contains(canvas); });
+    return topmostCollider([&](const Object& o, const BoxCollider& b) {
+        return worldBox(o, b.size, b.center).contains(canvas);
+    });
 }
 
 Vec2 Runtime::colliderCenter(const Object& o) const {
@@ -432,7 +448,8 @@ Vec2 Runtime::colliderCenter(const Object& o) const {
 }
 
 Object* Runtime::topmostNamed(const std::string& name) const {
-    if (Object* o = topmostCollider([&](const Object& o, const BoxCollider&) { return o.name == name; })) return o;
+    if (Object* o = topmostCollider([&](const Object& o, const BoxCollider&) { return o.name == name; }))
+        return o;
     Object* o = find(name);  // one without a collider is tapped at its position
     return o && o->activeInHierarchy() ? o : nullptr;
 }
@@ -529,7 +546,8 @@ void Runtime::runContacts() {
             if (!overlap) continue;
             ObjectHandle ah = areas[i]->handle();
             c.inside.push_back(ah);
-            bool wasInside = before && std::find(before->inside.begin(), before->inside.end(), ah) != before->inside.end();
+            bool wasInside =
+                before && std::find(before->inside.begin(), before->inside.end(), ah) != before->inside.end();
             if (!wasInside) enters.push_back({ah, c.body});
         }
         next.push_back(std::move(c));
@@ -559,7 +577,7 @@ DrawList Runtime::buildDrawList() const {
     std::vector<Item> items;
     int order = 0;
     std::function<void(const Object&, Vec3, Vec3, float)> walk = [&](const Object& o, Vec3 ppos, Vec3 pscale,
-                                                                      float palpha) {
+                                                                     float palpha) {
         if (!o.activeSelf()) return;
         Vec3 pos{ppos.x + pscale.x * o.position.x, ppos.y + pscale.y * o.position.y, 0};
         Vec3 scale{pscale.x * o.scale.x, pscale.y * o.scale.y, 1};
@@ -575,8 +593,9 @@ DrawList Runtime::buildDrawList() const {
     };
     for (auto& r : roots_) walk(*r, {0, 0, 0}, {1, 1, 1}, 1);
     for (auto& r : survivors_) walk(*r, {0, 0, 0}, {1, 1, 1}, 1);
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.depth != b.depth ? a.depth < b.depth : a.order < b.order; });
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+    });
 
     DrawList list;
     list.clear = Color::rgb(0x0e1228);
@@ -594,7 +613,8 @@ DrawList Runtime::buildDrawList() const {
             if (w <= 0 || h <= 0 || sp->spriteName.empty()) continue;
             const AtlasSprite* a = atlas_.find(sp->spriteName);
             if (!a) {
-                if (missingSprites_.insert(sp->spriteName).second) eng::log("no sprite named " + sp->spriteName);
+                if (missingSprites_.insert(sp->spriteName).second)
+                    eng::log("no sprite named " + sp->spriteName);
                 continue;
             }
             float left = W / 2 + x0 * s, top = H / 2 - (y0 + h) * s;
@@ -602,13 +622,16 @@ DrawList Runtime::buildDrawList() const {
             bool sliced = a->border[0] > 0 || a->border[1] > 0 || a->border[2] > 0 || a->border[3] > 0;
             if (!sliced) {
                 DrawItem d;
-                d.quad = {a->texture, 0, 0, float(a->pixelWidth), float(a->pixelHeight), left, top, dw, dh, color};
+                d.quad = {a->texture, 0,  0,    float(a->pixelWidth), float(a->pixelHeight), left, top,
+                          dw,         dh, color};
                 list.items.push_back(std::move(d));
                 continue;
             }
             // Nine slices: corners keep their size, edges and centre stretch.
-            float kx = a->width > 0 ? a->pixelWidth / a->width : 1, ky = a->height > 0 ? a->pixelHeight / a->height : 1;
-            float sl = a->border[0] * kx, sb = a->border[1] * ky, sr = a->border[2] * kx, st = a->border[3] * ky;
+            float kx = a->width > 0 ? a->pixelWidth / a->width : 1,
+                  ky = a->height > 0 ? a->pixelHeight / a->height : 1;
+            float sl = a->border[0] * kx, sb = a->border[1] * ky, sr = a->border[2] * kx,
+                  st = a->border[3] * ky;
             float dl = a->border[0] * s * std::abs(it.scale.x), db = a->border[1] * s * std::abs(it.scale.y);
             float dr = a->border[2] * s * std::abs(it.scale.x), dt = a->border[3] * s * std::abs(it.scale.y);
             float fx = (dl + dr) > dw ? dw / (dl + dr) : 1, fy = (db + dt) > dh ? dh / (db + dt) : 1;
@@ -616,15 +639,18 @@ DrawList Runtime::buildDrawList() const {
             float sx[4] = {0, sl, a->pixelWidth - sr, float(a->pixelWidth)};
             float sy[4] = {0, st, a->pixelHeight - sb, float(a->pixelHeight)};
             // Slice edges on whole pixels, so neighbouring slices meet without a seam.
-            float dx[4] = {std::round(left), std::round(left + dl), std::round(left + dw - dr), std::round(left + dw)};
-            float dy[4] = {std::round(top), std::round(top + dt), std::round(top + dh - db), std::round(top + dh)};
+            float dx[4] = {std::round(left), std::round(left + dl), std::round(left + dw - dr),
+                           std::round(left + dw)};
+            float dy[4] = {std::round(top), std::round(top + dt), std::round(top + dh - db),
+                           std::round(top + dh)};
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c) {
                     if (sx[c + 1] - sx[c] <= 0 || sy[r + 1] - sy[r] <= 0) continue;
                     if (dx[c + 1] - dx[c] <= 0 || dy[r + 1] - dy[r] <= 0) continue;
                     DrawItem d;
-                    d.quad = {a->texture, sx[c], sy[r], sx[c + 1] - sx[c], sy[r + 1] - sy[r],
-                              dx[c], dy[r], dx[c + 1] - dx[c], dy[r + 1] - dy[r], color};
+                    d.quad = {a->texture,        sx[c], sy[r], sx[c + 1] - sx[c],
+                              sy[r + 1] - sy[r], dx[c], dy[r], dx[c + 1] - dx[c],
+                              dy[r + 1] - dy[r], color};
                     list.items.push_back(std::move(d));
                 }
         } else if (auto* lb = dynamic_cast<const Label*>(it.widget)) {

@@ -2,11 +2,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Atlas.h"
 #include "engine/Audio.h"
@@ -51,7 +50,7 @@ public:
     // --- screens
     using ScreenBuilder = std::function<void(Runtime&)>;
     void registerScreen(const std::string& name, ScreenBuilder build);  // list order = position
-    void loadScreen(const std::string& name);  // at the end of the frame
+    void loadScreen(const std::string& name);                           // at the end of the frame
     void loadScreen(int index);
     const std::string& screenName() const { return screen_; }
     const std::vector<std::string>& screenList() const { return screenOrder_; }
@@ -196,8 +195,8 @@ private:
     std::vector<Contact> contacts_;
 
     InputState input_;
-    ObjectHandle pressed_;       // collider object under the pointer when it went down
-    ObjectHandle dragScroll_;    // scroll view being dragged
+    ObjectHandle pressed_;     // collider object under the pointer when it went down
+    ObjectHandle dragScroll_;  // scroll view being dragged
     Vec2 pressAt_;
     bool pressMoved_ = false;
 

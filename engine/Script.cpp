@@ -117,11 +117,16 @@ void Script::beforeFrame(Runtime& rt, InputState& in) {
                 bad("key needs back, a or 0");
                 continue;
             }
-            if (a[0] == "back") in.keyBack = true;
-            else if (a[0] == "a" || a[0] == "A") in.keyA = true;
-            else if (a[0] == "0") in.key0 = true;
-            else bad("unknown key " + a[0]);
-        } else if (line.verb == "screenshot" || line.verb == "dump" || line.verb == "find" || line.verb == "quit") {
+            if (a[0] == "back")
+                in.keyBack = true;
+            else if (a[0] == "a" || a[0] == "A")
+                in.keyA = true;
+            else if (a[0] == "0")
+                in.key0 = true;
+            else
+                bad("unknown key " + a[0]);
+        } else if (line.verb == "screenshot" || line.verb == "dump" || line.verb == "find" ||
+                   line.verb == "quit") {
             reports_.push_back(line);
         } else if (auto it = commands_.find(line.verb); it != commands_.end()) {
             rt.guard(nullptr, line.verb.c_str(), [&] { it->second(rt, a); });
@@ -158,7 +163,8 @@ void Script::report(Runtime& rt, const Line& line) {
         if (o) j["pos"] = {jsonNumber(o->position.x), jsonNumber(o->position.y), jsonNumber(o->position.z)};
         out_ << j.dump() << std::endl;
     } else if (line.verb == "screenshot") {
-        if (arg.empty() || !rt.platform().screenshot(arg)) log("script line " + std::to_string(line.number) + ": screenshot failed");
+        if (arg.empty() || !rt.platform().screenshot(arg))
+            log("script line " + std::to_string(line.number) + ": screenshot failed");
     } else if (line.verb == "quit") {
         rt.quit();
     }

@@ -39,7 +39,9 @@ void ScrollView::drag(float pointerY) {
     velocity_ = dy / dt;
 }
 
-void ScrollView::endDrag() { dragging_ = false; }
+void ScrollView::endDrag() {
+    dragging_ = false;
+}
 
 void ScrollView::update() {
     Object* c = content.get();

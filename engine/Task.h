@@ -62,6 +62,8 @@ struct Wait {
     void await_resume() const noexcept {}
 };
 
-inline Wait wait(double seconds) { return Wait{seconds < 0 ? 0 : seconds}; }
+inline Wait wait(double seconds) {
+    return Wait{seconds < 0 ? 0 : seconds};
+}
 
 }  // namespace eng

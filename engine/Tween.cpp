@@ -10,10 +10,14 @@ namespace eng {
 float applyEase(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::In: return t * t;
-        case Ease::Out: return 1 - (1 - t) * (1 - t);
-        case Ease::InOut: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::Linear:
+            return t;
+        case Ease::In:
+            return t * t;
+        case Ease::Out:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOut:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
         case Ease::BackOut: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
@@ -33,7 +37,8 @@ void Tweens::remove(const Object& object) {
 }
 
 bool Tweens::has(const Object& object) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const Item& i) { return i.object == object.handle(); });
+    return std::any_of(items_.begin(), items_.end(),
+                       [&](const Item& i) { return i.object == object.handle(); });
 }
 
 void Tweens::advance(double now) {

@@ -11,7 +11,9 @@ int pixelsFor(float units, float pixelsPerUnit) {
 namespace {
 
 // Densities below this (or not a number) would make every edge infinitely soft; no display is that coarse.
-float saneDensity(float pixelsPerUnit) { return pixelsPerUnit >= 0.05f ? pixelsPerUnit : 0.05f; }
+float saneDensity(float pixelsPerUnit) {
+    return pixelsPerUnit >= 0.05f ? pixelsPerUnit : 0.05f;
+}
 
 }  // namespace
 

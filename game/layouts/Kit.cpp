@@ -4,38 +4,6 @@
 
 namespace layouts {
 
-eng::Object& node(eng::Object& parent, const std::string& name, eng::Vec3 at) {
-    eng::Object& o = parent.addChild(name);
-    o.position = at;
-    return o;
-}
-
-eng::Sprite& sprite(eng::Object& parent, const std::string& name, const std::string& spriteName, eng::Vec3 at,
-                    int depth, eng::Vec2 size) {
-    eng::Object& o = node(parent, name, at);
-    auto& s = o.add<eng::Sprite>(spriteName);
-    s.depth = depth;
-    if (size.x > 0 && size.y > 0) {
-        s.width = size.x;
-        s.height = size.y;
-    } else {
-        s.makePixelPerfect();
-    }
-    return s;
-}
-
-eng::Label& label(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 at,
-                  float size, eng::Font font, eng::Color color, int depth) {
-    eng::Object& o = node(parent, name, at);
-    auto& l = o.add<eng::Label>();
-    l.text = text;
-    l.fontSize = size;
-    l.font = font;
-    l.color = color;
-    l.depth = depth;
-    return l;
-}
-
 namespace {
 void bind(eng::Object& o, eng::Object& target, const std::string& method, eng::Vec2 size) {
     auto& box = o.add<eng::BoxCollider>();

@@ -2,6 +2,7 @@
 // Small builders shared by the screen layouts.
 #include <string>
 
+#include "engine/Build.h"
 #include "engine/Object.h"
 #include "engine/Vec.h"
 #include "engine/Widgets.h"
@@ -34,12 +35,10 @@ constexpr eng::Color muted = eng::Color::rgb(0x8f9bd6);
 constexpr eng::Color gold = eng::Color::rgb(0xffd54f);
 }  // namespace colour
 
-eng::Object& node(eng::Object& parent, const std::string& name, eng::Vec3 at = {});
-// A sprite at its natural size, or stretched to `size` when one is given.
-eng::Sprite& sprite(eng::Object& parent, const std::string& name, const std::string& spriteName, eng::Vec3 at,
-                    int depth, eng::Vec2 size = {});
-eng::Label& label(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 at,
-                  float size, eng::Font font, eng::Color color, int depth);
+using eng::build::label;
+using eng::build::node;
+using eng::build::sprite;
+
 // A round icon button named after the operation it calls on `target`.
 eng::Object& iconButton(eng::Object& parent, eng::Object& target, const std::string& method,
                         const std::string& icon, eng::Vec3 at, int depth, float scale = 1);

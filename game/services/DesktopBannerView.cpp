@@ -25,10 +25,10 @@ void DesktopBannerView::build(float unitsPerDp) {
     o.position = {0, 640 - spec.heightDp * unitsPerDp / 2, 0};
     // Drawn in dp and scaled as a whole, so the frame's corners and tag keep their proportions.
     eng::Sprite& frame =
-        serviceui::sprite(o, "frame", spec.sprite, {0, 0, 0}, {spec.widthDp, spec.heightDp}, kDepth);
+        serviceui::sprite(o, "frame", spec.sprite, {0, 0, 0}, kDepth, {spec.widthDp, spec.heightDp});
     frame.object().scale = {unitsPerDp, unitsPerDp, 1};
     serviceui::label(frame.object(), "caption", spec.caption, {0, 0, 0}, spec.heightDp > 100 ? 17.0f : 13.0f,
-                     eng::Font::SemiBold, kDepth + 1, eng::Color::rgb(0x555555));
+                     eng::Font::SemiBold, eng::Color::rgb(0x555555), kDepth + 1);
     refresh();
 }
 

@@ -130,14 +130,14 @@ void DesktopGamesClient::buildPopup() {
     const float fit = fitScale(runtime(), width);
     root.scale = {fit, fit, 1};
     card(root, "card", {0, 0, 0}, {width, 128}, kDepth);
-    sprite(root, "badge", "btn_disc", {-width / 2 + 70, 2, 0}, {84, 84}, kDepth + 1);
-    popupIcon_ = eng::refOf(sprite(root, "icon", "", {-width / 2 + 70, 2, 0}, {56, 56}, kDepth + 2, kGold));
+    sprite(root, "badge", "btn_disc", {-width / 2 + 70, 2, 0}, kDepth + 1, {84, 84});
+    popupIcon_ = eng::refOf(sprite(root, "icon", "", {-width / 2 + 70, 2, 0}, kDepth + 2, {56, 56}, kGold));
     eng::Label& title =
-        label(root, "popupTitle", "", {-width / 2 + 130, 22, 0}, 24, eng::Font::SemiBold, kDepth + 1, kMuted);
+        label(root, "popupTitle", "", {-width / 2 + 130, 22, 0}, 24, eng::Font::SemiBold, kMuted, kDepth + 1);
     title.pivot = {0, 0.5f};
     popupTitle_ = eng::refOf(title);
-    eng::Label& detail =
-        label(root, "popupDetail", "", {-width / 2 + 130, -16, 0}, 34, eng::Font::Bold, kDepth + 1);
+    eng::Label& detail = label(root, "popupDetail", "", {-width / 2 + 130, -16, 0}, 34, eng::Font::Bold,
+                               eng::Color::white(), kDepth + 1);
     detail.pivot = {0, 0.5f};
     popupDetail_ = eng::refOf(detail);
 }

@@ -24,7 +24,7 @@ std::string withThousands(int64_t n) {
 
 eng::Label& leftLabel(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 pos,
                       float size, eng::Font font, int depth, eng::Color color = eng::Color::white()) {
-    eng::Label& l = serviceui::label(parent, name, text, pos, size, font, depth, color);
+    eng::Label& l = serviceui::label(parent, name, text, pos, size, font, color, depth);
     l.pivot = {0, 0.5f};
     return l;
 }
@@ -32,8 +32,8 @@ eng::Label& leftLabel(eng::Object& parent, const std::string& name, const std::s
 // A round badge with a coloured icon on it.
 void badge(eng::Object& parent, const std::string& icon, eng::Vec3 pos, float diameter, eng::Color tint,
            int depth) {
-    serviceui::sprite(parent, "badge", "btn_disc", pos, {diameter, diameter}, depth);
-    serviceui::sprite(parent, "icon", icon, pos, {diameter * 0.62f, diameter * 0.62f}, depth + 1, tint);
+    serviceui::sprite(parent, "badge", "btn_disc", pos, depth, {diameter, diameter});
+    serviceui::sprite(parent, "icon", icon, pos, depth + 1, {diameter * 0.62f, diameter * 0.62f}, tint);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void DesktopGamesClient::buildAchievements(eng::Object& card, float width, float
         leftLabel(row, "description", a.description, {x + 92, -20, 0}, 22, eng::Font::SemiBold, kDepth + 3,
                   kMuted);
         eng::Label& state = label(row, "state", done ? "Unlocked" : "Locked", {rowWidth / 2 - 28, 20, 0}, 24,
-                                  eng::Font::SemiBold, kDepth + 3, done ? kGold : kMuted);
+                                  eng::Font::SemiBold, done ? kGold : kMuted, kDepth + 3);
         state.pivot = {1, 0.5f};
         y -= 130;
     }

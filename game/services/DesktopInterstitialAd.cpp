@@ -18,24 +18,14 @@ const eng::MethodTable* DesktopInterstitialAd::methods() const {
 
 void DesktopInterstitialAd::build() {
     using namespace serviceui;
-    eng::Object& root = object().addChild("interstitialOverlay");
-    overlay_ = root.ref();
-    root.setActive(false);
-    dim(root, kDepth, 0.92f);
-    eng::Object& content = root.addChild("content");
-    const float width = 640;
-    const float fit = fitScale(object().runtime(), width);
-    content.scale = {fit, fit, 1};
-    card(content, "card", {0, 0, 0}, {width, 860}, kDepth + 1);
-    label(content, "caption", "Advertisement", {0, 350, 0}, 30, eng::Font::SemiBold, kDepth + 2, kMuted);
+    eng::Object& content = adOverlay(object(), "interstitialOverlay", {640, 860}, 350, 30, kDepth);
+    overlay_ = content.parent()->ref();
     // The frame is drawn at its natural size and scaled whole, so its corners keep their proportions.
-    sprite(content, "ad", "ad_rect", {0, 20, 0}, {300, 250}, kDepth + 2).object().scale = {1.8f, 1.8f, 1};
-    label(content, "title", "Full-screen ad", {0, -270, 0}, 44, eng::Font::Bold, kDepth + 2);
-    label(content, "hint", "Close it to go back to the game", {0, -330, 0}, 28, eng::Font::SemiBold,
-          kDepth + 2, kMuted);
-    eng::Vec2 screen = visibleCanvas(object().runtime());
-    iconButton(root, "adClose", "ic_close", {screen.x / 2 - 70, 570, 0}, 96, kDepth + 3,
-               eng::Call{object().ref(), "close", {}});
+    sprite(content, "ad", "ad_rect", {0, 20, 0}, kDepth + 2, {300, 250}).object().scale = {1.8f, 1.8f, 1};
+    label(content, "title", "Full-screen ad", {0, -270, 0}, 44, eng::Font::Bold, eng::Color::white(),
+          kDepth + 2);
+    label(content, "hint", "Close it to go back to the game", {0, -330, 0}, 28, eng::Font::SemiBold, kMuted,
+          kDepth + 2);
 }
 
 void DesktopInterstitialAd::loadAd(const AdRequest&) {

@@ -28,30 +28,21 @@ double DesktopRewardedVideo::length() const {
 
 void DesktopRewardedVideo::build() {
     using namespace serviceui;
-    eng::Object& root = object().addChild("rewardOverlay");
-    overlay_ = root.ref();
-    root.setActive(false);
-    dim(root, kDepth, 0.92f);
-    eng::Object& content = root.addChild("content");
-    const float width = 580;
-    const float fit = fitScale(object().runtime(), width);
-    content.scale = {fit, fit, 1};
-    card(content, "card", {0, 0, 0}, {width, 660}, kDepth + 1);
-    label(content, "caption", "Advertisement", {0, 262, 0}, 28, eng::Font::SemiBold, kDepth + 2, kMuted);
-    label(content, "title", "Rewarded video", {0, 206, 0}, 50, eng::Font::Bold, kDepth + 2);
-    sprite(content, "glow", "glow", {0, 26, 0}, {300, 300}, kDepth + 2, eng::Color::rgb(0x26c6da, 0.35f));
-    count_ = eng::refOf(label(content, "count", "", {0, 26, 0}, 190, eng::Font::Bold, kDepth + 3));
+    eng::Object& content = adOverlay(object(), "rewardOverlay", {580, 660}, 262, 28, kDepth);
+    overlay_ = content.parent()->ref();
+    label(content, "title", "Rewarded video", {0, 206, 0}, 50, eng::Font::Bold, eng::Color::white(),
+          kDepth + 2);
+    sprite(content, "glow", "glow", {0, 26, 0}, kDepth + 2, {300, 300}, eng::Color::rgb(0x26c6da, 0.35f));
+    count_ = eng::refOf(
+        label(content, "count", "", {0, 26, 0}, 190, eng::Font::Bold, eng::Color::white(), kDepth + 3));
     granted_ = eng::refOf(
-        label(content, "granted", "Reward granted", {0, 26, 0}, 58, eng::Font::Bold, kDepth + 3, kGold));
-    sprite(content, "track", "white", {0, -140, 0}, {kBarWidth, 18}, kDepth + 2, eng::Color::rgb(0x171c3d));
+        label(content, "granted", "Reward granted", {0, 26, 0}, 58, eng::Font::Bold, kGold, kDepth + 3));
+    sprite(content, "track", "white", {0, -140, 0}, kDepth + 2, {kBarWidth, 18}, eng::Color::rgb(0x171c3d));
     eng::Sprite& fill =
-        sprite(content, "fill", "white", {-kBarWidth / 2, -140, 0}, {0, 18}, kDepth + 3, kAccent);
+        sprite(content, "fill", "white", {-kBarWidth / 2, -140, 0}, kDepth + 3, {0, 18}, kAccent);
     fill.pivot = {0, 0.5f};
     fill_ = eng::refOf(fill);
-    hint_ = eng::refOf(label(content, "hint", "", {0, -210, 0}, 28, eng::Font::SemiBold, kDepth + 2, kMuted));
-    eng::Vec2 screen = visibleCanvas(object().runtime());
-    iconButton(root, "adClose", "ic_close", {screen.x / 2 - 70, 570, 0}, 96, kDepth + 3,
-               eng::Call{object().ref(), "close", {}});
+    hint_ = eng::refOf(label(content, "hint", "", {0, -210, 0}, 28, eng::Font::SemiBold, kMuted, kDepth + 2));
 }
 
 void DesktopRewardedVideo::loadAd(const AdRequest&, const std::string&) {

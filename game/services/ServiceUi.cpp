@@ -20,36 +20,28 @@ float fitScale(const eng::Runtime& rt, float width) {
     return std::min(1.0f, (visibleCanvas(rt).x - kMargin) / width);
 }
 
-eng::Sprite& sprite(eng::Object& parent, const std::string& name, const std::string& spriteName,
-                    eng::Vec3 pos, eng::Vec2 size, int depth, eng::Color tint) {
-    eng::Object& o = parent.addChild(name);
-    o.position = pos;
-    auto& s = o.add<eng::Sprite>(spriteName);
-    s.width = size.x;
-    s.height = size.y;
-    s.depth = depth;
-    s.color = tint;
-    return s;
-}
-
-eng::Label& label(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 pos,
-                  float size, eng::Font font, int depth, eng::Color color) {
-    eng::Object& o = parent.addChild(name);
-    o.position = pos;
-    auto& l = o.add<eng::Label>();
-    l.text = text;
-    l.fontSize = size;
-    l.font = font;
-    l.depth = depth;
-    l.color = color;
-    return l;
+eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 cardSize, float captionY,
+                       float captionSize, int depth) {
+    eng::Object& root = owner.addChild(name);
+    root.setActive(false);
+    dim(root, depth, 0.92f);
+    eng::Object& content = root.addChild("content");
+    const float fit = fitScale(owner.runtime(), cardSize.x);
+    content.scale = {fit, fit, 1};
+    card(content, "card", {0, 0, 0}, cardSize, depth + 1);
+    label(content, "caption", "Advertisement", {0, captionY, 0}, captionSize, eng::Font::SemiBold, kMuted,
+          depth + 2);
+    eng::Vec2 screen = visibleCanvas(owner.runtime());
+    iconButton(root, "adClose", "ic_close", {screen.x / 2 - 70, 570, 0}, 96, depth + 3,
+               eng::Call{owner.ref(), "close", {}});
+    return content;
 }
 
 eng::Object& dim(eng::Object& parent, int depth, float alpha) {
     eng::Vec2 screen = visibleCanvas(parent.runtime());
     // A margin past the edges, so no strip of the game shows at odd window sizes.
     eng::Vec2 size{std::max(screen.x, 768.0f) + 200, screen.y + 200};
-    eng::Sprite& s = sprite(parent, "dim", "panel_dim", {0, 0, 0}, size, depth);
+    eng::Sprite& s = sprite(parent, "dim", "panel_dim", {0, 0, 0}, depth, size);
     s.alpha = alpha;
     auto& box = s.object().add<eng::BoxCollider>();
     box.size = size;
@@ -57,7 +49,7 @@ eng::Object& dim(eng::Object& parent, int depth, float alpha) {
 }
 
 eng::Sprite& card(eng::Object& parent, const std::string& name, eng::Vec3 pos, eng::Vec2 size, int depth) {
-    return sprite(parent, name, "panel", pos, size, depth);
+    return sprite(parent, name, "panel", pos, depth, size);
 }
 
 namespace {
@@ -80,7 +72,7 @@ eng::Object& iconButton(eng::Object& parent, const std::string& name, const std:
     disc.width = disc.height = diameter;
     disc.depth = depth;
     float side = diameter * 0.6f;  // the icon art is 72 on a 120 disc
-    sprite(o, "icon", icon, {0, 0, 0}, {side, side}, depth + 1);
+    sprite(o, "icon", icon, {0, 0, 0}, depth + 1, {side, side});
     return o;
 }
 
@@ -92,7 +84,7 @@ eng::Object& pillButton(eng::Object& parent, const std::string& name, const std:
     pill.width = width;
     pill.height = kHeight;
     pill.depth = depth;
-    label(o, "text", text, {0, 4, 0}, 36, eng::Font::Bold, depth + 1);
+    label(o, "text", text, {0, 4, 0}, 36, eng::Font::Bold, eng::Color::white(), depth + 1);
     return o;
 }
 

@@ -3,6 +3,7 @@
 // game: the same dim, cards, labels and buttons as its own panels.
 #include <string>
 
+#include "engine/Build.h"
 #include "engine/Call.h"
 #include "engine/Media.h"
 #include "engine/Platform.h"
@@ -23,10 +24,14 @@ eng::Vec2 visibleCanvas(const eng::Runtime& rt);
 // phones, less on narrow, tall ones. Cards are laid out at full size and scaled as a whole.
 float fitScale(const eng::Runtime& rt, float width);
 
-eng::Sprite& sprite(eng::Object& parent, const std::string& name, const std::string& spriteName,
-                    eng::Vec3 pos, eng::Vec2 size, int depth, eng::Color tint = eng::Color::white());
-eng::Label& label(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 pos,
-                  float size, eng::Font font, int depth, eng::Color color = eng::Color::white());
+using eng::build::label;
+using eng::build::sprite;
+
+// A full-screen ad's overlay under `owner`, hidden: a dim, a card `cardSize` large captioned
+// "Advertisement" `captionY` above its centre and scaled to fit the screen, and the close button
+// "adClose" calling `close` on the owner. Returns the card's content.
+eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 cardSize, float captionY,
+                       float captionSize, int depth);
 
 // A full-screen dim that swallows every press meant for what lies beneath.
 eng::Object& dim(eng::Object& parent, int depth, float alpha);

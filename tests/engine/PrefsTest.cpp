@@ -19,7 +19,7 @@ protected:
     std::string dir;
     void SetUp() override {
         dir = (fs::temp_directory_path() / ("octo-prefs-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                   .string();
         fs::remove_all(dir);
     }
@@ -62,7 +62,8 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndThePreviousGoodCopyIsUsed) {
 }
 
 TEST_F(PrefsTest, GarbageWithoutFallbackStartsFromDefaults) {
-    for (const char* bad : {"not json", "[1,2]", "{\"a\": \"text\"}", "{\"a\": 1.5}", "{\"a\": 99999999999}"}) {
+    for (const char* bad :
+         {"not json", "[1,2]", "{\"a\": \"text\"}", "{\"a\": 1.5}", "{\"a\": 99999999999}"}) {
         fs::remove_all(dir);
         writeFile("prefs.json", bad);
         eng::LogCapture logs;

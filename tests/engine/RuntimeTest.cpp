@@ -238,7 +238,9 @@ TEST_F(RuntimeTest, ContactEnterFiresOncePerEntry) {
         body->position = {-500, 0, 0};
     });
     rt.loadScreen("A");
-    auto enters = [&] { return std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("enter", 0) == 0; }); };
+    auto enters = [&] {
+        return std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("enter", 0) == 0; });
+    };
     rt.frame();
     EXPECT_EQ(enters(), 0);
     body->position = {0, 0, 0};
@@ -299,7 +301,8 @@ TEST_F(RuntimeTest, ScriptedTapClicksTheNamedButtonAndDumpReportsTheFrame) {
         b.add<eng::Button>().onClick = eng::Call{target.ref(), "ping", {}};
     });
     rt.loadScreen("A");
-    auto script = eng::Script::parse("at 0.1 tap pauseGame\nat 0.5 dump\nat 0.5 find pauseGame\nat 0.6 quit\n", out);
+    auto script =
+        eng::Script::parse("at 0.1 tap pauseGame\nat 0.5 dump\nat 0.5 find pauseGame\nat 0.6 quit\n", out);
     ASSERT_TRUE(script);
     rt.setScript(std::move(script));
     rt.run(100);

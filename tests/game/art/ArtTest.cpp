@@ -59,7 +59,9 @@ int expectedPixels(float units, float ppu) {
 }
 
 // The edgeless background is drawn coarse whatever the density; the texture filter stretches it.
-float densityFor(const std::string& name, float ppu) { return name == "bg" ? 0.1f : ppu; }
+float densityFor(const std::string& name, float ppu) {
+    return name == "bg" ? 0.1f : ppu;
+}
 
 int maxAlpha(const eng::Image& img) {
     int a = 0;

@@ -40,9 +40,11 @@ std::set<std::string> namesInSources() {
             const std::string name = (*it)[1];
             auto family = kFamilies.find(name);
             if (family != kFamilies.end()) {
-                for (int n = family->second.first; n <= family->second.second; ++n) names.insert(name + std::to_string(n));
+                for (int n = family->second.first; n <= family->second.second; ++n)
+                    names.insert(name + std::to_string(n));
             } else if (name.back() == '_') {
-                ADD_FAILURE() << e.path() << " builds sprite names from \"" << name << "\": list its numbers here";
+                ADD_FAILURE() << e.path() << " builds sprite names from \"" << name
+                              << "\": list its numbers here";
             } else {
                 names.insert(name);
             }
