@@ -51,6 +51,13 @@ bool SdlPlatform::open(const PlatformOptions& options) {
         log(std::string("cannot create a renderer: ") + SDL_GetError());
         return false;
     }
+    // Without vsync (the software renderer) the loop would spin and hold a whole core: frames are
+    // paced to 60 a second instead. Not on the dummy driver, where nobody watches the frames and the
+    // benchmarks measure the bare cost.
+    SDL_RendererInfo info{};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    paced_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && !(info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+             !(driver && std::string(driver) == "dummy");
     const std::string assets = options.assetsDir.empty() ? findAssetsDir() : options.assetsDir;
     renderer_ = std::make_unique<SdlRenderer>(
         sdlRenderer_, assets + "/fonts", [] { return double(SDL_GetTicks64()) / 1000.0; }, logLine);
@@ -101,6 +108,13 @@ void SdlPlatform::destroyTexture(int texture) {
 void SdlPlatform::present(const eng::DrawList& frame) {
     renderer_->draw(frame);
     SDL_RenderPresent(sdlRenderer_);
+    if (paced_) {
+        const Uint64 frequency = SDL_GetPerformanceFrequency();
+        const Uint64 due = lastPresent_ + frequency / 60;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (lastPresent_ && now < due) SDL_Delay(Uint32((due - now) * 1000 / frequency));
+        lastPresent_ = SDL_GetPerformanceCounter();
+    }
     shown_ = frame;
     presented_ = true;
 }

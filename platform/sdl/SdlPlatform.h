@@ -52,6 +52,8 @@ private:
     bool android_ = false;
     int pixelW_ = 0, pixelH_ = 0;
     Uint64 lastTick_ = 0;
+    bool paced_ = false;
+    Uint64 lastPresent_ = 0;
     // The last presented frame, drawn again for a screenshot: the back buffer after a present
     // is undefined.
     eng::DrawList shown_;
