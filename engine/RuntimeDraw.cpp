@@ -1,0 +1,120 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Widgets.h"
+
+// The frame as the backend draws it: every visible widget by depth, then tree order.
+namespace eng {
+
+DrawList Runtime::buildDrawList() const {
+    struct Item {
+        int depth;
+        int order;
+        const Widget* widget;
+        Vec3 pos, scale;
+        float alpha;
+    };
+    std::vector<Item> items;
+    int order = 0;
+    std::function<void(const Object&, Vec3, Vec3, float)> walk = [&](const Object& o, Vec3 ppos, Vec3 pscale,
+                                                                     float palpha) {
+        if (!o.activeSelf()) return;
+        Vec3 pos{ppos.x + pscale.x * o.position.x, ppos.y + pscale.y * o.position.y, 0};
+        Vec3 scale{pscale.x * o.scale.x, pscale.y * o.scale.y, 1};
+        float alpha = palpha;
+        for (auto& c : o.components()) {
+            auto* w = dynamic_cast<const Widget*>(c.get());
+            if (!w || !w->enabled) continue;
+            alpha *= w->alpha;
+            if (alpha > 0.002f) items.push_back({w->depth, order++, w, pos, scale, alpha});
+            break;
+        }
+        for (auto& ch : o.children()) walk(*ch, pos, scale, alpha);
+    };
+    for (auto& r : roots_) walk(*r, {0, 0, 0}, {1, 1, 1}, 1);
+    for (auto& r : survivors_) walk(*r, {0, 0, 0}, {1, 1, 1}, 1);
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+    });
+
+    DrawList list;
+    list.clear = Color::rgb(0x0e1228);
+    list.items.reserve(items.size() + 16);
+    const float s = pixelsPerUnit();
+    const float W = float(screenWidth()), H = float(screenHeight());
+    for (const Item& it : items) {
+        float w = it.widget->width * std::abs(it.scale.x);
+        float h = it.widget->height * std::abs(it.scale.y);
+        float x0 = it.pos.x - it.widget->pivot.x * w;
+        float y0 = it.pos.y - it.widget->pivot.y * h;
+        Color color = it.widget->color;
+        color.a *= it.alpha;
+        if (auto* sp = dynamic_cast<const Sprite*>(it.widget)) {
+            if (w <= 0 || h <= 0 || sp->spriteName.empty()) continue;
+            const AtlasSprite* a = atlas_.find(sp->spriteName);
+            if (!a) {
+                if (missingSprites_.insert(sp->spriteName).second)
+                    eng::log("no sprite named " + sp->spriteName);
+                continue;
+            }
+            float left = W / 2 + x0 * s, top = H / 2 - (y0 + h) * s;
+            float dw = w * s, dh = h * s;
+            bool sliced = a->border[0] > 0 || a->border[1] > 0 || a->border[2] > 0 || a->border[3] > 0;
+            if (!sliced) {
+                DrawItem d;
+                d.quad = {a->texture, 0,  0,    float(a->pixelWidth), float(a->pixelHeight), left, top,
+                          dw,         dh, color};
+                list.items.push_back(std::move(d));
+                continue;
+            }
+            // Nine slices: corners keep their size, edges and centre stretch.
+            float kx = a->width > 0 ? a->pixelWidth / a->width : 1,
+                  ky = a->height > 0 ? a->pixelHeight / a->height : 1;
+            float sl = a->border[0] * kx, sb = a->border[1] * ky, sr = a->border[2] * kx,
+                  st = a->border[3] * ky;
+            float dl = a->border[0] * s * std::abs(it.scale.x), db = a->border[1] * s * std::abs(it.scale.y);
+            float dr = a->border[2] * s * std::abs(it.scale.x), dt = a->border[3] * s * std::abs(it.scale.y);
+            float fx = (dl + dr) > dw ? dw / (dl + dr) : 1, fy = (db + dt) > dh ? dh / (db + dt) : 1;
+            dl *= fx, dr *= fx, db *= fy, dt *= fy;
+            float sx[4] = {0, sl, a->pixelWidth - sr, float(a->pixelWidth)};
+            float sy[4] = {0, st, a->pixelHeight - sb, float(a->pixelHeight)};
+            // Slice edges on whole pixels, so neighbouring slices meet without a seam.
+            float dx[4] = {std::round(left), std::round(left + dl), std::round(left + dw - dr),
+                           std::round(left + dw)};
+            float dy[4] = {std::round(top), std::round(top + dt), std::round(top + dh - db),
+                           std::round(top + dh)};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) {
+                    if (sx[c + 1] - sx[c] <= 0 || sy[r + 1] - sy[r] <= 0) continue;
+                    if (dx[c + 1] - dx[c] <= 0 || dy[r + 1] - dy[r] <= 0) continue;
+                    DrawItem d;
+                    d.quad = {a->texture,        sx[c], sy[r], sx[c + 1] - sx[c],
+                              sy[r + 1] - sy[r], dx[c], dy[r], dx[c + 1] - dx[c],
+                              dy[r + 1] - dy[r], color};
+                    list.items.push_back(std::move(d));
+                }
+        } else if (auto* lb = dynamic_cast<const Label*>(it.widget)) {
+            if (lb->text.empty()) continue;
+            DrawItem d;
+            d.isText = true;
+            d.text.text = lb->text;
+            d.text.font = lb->font;
+            d.text.sizePx = lb->fontSize * std::abs(it.scale.y) * s;
+            if (d.text.sizePx < 1) continue;
+            d.text.x = W / 2 + it.pos.x * s;
+            d.text.y = H / 2 - it.pos.y * s;
+            d.text.pivotX = lb->pivot.x;
+            d.text.pivotY = 1 - lb->pivot.y;
+            d.text.color = color;
+            d.text.outlinePx = lb->outline * std::abs(it.scale.y) * s;
+            d.text.outlineColor = lb->outlineColor;
+            d.text.outlineColor.a *= it.alpha;
+            list.items.push_back(std::move(d));
+        }
+    }
+    return list;
+}
+
+}  // namespace eng
