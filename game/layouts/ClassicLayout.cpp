@@ -13,6 +13,8 @@
 #include "game/layouts/Clips.h"
 #include "game/layouts/Kit.h"
 #include "game/layouts/Layouts.h"
+#include "game/services/BannerView.h"
+#include "game/services/ServiceUi.h"
 
 namespace layouts {
 
@@ -30,10 +32,9 @@ constexpr float kHeaderTop = 72;
 // Half the end panel's card.
 constexpr float kCardHalf = 370;
 
-// Canvas height of an ad `dp` density-independent pixels tall: an ad network lays a phone out as
-// 360 dp across.
-float adHeight(const eng::Runtime& rt, float dp) {
-    return dp * (1280.0f * float(rt.screenWidth()) / float(rt.screenHeight())) / 360;
+// Canvas height of an ad at the top of a phone's screen.
+float adHeight(const eng::Runtime& rt, AdSize size) {
+    return adSizeDp(size).height * serviceui::unitsPerDp(rt);
 }
 
 // On a taller screen the interface is scaled down around the centre; the top bar moves up by half of
@@ -41,14 +42,15 @@ float adHeight(const eng::Runtime& rt, float dp) {
 // banner holds the top of the screen, so the bar stays below it.
 float headerY(const eng::Runtime& rt, float scale) {
     float y = kHeaderY + (640 / scale - 640) / 2;
-    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, 50)) / scale - kHeaderTop);
+    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, AdSize::Banner)) / scale - kHeaderTop);
     return y;
 }
 
 // The end panel opens with the medium rectangle above it on a phone: the card sits below that.
 float cardY(const eng::Runtime& rt, float scale) {
     float y = 10;
-    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, 250)) / scale - 10 - kCardHalf);
+    if (rt.isAndroid())
+        y = std::min(y, (640 - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
     return y;
 }
 

@@ -7,6 +7,13 @@
 enum class AdSize { Banner, MediumRectangle };
 enum class AdPosition { Top };
 
+struct AdSizeDp {
+    float width, height;
+};
+constexpr AdSizeDp adSizeDp(AdSize size) {
+    return size == AdSize::MediumRectangle ? AdSizeDp{300, 250} : AdSizeDp{320, 50};
+}
+
 // A banner strip kept by the ad network client. Shown and hidden at once; a load reports back through
 // the events, which the client raises on the main thread.
 class BannerView {

@@ -29,15 +29,11 @@ bool DesktopAdClient::fails(Unit unit) const {
     return false;
 }
 
-float DesktopAdClient::unitsPerDp() const {
-    return serviceui::visibleCanvas(runtime()).x / 360.0f;
-}
-
 eng::Ref<BannerView> DesktopAdClient::createBanner(const std::string&, AdSize size, AdPosition) {
     const char* name = size == AdSize::MediumRectangle ? "banner_300x250" : "banner_320x50";
     eng::Object& o = object().addChild(name);
     auto& view = o.add<DesktopBannerView>(size);
-    view.build(unitsPerDp());
+    view.build(serviceui::unitsPerDp(runtime()));
     return eng::Ref<BannerView>(o.handle(), &view);
 }
 

@@ -21,8 +21,6 @@ public:
     bool failRewardedVideos = false;
 
     bool fails(Unit unit) const;
-    // Canvas units per density-independent pixel: a phone is about 360 dp wide.
-    float unitsPerDp() const;
 
     eng::Ref<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
     eng::Ref<InterstitialAd> createInterstitial(const std::string& adUnitId) override;

@@ -13,8 +13,10 @@ struct Spec {
     const char* caption;
 };
 Spec specOf(AdSize size) {
-    if (size == AdSize::MediumRectangle) return {300, 250, "ad_rect", "Medium rectangle 300 x 250"};
-    return {320, 50, "ad_banner", "Banner 320 x 50"};
+    const AdSizeDp dp = adSizeDp(size);
+    if (size == AdSize::MediumRectangle)
+        return {dp.width, dp.height, "ad_rect", "Medium rectangle 300 x 250"};
+    return {dp.width, dp.height, "ad_banner", "Banner 320 x 50"};
 }
 }  // namespace
 

@@ -15,6 +15,10 @@ eng::Vec2 visibleCanvas(const eng::Runtime& rt) {
     return {width, 1280.0f};
 }
 
+float unitsPerDp(const eng::Runtime& rt) {
+    return visibleCanvas(rt).x / 360.0f;
+}
+
 float fitScale(const eng::Runtime& rt, float width) {
     constexpr float kMargin = 40;
     return std::min(1.0f, (visibleCanvas(rt).x - kMargin) / width);

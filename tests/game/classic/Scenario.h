@@ -32,11 +32,6 @@ namespace scenario {
 
 using Json = nlohmann::json;
 
-// Process-wide state goes back to how a fresh process starts, so each game here starts like a launch.
-inline void resetVars() {
-    Vars::reset();
-}
-
 inline std::vector<Json> jsonLines(const std::string& text) {
     std::vector<Json> out;
     std::stringstream lines(text);
@@ -70,7 +65,7 @@ private:
 // Runs one complete script, as `octogrid --headless --script` does, and returns its JSON lines.
 inline std::vector<Json> runScript(const std::string& script, const std::string& dataDir, int width = 540,
                                    int height = 960, uint32_t seed = 7) {
-    resetVars();
+    Vars::reset();
     app::Options o;
     o.headless = true;
     o.screen = "CLASSIC";
@@ -86,7 +81,7 @@ inline std::vector<Json> runScript(const std::string& script, const std::string&
         EXPECT_TRUE(game.ok());
         game.run();
     }
-    resetVars();
+    Vars::reset();
     return jsonLines(out.str());
 }
 
@@ -96,7 +91,7 @@ class Game {
 public:
     explicit Game(int width = 540, int height = 960, uint32_t seed = 7, const std::string& screen = "CLASSIC",
                   const std::vector<std::pair<std::string, int>>& saved = {}) {
-        resetVars();
+        Vars::reset();
         for (const auto& [key, value] : saved) data_.save(key, value);
         app::Options o;
         o.headless = true;
@@ -112,7 +107,7 @@ public:
     }
     ~Game() {
         game_.reset();
-        resetVars();
+        Vars::reset();
     }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

@@ -17,11 +17,6 @@
 
 namespace test {
 
-// Process-wide state goes back to how a fresh process starts.
-inline void resetVars() {
-    Vars::reset();
-}
-
 // Stands in for a game controller that a granted reward is passed on to, by name.
 struct ContinueProbe : eng::Component {
     int continues = 0;
@@ -39,10 +34,10 @@ protected:
     eng::LogCapture logs;
     std::stringstream scriptOut;
 
-    void SetUp() override { resetVars(); }
+    void SetUp() override { Vars::reset(); }
     void TearDown() override {
         rt.reset();
-        resetVars();
+        Vars::reset();
     }
 
     // A runtime whose "is this Android?" answers `android`, with saved values already in its store.

@@ -29,7 +29,7 @@ constexpr const char* kDiagonal = "11111110 11111101 11111011 11110111 11101111 
 class Program {
 public:
     explicit Program(const std::string& dataDir, int platform = 0) {
-        scenario::resetVars();
+        Vars::reset();
         app::Options o;
         o.headless = true;
         o.screen = "CLASSIC";
@@ -44,7 +44,7 @@ public:
     }
     ~Program() {
         game_.reset();
-        scenario::resetVars();
+        Vars::reset();
     }
     eng::Runtime& rt() { return game_->runtime(); }
 
