@@ -10,6 +10,7 @@
 #include "app/Gestures.h"
 #include "engine/Runtime.h"
 #include "game/classic/ClassicManager.h"
+#include "game/shell/Names.h"
 
 namespace app {
 
@@ -43,11 +44,11 @@ std::string gesture(const Options& base, int w, int h, std::array<int, 3> shapes
     std::string data = scratchDir("probe");
     std::string lines;
     {
-        Game probe(headlessAt(base, w, h, "CLASSIC", data));
+        Game probe(headlessAt(base, w, h, names::classicScreen, data));
         if (!probe.ok()) return "";
         eng::Runtime& rt = probe.runtime();
         rt.frame();
-        auto* cm = rt.find<ClassicManager>("ClassicManager");
+        auto* cm = rt.find<ClassicManager>(names::classicManager);
         if (!cm) return "";
         cm->deal(shapes);
         for (int i = 0; i < 30; ++i) rt.frame();  // the slide-in

@@ -4,6 +4,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Object.h"
+#include "game/shell/Names.h"
 
 namespace {
 void switchSprite(const eng::Ref<eng::Sprite>& sprite, bool on) {
@@ -25,8 +26,8 @@ void CUBE::onTriggerEnter(eng::Object& /*body*/) {
     if (!coordsOf(object().name, x, y)) return;
     const eng::Args args{x, y, object().ref()};
     eng::Runtime& rt = runtime();
-    if (eng::Object* level = rt.find("LevelManager")) level->call("checkEnableBlock", args);
-    if (eng::Object* classic = rt.find("ClassicManager")) classic->call("checkEnableBlock", args);
+    for (const char* name : names::gameControllers)
+        if (eng::Object* controller = rt.find(name)) controller->call("checkEnableBlock", args);
 }
 
 void CUBE::setNum(int num) {

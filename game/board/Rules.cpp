@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "game/board/Geometry.h"
+
 namespace {
 
 bool onBoard(int x, int y) {
@@ -178,7 +180,5 @@ int Rules::scoreAchievement(int best, int score) {
 }
 
 std::pair<float, float> Rules::cellCenter(int x, int y) {
-    const float startXp = G::r * G::rows / 2 - G::r / 2;
-    const float startYp = G::r * G::cols / 2 - G::r / 2;
-    return {G::r * x - startXp, G::r * y - startYp - 60};
+    return {BoardGeometry::cellX(x), BoardGeometry::cellY(y)};
 }

@@ -61,21 +61,11 @@ void ClassicManager::checkEnableBlock(int x, int y, eng::Object* cell) {
         ghost.position = cell->position;
         previewBlock->setPosition();
     }
-    isEnable = true;
-    const auto& m = piece->getNum();
-    for (size_t i = 0; i < m.size(); ++i) {
-        for (size_t j = 0; j < m[i].size(); ++j) {
-            if (m[i][j] == 0) continue;
-            const int a = x + int(i);
-            const int b = y + int(j);
-            const bool free = a >= 0 && a < G::rows && b >= 0 && b < G::cols && grid.nums[a][b] == 0;
-            if (!free) {
-                isEnable = false;
-                disAbled();
-            }
-        }
+    isEnable = Rules::fitsAt(grid.nums, piece->getNum(), x, y);
+    if (!isEnable) {
+        disAbled();
+        return;
     }
-    if (!isEnable) return;
     prePark();
 }
 

@@ -8,6 +8,7 @@
 #include "game/board/CUBE.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
+#include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 
 namespace {
@@ -19,7 +20,6 @@ AdMobManager* ads() {
 // ---------------------------------------------------------------- creation, set-up, frame loop
 
 void ClassicManager::awake() {
-    if (Vars::screenWid == 0) Vars::firstStart(false);
     if (bg) bg->scale = {Vars::screenWid, 1, 1};
     if (gameUi && Vars::screenWid < 1) gameUi->scale = {Vars::screenWid, Vars::screenWid, 1};
 }
@@ -66,7 +66,7 @@ void ClassicManager::makeBlock() {
     eng::Runtime& rt = runtime();
     for (int y = 0; y < G::cols; ++y) {
         for (int x = 0; x < G::rows; ++x) {
-            const eng::Vec3 at{G::r * x - startXp, G::r * y - startYp - 60, 0};
+            const eng::Vec3 at{G::r * x - startXp, G::r * y - startYp + BoardGeometry::shiftY, 0};
             if (bgParent && bgImg) {
                 eng::Object& back = rt.instantiate(bgImg, *bgParent);
                 back.position = at;
@@ -82,7 +82,8 @@ void ClassicManager::makeBlock() {
                 view.name = "block_" + std::to_string(x) + "," + std::to_string(y);
             }
             if (rect) {
-                rect->object().position = {-startXp - G::r / 2, -startYp - G::r / 2 - 60, 0};
+                rect->object().position = {-startXp - G::r / 2, -startYp - G::r / 2 + BoardGeometry::shiftY,
+                                           0};
                 rect->width = G::r * float(x + 1);
                 rect->height = G::r * float(y + 1);
             }
@@ -151,7 +152,7 @@ void ClassicManager::resumeGame() {
 
 void ClassicManager::goHome() {
     if (auto* a = ads()) a->ShowInterstitialAd();
-    runtime().loadScreen("MAIN");
+    runtime().loadScreen(names::mainScreen);
 }
 
 void ClassicManager::replay() {

@@ -9,6 +9,7 @@
 #include "engine/Task.h"
 #include "engine/Vec.h"
 #include "engine/Widgets.h"
+#include "game/board/Geometry.h"
 #include "game/board/Grid.h"
 #include "game/board/Index.h"
 #include "game/board/Rules.h"
@@ -48,8 +49,8 @@ public:
     int score = 0;
     bool gameEnd = false;
     bool touchEnable = false;
-    float startXp = G::r * G::rows / 2 - G::r / 2;
-    float startYp = G::r * G::cols / 2 - G::r / 2;
+    float startXp = BoardGeometry::startXp;
+    float startYp = BoardGeometry::startYp;
     int parkBlockCount = 0;
     int makeBlockTime = 0;
     bool selected = false;

@@ -168,9 +168,9 @@ void ClassicManager::showComboEffect(int n) {
     comboEffect->position = comboPos;
     const int h = int(sprite->width) / 2;
     if (comboPos.x + float(h) > 230) {
-        comboEffect->position = {336 - float(h), comboPos.y, 0};
+        comboEffect->position = {BoardGeometry::width / 2 - float(h), comboPos.y, 0};
     } else if (comboPos.x - float(h) < -230) {
-        comboEffect->position = {float(h) - 336, comboPos.y, 0};
+        comboEffect->position = {float(h) - BoardGeometry::width / 2, comboPos.y, 0};
     }
     if (auto* anim = comboEffect->get<eng::Animation>()) anim->play("comboAnim");
 }

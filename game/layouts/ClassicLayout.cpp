@@ -7,6 +7,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/board/G.h"
+#include "game/board/Geometry.h"
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/ClearEffect.h"
@@ -15,6 +16,7 @@
 #include "game/layouts/Layouts.h"
 #include "game/services/BannerView.h"
 #include "game/services/ServiceUi.h"
+#include "game/shell/Names.h"
 
 namespace layouts {
 
@@ -145,9 +147,8 @@ void buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& cm, floa
 }
 
 void buildBoard(eng::Object& ui, ClassicManager& cm) {
-    const float side = G::r * G::rows + 2 * kFrameMargin;
-    sprite(ui, "boardFrame", "board_frame", {0, -60, 0}, depth::frame,
-           {side, G::r * G::cols + 2 * kFrameMargin});
+    sprite(ui, "boardFrame", "board_frame", {0, BoardGeometry::centreY, 0}, depth::frame,
+           {BoardGeometry::width + 2 * kFrameMargin, BoardGeometry::height + 2 * kFrameMargin});
     eng::Object& rect = node(ui, "rect");
     auto& zone = rect.add<eng::Sprite>();  // the drop zone; draws nothing
     zone.pivot = {0, 0};
@@ -247,10 +248,10 @@ void buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float
 }  // namespace
 
 void buildClassic(eng::Runtime& rt) {
-    const float scale = interfaceScale(rt);
+    const float scale = interfaceScale();
     ensureSoundSource(rt);
 
-    eng::Object& manager = rt.createRoot("ClassicManager");
+    eng::Object& manager = rt.createRoot(names::classicManager);
     auto& cm = manager.add<ClassicManager>();
 
     eng::Object& root = rt.createRoot("UI Root");

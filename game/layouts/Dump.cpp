@@ -8,6 +8,7 @@
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
 #include "game/layouts/Screens.h"
+#include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 
 namespace layouts {
@@ -64,8 +65,8 @@ void dumpController(const ClassicManager& cm, nlohmann::json& j) {
 
 void installDumpProviders(eng::Runtime& runtime) {
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
-        if (runtime.screenName() != "CLASSIC") return;
-        const ClassicManager* cm = runtime.find<ClassicManager>("ClassicManager");
+        if (runtime.screenName() != names::classicScreen) return;
+        const ClassicManager* cm = runtime.find<ClassicManager>(names::classicManager);
         if (!cm) return;
         dumpController(*cm, j);
         j["best"] = Vars::classicBestScore;

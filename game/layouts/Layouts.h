@@ -13,6 +13,6 @@ void buildClassic(eng::Runtime& runtime);
 // The sound cue table lives from the first screen on; every screen makes sure it is there.
 void ensureSoundSource(eng::Runtime& runtime);
 // The scale of the game interface on this screen: the screen width factor, at most 1.
-float interfaceScale(const eng::Runtime& runtime);
+float interfaceScale();
 
 }  // namespace layouts

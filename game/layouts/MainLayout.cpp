@@ -3,19 +3,20 @@
 #include "engine/Runtime.h"
 #include "game/layouts/Kit.h"
 #include "game/layouts/Layouts.h"
-#include "game/layouts/MainMenu.h"
+#include "game/shell/MainManager.h"
+#include "game/shell/Names.h"
 
 namespace layouts {
 
 void buildMain(eng::Runtime& rt) {
     ensureSoundSource(rt);
-    eng::Object& manager = rt.createRoot("MainManager");
-    auto& menu = manager.add<MainMenu>();
+    eng::Object& manager = rt.createRoot(names::mainManager);
+    auto& menu = manager.add<MainManager>();
 
     eng::Object& root = rt.createRoot("UI Root");
     menu.bg = sprite(root, "bg", "bg", {}, depth::background, {720, 1280}).object().ref();
     eng::Object& ui = node(root, "menuUi");
-    const float scale = interfaceScale(rt);
+    const float scale = interfaceScale();
     ui.scale = {scale, scale, 1};
 
     label(ui, "title", "Octogrid", {0, 300, 0}, 120, eng::Font::Bold, colour::text, depth::label);

@@ -1,17 +1,61 @@
 #include "game/layouts/Screens.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/Runtime.h"
 #include "game/layouts/Layouts.h"
+#include "game/services/AdMobManager.h"
+#include "game/shell/Names.h"
 #include "game/shell/SoundSource.h"
 #include "game/shell/Vars.h"
 
 namespace layouts {
 
+namespace {
+
+// What the first screen of the process does before anything else, after working out the screen
+// width factor: the menu sets up the advertising before it loads the saved values, a game screen the
+// other way round.
+enum class FirstStart { AdvertisingFirst, SavedValuesFirst };
+
+struct Screen {
+    const char* name;
+    void (*build)(eng::Runtime&);
+    FirstStart firstStart;
+};
+
+// The screen list, in order.
+constexpr std::array<Screen, 2> kScreens{{
+    {names::mainScreen, buildMain, FirstStart::AdvertisingFirst},
+    {names::classicScreen, buildClassic, FirstStart::SavedValuesFirst},
+}};
+
+// Once a process: later screens find the factor set and skip it.
+void firstStart(eng::Runtime& runtime, FirstStart order) {
+    if (Vars::screenWid != 0) return;
+    Vars::screenWid = Vars::screenWidthFactor(runtime.screenWidth(), runtime.screenHeight());
+    auto setUpAdvertising = [] {
+        if (AdMobManager* ads = AdMobManager::Instance()) ads->Init();
+    };
+    if (order == FirstStart::AdvertisingFirst) {
+        setUpAdvertising();
+        Vars::loadVars();
+    } else {
+        Vars::loadVars();
+        setUpAdvertising();
+    }
+}
+
+}  // namespace
+
 void registerScreens(eng::Runtime& runtime) {
-    runtime.registerScreen("MAIN", buildMain);
-    runtime.registerScreen("CLASSIC", buildClassic);
+    for (const Screen& screen : kScreens) {
+        runtime.registerScreen(screen.name, [screen](eng::Runtime& rt) {
+            firstStart(rt, screen.firstStart);
+            screen.build(rt);
+        });
+    }
 }
 
 void ensureSoundSource(eng::Runtime& runtime) {
@@ -20,12 +64,8 @@ void ensureSoundSource(eng::Runtime& runtime) {
     table.add<SoundSource>().loadClips(runtime);
 }
 
-float interfaceScale(const eng::Runtime& runtime) {
-    // The layout is built before the first start has computed the factor, so it works it out itself.
-    const float factor = Vars::screenWid > 0
-                             ? Vars::screenWid
-                             : Vars::screenWidthFactor(runtime.screenWidth(), runtime.screenHeight());
-    return std::min(1.0f, factor);
+float interfaceScale() {
+    return std::min(1.0f, Vars::screenWid);
 }
 
 }  // namespace layouts

@@ -7,7 +7,8 @@ class Script;
 
 namespace layouts {
 
-// Registers every screen of the game, in list order ("MAIN" first).
+// Registers every screen of the game, in list order ("MAIN" first). The first screen of the process
+// starts it: the screen width factor, the advertising and the saved values.
 void registerScreens(eng::Runtime& runtime);
 // The script verbs that need the game: "deal A B C" and "board L1 ... L8".
 void installScriptCommands(eng::Script& script);

@@ -6,13 +6,14 @@
 #include "engine/Script.h"
 #include "game/classic/ClassicManager.h"
 #include "game/layouts/Screens.h"
+#include "game/shell/Names.h"
 
 namespace layouts {
 
 namespace {
 
 ClassicManager* controller(eng::Runtime& rt) {
-    for (const char* name : {"LevelManager", "ClassicManager"})
+    for (const char* name : names::gameControllers)
         if (auto* cm = rt.find<ClassicManager>(name)) return cm;
     eng::log("script: no game on this screen");
     return nullptr;

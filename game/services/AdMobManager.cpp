@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/services/ServiceIds.h"
+#include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 
 namespace {
@@ -198,7 +199,7 @@ void AdMobManager::HandleRewardBasedVideoClosed() {
 void AdMobManager::continueGame() {
     if (!completedAd) return;
     eng::Runtime& rt = runtime();
-    for (const char* name : {"LevelManager", "ClassicManager"}) {
+    for (const char* name : names::gameControllers) {
         if (eng::Object* game = rt.find(name)) {
             game->call("continueGame");
             return;

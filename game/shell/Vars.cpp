@@ -2,7 +2,6 @@
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "game/services/AdMobManager.h"
 
 namespace {
 eng::Prefs* store() {
@@ -46,20 +45,4 @@ void Vars::loadVars() {
 float Vars::screenWidthFactor(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
     return 1.7777778f / (float(height) / float(width));
-}
-
-void Vars::firstStart(bool managerFirst) {
-    eng::Runtime* rt = eng::Runtime::current();
-    if (!rt) return;
-    screenWid = screenWidthFactor(rt->screenWidth(), rt->screenHeight());
-    auto initManager = [] {
-        if (AdMobManager* ads = AdMobManager::Instance()) ads->Init();
-    };
-    if (managerFirst) {
-        initManager();
-        loadVars();
-    } else {
-        loadVars();
-        initManager();
-    }
 }

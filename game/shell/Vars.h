@@ -28,8 +28,6 @@ struct Vars {
     static void save(const std::string& key, int value);
     static int saved(const std::string& key);
 
-    // The first screen of the process computes the screen width factor, loads the saved values and
-    // initialises the advertising manager (the menu initialises the manager before loading).
-    static void firstStart(bool managerFirst);
+    // 16:9 over the screen's height-to-width proportion: 1 on a 9:16 portrait screen.
     static float screenWidthFactor(int width, int height);
 };

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "SDL_image.h"
 #include "platform/sdl/Paths.h"
+#include "platform/sdl/PngFile.h"
 
 namespace plat {
 
@@ -55,13 +55,7 @@ void HeadlessPlatform::present(const eng::DrawList& frame) {
 bool HeadlessPlatform::screenshot(const std::string& path) {
     // A screen has no alpha: the PNG is opaque like the window's.
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(framebuffer_, SDL_PIXELFORMAT_RGB24, 0);
-    bool ok = rgb != nullptr;
-    if (ok) {
-        std::error_code ec;
-        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        ok = IMG_SavePNG(rgb, path.c_str()) == 0;
-    }
+    const bool ok = savePng(rgb, path);
     if (!ok) log("screenshot " + path + " failed: " + SDL_GetError());
     SDL_FreeSurface(rgb);
     return ok;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "SDL_image.h"
 #include "platform/sdl/Paths.h"
+#include "platform/sdl/PngFile.h"
 
 namespace plat {
 
@@ -130,12 +130,7 @@ bool SdlPlatform::screenshot(const std::string& path) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     bool ok = surface && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
                                               surface->pitch) == 0;
-    if (ok) {
-        std::error_code ec;
-        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    }
+    if (ok) ok = savePng(surface, path);
     if (!ok) log("screenshot " + path + " failed: " + SDL_GetError());
     SDL_FreeSurface(surface);
     return ok;

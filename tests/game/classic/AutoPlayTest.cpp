@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "tests/game/classic/Scenario.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void expectPlacement(Values& model, int& score, const BLOCK& piece, const Move& 
 // move the dump agrees with the rules about the board and the score, and at the end the panel shows
 // the result the rules lead to.
 TEST(ClassicAutoPlay, WholeGameFromFirstDealToGameOver) {
-    scenario::Game game(540, 960, 11);
+    scenario::Game game(scenario::Start().seeded(11));
     game.wait(0.4);  // the first set slides in
     Values model{};
     int score = 0;

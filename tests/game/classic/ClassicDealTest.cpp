@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "tests/game/classic/Scenario.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/board/PreviewBlock.h"
-#include "tests/game/classic/Scenario.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "engine/Animation.h"
-#include "tests/game/classic/Scenario.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/game/classic/Scenario.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(ClassicLayout, StartsAGameWithThreePiecesAndAnEmptyBoard) {
 }
 
 TEST(ClassicLayout, TallScreenScalesTheInterfaceAndLowersTheSlots) {
-    scenario::Game game(1080, 2340);
+    scenario::Game game(scenario::Start().size(1080, 2340));
     EXPECT_NEAR(Vars::screenWid, 0.8205, 0.001);
     eng::Object* ui = game.rt().find("gameUi");
     ASSERT_NE(ui, nullptr);
@@ -73,7 +73,7 @@ TEST(ClassicLayout, ControlsAreNamedAfterTheirOperations) {
 }
 
 TEST(ClassicLayout, MainScreenLeadsIntoTheClassicGame) {
-    scenario::Game game(540, 960, 7, "MAIN");
+    scenario::Game game(scenario::Start().on(names::mainScreen));
     EXPECT_EQ(game.rt().screenName(), "MAIN");
     EXPECT_GT(Vars::screenWid, 0) << "the first screen does the first start";
     game.play("at 0 tap classicMode\n");

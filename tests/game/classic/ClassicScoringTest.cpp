@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/game/classic/Scenario.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ TEST_F(ClassicScoring, LineCompletedDuringAnotherRippleStillClears) {
 namespace {
 
 TEST(ClassicBest, NewBestIsSavedAtOnceAndItsAchievementReportedOnce) {
-    scenario::Game game(540, 960, 7, "CLASSIC", {{"classicBestScore", 480}, {"autoLogin", 1}});
+    scenario::Game game(scenario::Start().save("classicBestScore", 480).save("autoLogin", 1));
     game.wait(1.5);  // signed in by now
     ASSERT_EQ(game.dump()["service"]["signedIn"], true);
     EXPECT_EQ(game.cm().bestTxt->text, "480");

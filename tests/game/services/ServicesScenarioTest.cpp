@@ -14,7 +14,7 @@
 #include "game/layouts/Screens.h"
 #include "game/services/DesktopAdClient.h"
 #include "game/services/ServiceIds.h"
-#include "tests/game/classic/Scenario.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
-// A whole headless game driven by scripts: the program as it starts for a player (app::Game), a
-// throwaway data folder, and helpers that turn "drop this piece on that cell" into pointer lines.
+// A whole headless game driven by scripts: the program as it starts for a player (app::Game) on any of
+// its screens, a throwaway data folder, and helpers that turn "drop this piece on that cell" into
+// pointer lines. Shared by every suite that drives the real game.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "game/classic/ClassicManager.h"
 #include "game/layouts/Screens.h"
 #include "game/services/AdMobManager.h"
+#include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 
 namespace scenario {
@@ -46,7 +48,7 @@ public:
     DataDir() {
         static int counter = 0;
         path_ = (std::filesystem::temp_directory_path() /
-                 ("octogrid-classic-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                 ("octogrid-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
                     .string();
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
@@ -62,17 +64,51 @@ private:
     std::string path_;
 };
 
-// Runs one complete script, as `octogrid --headless --script` does, and returns its JSON lines.
-inline std::vector<Json> runScript(const std::string& script, const std::string& dataDir, int width = 540,
-                                   int height = 960, uint32_t seed = 7) {
-    Vars::reset();
+// How a scenario starts the program: the first screen, the window, the seed, and saved values as a
+// previous run would have left them.
+struct Start {
+    std::string screen = names::classicScreen;
+    int width = 540;
+    int height = 960;
+    uint32_t seed = 7;
+    std::vector<std::pair<std::string, int>> saved;
+
+    Start& on(const std::string& name) {
+        screen = name;
+        return *this;
+    }
+    Start& size(int w, int h) {
+        width = w;
+        height = h;
+        return *this;
+    }
+    Start& seeded(uint32_t n) {
+        seed = n;
+        return *this;
+    }
+    Start& save(const std::string& key, int value) {
+        saved.emplace_back(key, value);
+        return *this;
+    }
+};
+
+inline app::Options headlessOptions(const Start& start, const std::string& dataDir) {
     app::Options o;
     o.headless = true;
-    o.screen = "CLASSIC";
-    o.width = width;
-    o.height = height;
+    o.screen = start.screen;
+    o.width = start.width;
+    o.height = start.height;
     o.dataDir = dataDir;
-    o.seed = seed;
+    o.seed = start.seed;
+    return o;
+}
+
+// Runs one complete script, as `octogrid --headless --script` does, and returns its JSON lines.
+inline std::vector<Json> runScript(const std::string& script, const std::string& dataDir,
+                                   const Start& start = {}) {
+    Vars::reset();
+    for (const auto& [key, value] : start.saved) eng::Prefs(dataDir).set(key, value);
+    app::Options o = headlessOptions(start, dataDir);
     o.scriptText = script;
     std::stringstream out;
     o.out = &out;
@@ -89,17 +125,10 @@ inline std::vector<Json> runScript(const std::string& script, const std::string&
 // and then decide what to script next. Script times are relative to the moment a script is played.
 class Game {
 public:
-    explicit Game(int width = 540, int height = 960, uint32_t seed = 7, const std::string& screen = "CLASSIC",
-                  const std::vector<std::pair<std::string, int>>& saved = {}) {
+    explicit Game(const Start& start = {}) {
         Vars::reset();
-        for (const auto& [key, value] : saved) data_.save(key, value);
-        app::Options o;
-        o.headless = true;
-        o.screen = screen;
-        o.width = width;
-        o.height = height;
-        o.dataDir = data_.path();
-        o.seed = seed;
+        for (const auto& [key, value] : start.saved) data_.save(key, value);
+        app::Options o = headlessOptions(start, data_.path());
         o.out = &out_;
         game_ = std::make_unique<app::Game>(o);
         EXPECT_TRUE(game_->ok());
@@ -113,7 +142,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     eng::Runtime& rt() { return game_->runtime(); }
-    ClassicManager& cm() { return *rt().find<ClassicManager>("ClassicManager"); }
+    ClassicManager& cm() { return *rt().find<ClassicManager>(names::classicManager); }
     BLOCK& piece(int slot) { return *cm().pieces()[size_t(slot)]; }
     CUBE& cell(int x, int y) { return *cm().grid.cubes[size_t(x)][size_t(y)]; }
     double now() { return rt().time(); }
