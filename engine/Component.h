@@ -40,6 +40,8 @@ public:
     void cancelInvoke(const std::string& method);
     // Starts a timed sequence owned by this component's object; its first step runs now.
     void startCoroutine(Task task);
+    // Stops every sequence this component started and every delayed call it asked for, at once.
+    void stopAll();
 
 private:
     friend class Object;

@@ -151,7 +151,10 @@ void Component::cancelInvoke(const std::string& method) {
     runtime().cancelInvoke(*this, method);
 }
 void Component::startCoroutine(Task task) {
-    runtime().startTask(object(), std::move(task));
+    runtime().startTask(object(), std::move(task), this);
+}
+void Component::stopAll() {
+    runtime().stopAll(*this);
 }
 
 }  // namespace eng

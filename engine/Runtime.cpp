@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/Animation.h"
@@ -192,6 +193,11 @@ void Runtime::notifyDestroyed(Object& object) {
         for (auto& c : o.components_) guard(&o, "onDestroy", [&] { c->onDestroy(); });
     };
     visit(object, f);
+    // The object's sequences end with it, before its components go: their coroutines may hold them.
+    unschedule([](const ObjectHandle& owner, const Component*) {
+        const Object* o = owner.get();
+        return !o || o->pendingDestroy_;
+    });
 }
 
 void Runtime::destroyNow(Object& object) {
@@ -234,27 +240,50 @@ void Runtime::cancelInvoke(const Component& target, const std::string& method) {
     });
 }
 
-void Runtime::startTask(Object& owner, Task task) {
+void Runtime::startTask(Object& owner, Task task, const Component* starter) {
     if (!task.valid()) return;
-    auto shared = std::make_shared<Task>(std::move(task));
+    auto sequence = std::make_shared<Sequence>(Sequence{std::move(task)});
+    // Listed before its first step, so a stop inside that step finds it.
+    tasks_.push_back({owner.handle(), starter, sequence, time_});
     double wait = -1;
-    guard(&owner, "sequence", [&] { wait = shared->resume(); });
-    if (wait < 0 || shared->done()) return;
-    tasks_.push_back({owner.handle(), std::move(shared), time_ + wait});
+    guard(&owner, "sequence", [&] { wait = sequence->task.resume(); });
+    auto it = std::find_if(tasks_.begin(), tasks_.end(), [&](auto& t) { return t.sequence == sequence; });
+    if (it == tasks_.end()) return;
+    if (wait < 0 || sequence->task.done()) {
+        tasks_.erase(it);
+    } else {
+        it->due = time_ + wait;
+    }
+}
+
+void Runtime::stopAll(const Component& starter) {
+    unschedule([&](const ObjectHandle&, const Component* c) { return c == &starter; });
+}
+
+void Runtime::unschedule(const std::function<bool(const ObjectHandle&, const Component*)>& match) {
+    std::erase_if(delayed_, [&](const Delayed& d) { return match(d.owner, d.target); });
+    auto kept = std::stable_partition(tasks_.begin(), tasks_.end(),
+                                      [&](const Running& r) { return !match(r.owner, r.starter); });
+    // Out of the list before they go: a coroutine's locals may reach back into the runtime.
+    std::vector<Running> gone(std::make_move_iterator(kept), std::make_move_iterator(tasks_.end()));
+    tasks_.erase(kept, tasks_.end());
+    for (Running& r : gone) r.sequence->stopped = true;
 }
 
 void Runtime::runScheduled() {
-    // Delayed calls due now, in the order they fall due.
-    std::vector<Delayed> due;
-    std::erase_if(delayed_, [&](const Delayed& d) {
-        if (!d.owner.alive()) return true;
-        if (time_ + kTimeEpsilon < d.due) return false;
-        due.push_back(d);
-        return true;
-    });
-    std::sort(due.begin(), due.end(),
-              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-    for (auto& d : due) {
+    // Delayed calls due now, in the order they fall due. Calls asked for meanwhile wait for the next
+    // frame; calls cancelled meanwhile do not run.
+    std::erase_if(delayed_, [](const Delayed& d) { return !d.owner.alive(); });
+    std::vector<std::pair<double, long>> dueNow;
+    for (const Delayed& d : delayed_)
+        if (d.due <= time_ + kTimeEpsilon) dueNow.push_back({d.due, d.seq});
+    std::sort(dueNow.begin(), dueNow.end());
+    for (const auto& [when, seq] : dueNow) {
+        auto it =
+            std::find_if(delayed_.begin(), delayed_.end(), [&](const Delayed& d) { return d.seq == seq; });
+        if (it == delayed_.end()) continue;
+        const Delayed d = *it;
+        delayed_.erase(it);
         Object* o = d.owner.get();
         if (!o) continue;
         const MethodTable* table = d.target->methods();
@@ -271,17 +300,18 @@ void Runtime::runScheduled() {
     std::erase_if(tasks_, [](const Running& r) { return !r.owner.alive(); });
     auto snapshot = tasks_;
     for (auto& r : snapshot) {
-        if (time_ + kTimeEpsilon < r.due) continue;
+        if (r.sequence->stopped || time_ + kTimeEpsilon < r.due) continue;
         Object* o = r.owner.get();
         if (!o) continue;
         double wait = -1;
-        guard(o, "sequence", [&] { wait = r.task->resume(); });
-        auto it = std::find_if(tasks_.begin(), tasks_.end(), [&](auto& t) { return t.task == r.task; });
+        guard(o, "sequence", [&] { wait = r.sequence->task.resume(); });
+        auto it =
+            std::find_if(tasks_.begin(), tasks_.end(), [&](auto& t) { return t.sequence == r.sequence; });
         if (it == tasks_.end()) continue;
-        if (wait < 0 || r.task->done()) {
+        if (wait < 0 || r.sequence->task.done()) {
             tasks_.erase(it);
         } else {
-            it->due = time_ + wait;
+            it->due = r.due + wait;
         }
     }
 }

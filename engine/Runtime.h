@@ -79,7 +79,13 @@ public:
     long frameCount() const { return frame_; }
     void invoke(Component& target, const std::string& method, double delay);
     void cancelInvoke(const Component& target, const std::string& method = "");
-    void startTask(Object& owner, Task task);
+    // Starts a timed sequence owned by `owner` (it ends with that object); its first step runs now.
+    // Each wait counts from the moment the previous one fell due, not from the frame that happened to
+    // run it, so a sequence keeps its timeline at any frame rate.
+    void startTask(Object& owner, Task task, const Component* starter = nullptr);
+    // Stops every sequence `starter` started and every delayed call it asked for. A sequence stopped
+    // from inside one of its own steps finishes that step and runs no further.
+    void stopAll(const Component& starter);
     Tweens& tweens() { return tweens_; }
 
     // --- input (this frame)
@@ -179,11 +185,19 @@ private:
         long seq;
     };
     std::vector<Delayed> delayed_;
+    struct Sequence {
+        Task task;
+        bool stopped = false;
+    };
     struct Running {
         ObjectHandle owner;
-        std::shared_ptr<Task> task;
+        const Component* starter;
+        std::shared_ptr<Sequence> sequence;
         double due;
     };
+    // Takes the sequences and delayed calls that match out of the schedule; a sequence's coroutine is
+    // destroyed at once unless it is running a step.
+    void unschedule(const std::function<bool(const ObjectHandle&, const Component*)>& match);
     std::vector<Running> tasks_;
     long seq_ = 0;
     Tweens tweens_;

@@ -4,7 +4,6 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
-#include "game/classic/Timeline.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -41,11 +40,8 @@ void ClassicManager::reportResult() {
 }
 
 eng::Task ClassicManager::gameOverMotion() {
-    const int game = gameSerial_;
-    Timeline clock(runtime());
     reportResult();
-    co_await clock.after(0.3);
-    if (game != gameSerial_) co_return;
+    co_await eng::wait(0.3);
 
     AudioManager::cue("snd_blockHide", 0.3f);
     std::vector<CUBE*> cells;
@@ -57,11 +53,9 @@ eng::Task ClassicManager::gameOverMotion() {
         const int at = runtime().random().range(int(cells.size()));
         cells[size_t(at)]->endMotion();
         cells.erase(cells.begin() + at);
-        co_await clock.after(vanishInterval());
-        if (game != gameSerial_) co_return;
+        co_await eng::wait(vanishInterval());
     }
-    co_await clock.after(0.5);
-    if (game != gameSerial_) co_return;
+    co_await eng::wait(0.5);
 
     AdMobManager* ads = AdMobManager::Instance();
     if (ads && ads->isRewardAdsReady() && continueTime <= 2) {

@@ -100,8 +100,8 @@ void ClassicManager::loadLevel() {
 }
 
 void ClassicManager::gameInit() {
-    ++gameSerial_;
-    inFlight_ = 0;
+    // What the last game still had running ends with it.
+    stopAll();
     makeBlockTime = 0;
     if (bestImg) bestImg->object().setActive(false);
     showObject(pauseObj, false);

@@ -151,10 +151,20 @@ protected:
     void showObject(const eng::Ref<eng::Object>& o, bool on);
     void setText(const eng::Ref<eng::Label>& label, int value);
 
-    // Raised by every new game: a placement or game-over sequence of an earlier game stops.
-    int gameSerial_ = 0;
-    // Placement sequences between the drop and their final step.
-    int inFlight_ = 0;
+    // Counts a placement sequence from its drop to its end. It lives in the sequence, so a sequence
+    // that is stopped gives its count back as it goes.
+    class Landing {
+    public:
+        explicit Landing(int& count) : count_(count) { ++count_; }
+        ~Landing() { --count_; }
+        Landing(const Landing&) = delete;
+        Landing& operator=(const Landing&) = delete;
+
+    private:
+        int& count_;
+    };
+    // Placement sequences between their drop and their final step.
+    int landings_ = 0;
 
 private:
     // The line finder with its own count and centre, so overlapping placements keep theirs apart.

@@ -8,7 +8,6 @@
 #include "game/board/CUBE.h"
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
-#include "game/classic/Timeline.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -30,7 +29,6 @@ void ClassicManager::parkBlock() {
             if (CUBE* view = cubeAt(c.row, c.col)) view->show(piece->imgNum);
             grid.nums[c.row][c.col] = piece->imgNum;
         }
-        ++inFlight_;
         startCoroutine(checkMatch(std::move(P)));
     }
     if (preCheck) {
@@ -40,13 +38,12 @@ void ClassicManager::parkBlock() {
 }
 
 eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
-    const int game = gameSerial_;
+    const Landing landing(landings_);
     const eng::Ref<eng::Object> pieceObject = curBlock;
     // Whether this placement completes the set is fixed at the drop: a quicker next drop must not make
     // an earlier sequence deal under a piece that is still landing.
     const bool lastOfSet = parkBlockCount == 3;
     eng::Runtime& rt = runtime();
-    Timeline clock(rt);
     // The lines this drop completes are taken as the board stands now, with this placement's own count
     // and centre. Another placement rippling meanwhile may empty cells of these lines before they are
     // due here, and a piece held or dropped meanwhile writes the shared fields, not these.
@@ -60,8 +57,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
         rt.tweens().position(*piece, piece->position, previewBlock->object().position, 0.1, eng::Ease::Out,
                              rt.time());
     }
-    co_await clock.after(0.1);
-    if (game != gameSerial_) co_return;
+    co_await eng::wait(0.1);
 
     // Landed: the piece's points; the hand is free again.
     BLOCK* piece = pieceObject ? pieceObject->get<BLOCK>() : nullptr;
@@ -74,8 +70,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     }
     touchEnable = true;
     if (curBlock == pieceObject) curBlock.reset();
-    co_await clock.after(0.1);
-    if (game != gameSerial_) co_return;
+    co_await eng::wait(0.1);
 
     corrcetLineCount = lines;
     comboPos = centre;
@@ -85,8 +80,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
         onLinesCompleted(lines);
         for (const auto& group : groups) {
             for (const Index& c : group) clearCell(c.row, c.col);
-            co_await clock.after(0.03);
-            if (game != gameSerial_) co_return;
+            co_await eng::wait(0.03);
         }
         corrcetLineCount = lines;
         comboPos = centre;
@@ -97,10 +91,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     setText(scoreTxt, score);
     onPlacementScored();
     // A later drop still on its way will judge the board when its lines are gone.
-    if (--inFlight_ <= 0) {
-        inFlight_ = 0;
-        checkLose();
-    }
+    if (landings_ == 1) checkLose();
 }
 
 Rules::Groups ClassicManager::findLines(const Values& values, const std::vector<Index>& P, int& lines,

@@ -106,6 +106,82 @@ TEST_F(RuntimeTest, SequenceRunsFirstStepAtOnceAndResumesOnTheFrameThatReachesTh
     EXPECT_EQ(log[2].second, 8) << "0.13 s is reached at frame 8 (0.1333 s)";
 }
 
+// Steps of 0.3 s on a slow machine: four frames a second.
+eng::Task every(Runtime& rt, std::vector<double>& at, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        at.push_back(rt.time());
+        co_await eng::wait(0.3);
+    }
+    at.push_back(rt.time());
+}
+
+TEST_F(RuntimeTest, SequenceWaitsCountFromWhenTheyFellDueSoItsTimelineNeverDrifts) {
+    platform.step = 0.25;
+    rt.registerScreen("A", [](Runtime& r) { r.createRoot("owner"); });
+    rt.loadScreen("A");
+    rt.frame();
+    std::vector<double> at;
+    rt.startTask(*rt.find("owner"), every(rt, at, 4));
+    frames(8);
+    // Due at 0.3, 0.6, 0.9 and 1.2 s: each step runs on the first frame at or past its time. Counting
+    // each wait from the late frame that ran the step before would give 0.5, 1.0, 1.5 and 2.0.
+    EXPECT_EQ(at, (std::vector<double>{0, 0.5, 0.75, 1.0, 1.25}));
+}
+
+// A sequence of one component that notes its steps and, through a local, the moment it is gone.
+struct Farewell {
+    std::vector<std::string>& events;
+    std::string name;
+    ~Farewell() { events.push_back(name + " gone"); }
+};
+
+eng::Task noted(Probe& p, std::string name, bool stopsItself = false) {
+    Farewell farewell{*p.events, name};
+    p.note(name + " 1");
+    co_await eng::wait(0.1);
+    p.note(name + " 2");
+    if (stopsItself) p.stopAll();
+    p.note(name + " 2 ends");
+    co_await eng::wait(0.1);
+    p.note(name + " 3");
+}
+
+TEST_F(RuntimeTest, StopAllEndsEverySequenceAndDelayedCallOfOneComponentAtOnce) {
+    Probe* a = nullptr;
+    Probe* b = nullptr;
+    rt.registerScreen("A", [&](Runtime& r) {
+        Object& owner = r.createRoot("owner");
+        a = &probe(owner);
+        b = &probe(owner);  // the same object: stopping is per component
+    });
+    rt.loadScreen("A");
+    rt.frame();
+    events.clear();
+    a->startCoroutine(noted(*a, "a"));
+    a->startCoroutine(noted(*a, "a'"));
+    a->invoke("ping", 0.05);
+    b->startCoroutine(noted(*b, "b"));
+    b->invoke("ping", 0.05);
+    a->stopAll();
+    EXPECT_EQ(events, (std::vector<std::string>{"a 1", "a' 1", "b 1", "a gone", "a' gone"}))
+        << "the stopped sequences are gone at once";
+    events.clear();
+    frames(20);
+    EXPECT_EQ(events, (std::vector<std::string>{"ping owner", "b 2", "b 2 ends", "b 3", "b gone"}));
+}
+
+TEST_F(RuntimeTest, SequenceThatStopsItsOwnComponentFinishesThatStepAndNoMore) {
+    Probe* a = nullptr;
+    rt.registerScreen("A", [&](Runtime& r) { a = &probe(r.createRoot("owner")); });
+    rt.loadScreen("A");
+    rt.frame();
+    events.clear();
+    a->startCoroutine(noted(*a, "a", true));
+    a->invoke("ping", 0.5);
+    frames(40);
+    EXPECT_EQ(events, (std::vector<std::string>{"a 1", "a 2", "a 2 ends", "a gone"}));
+}
+
 TEST_F(RuntimeTest, SequenceEndsWithItsObject) {
     rt.registerScreen("A", [](Runtime& r) { r.createRoot("owner"); });
     rt.loadScreen("A");

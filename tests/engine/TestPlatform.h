@@ -26,7 +26,8 @@ public:
     int loadSound(const eng::SoundData&) override { return 0; }
     void playSound(int sound, float) override { played.push_back(std::to_string(sound)); }
     void openUrl(const std::string& url) override { urls.push_back(url); }
-    double frameDelta() override { return 1.0 / 60; }
+    double step = 1.0 / 60;  // seconds a frame
+    double frameDelta() override { return step; }
     void log(const std::string&) override {}
 };
 

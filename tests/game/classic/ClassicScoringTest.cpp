@@ -90,6 +90,38 @@ INSTANTIATE_TEST_SUITE_P(
                  300, "combo_6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Stopping the controller's sequences (as a new game does) in the middle of a placement: the cell that
+// had already vanished stays gone, and nothing of the placement runs afterwards.
+TEST_F(ClassicScoring, StoppingTheControllerMidPlacementRunsNothingOfItAfterwards) {
+    Values v{};
+    for (int y = 0; y < G::cols; ++y) v[2][y] = y == 3 ? 0 : 4;
+    game.cm().setBoard(v);
+    game.deal(7, 7, 7);
+    game.start(game.dropLines(0, 2, 3));
+    // Released at 0.1 s: group 0 vanishes at 0.3 s, group 1 would at 0.33 s.
+    game.runTo(0.315);
+    ASSERT_EQ(game.cm().grid.nums[2][3], 0);
+    ASSERT_EQ(game.cm().score, 1) << "the piece has landed";
+    game.cm().stopAll();
+    game.finish();
+    game.wait(1.0);
+    Json d = game.dump();
+    EXPECT_EQ(d["score"], 1) << "no line points";
+    for (int y = 0; y < G::cols; ++y) {
+        if (y == 3) continue;
+        EXPECT_EQ(num(d, 2, y), 4) << "the rest of the line stays, y " << y;
+    }
+    EXPECT_TRUE(played(d, "snd_correct")) << "played before the stop";
+    EXPECT_EQ(game.cm().corrcetLineCount, 1);
+    EXPECT_FALSE(d["gameEnd"]);
+    // The next placement is judged on its own: its final step runs the lose check.
+    game.board(lines("11111110 11111111 11111111 11111111 11111111 11111111 11111111 11111111"));
+    game.deal(7, 35, 35);
+    drop(0, 7, 7);
+    game.wait(1.5);
+    EXPECT_TRUE(game.dump()["gameEnd"]) << "the stopped sequence left no placement counted in flight";
+}
+
 TEST_F(ClassicScoring, LineRipplesOutwardFromTheCellThatCompletedIt) {
     // The first-index line x = 2 (a column on screen) lacks only (2, 3).
     Values v{};
