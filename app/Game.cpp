@@ -15,6 +15,7 @@
 #include "game/layouts/Screens.h"
 #include "game/services/ServicesDump.h"
 #include "game/shell/Vars.h"
+#include "game/stage/Levels.h"
 #include "platform/Backends.h"
 #include "platform/sdl/Paths.h"
 
@@ -64,7 +65,10 @@ std::string usage() {
            "  --frames N            stop after N frames\n"
            "  --atlas-sheet FILE    write every sprite on one labelled sheet and list their sizes\n"
            "  --write-icon SIZE FILE  write the application icon as a PNG\n"
-           "  --shots DIR           write screenshots of the screens' states\n";
+           "  --shots DIR           write screenshots of the screens' states\n"
+           "  --test                test mode: stages are downloaded from the level server\n"
+           "  --level-url URL       the level server's base URL (http or https)\n"
+           "  --level N             the stage to play when LEVEL opens (0 plays stage 185)\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -130,6 +134,21 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.iconSize = int(n);
         } else if (a == "--shots") {
             if (!value(o.shotsDir)) return false;
+        } else if (a == "--test") {
+            o.test = true;
+        } else if (a == "--level-url") {
+            if (!value(v)) return false;
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                error = "--level-url wants an http or https URL";
+                return false;
+            }
+            o.levelUrl = v;
+        } else if (a == "--level") {
+            if (!value(v) || !parseInt(v, n) || n < 0 || n > 99999) {
+                error = error.empty() ? "--level wants a stage number" : error;
+                return false;
+            }
+            o.level = int(n);
         } else {
             error = "unknown option " + a;
             return false;
@@ -140,6 +159,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
 
 Game::Game(Options options) : options_(std::move(options)) {
     Vars::reset();  // a game is a fresh start of the program, also when a test runs several
+    if (options_.test) Vars::isTest = true;
+    if (options_.level) Vars::level = *options_.level;
+    Levels::serverURL = options_.levelUrl.empty() ? Levels::kServerURL : options_.levelUrl;
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();
 

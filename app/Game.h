@@ -31,6 +31,10 @@ struct Options {
     int iconSize = 0;
     std::string iconFile;
     std::string shotsDir;
+    // The stage game.
+    bool test = false;         // test mode: stages come from the level server
+    std::string levelUrl;      // empty: the build's level server
+    std::optional<int> level;  // Vars.level before the first screen
 };
 
 // Parses the command line. False, with `error` set, on a bad option.

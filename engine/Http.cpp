@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Log.h"
@@ -66,8 +67,10 @@ struct Http::Impl {
         size_t limit;
         bool tooLarge = false;
         Done done;
+        int id = 0;
     };
     std::vector<Request*> requests;
+    int lastId = 0;
 };
 
 namespace {
@@ -94,26 +97,44 @@ Http::~Http() {
     if (impl_->multi) curl().multi_cleanup(impl_->multi);
 }
 
-void Http::get(const std::string& url, Done done) {
+int Http::get(const std::string& url, Done done) {
+    return get(url, std::move(done), timeoutSeconds, maxBytes);
+}
+
+int Http::get(const std::string& url, Done done, double timeout, size_t limit) {
     const Curl& c = curl();
     if (c.ok && !impl_->multi) impl_->multi = c.multi_init();
     CURL* easy = impl_->multi ? c.easy_init() : nullptr;
+    const int id = ++impl_->lastId;
     if (!easy) {
         if (done) done("HTTP unavailable", "");
-        return;
+        return id;
     }
-    auto* r = new Impl::Request{easy, {}, maxBytes, false, std::move(done)};
+    auto* r = new Impl::Request{easy, {}, limit, false, std::move(done), id};
     c.easy_setopt(easy, CURLOPT_URL, url.c_str());
     c.easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
     c.easy_setopt(easy, CURLOPT_WRITEDATA, r);
-    c.easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(timeoutSeconds * 1000));
+    c.easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(timeout * 1000));
     c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     c.easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
     c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     c.easy_setopt(easy, CURLOPT_PRIVATE, r);
     c.multi_add_handle(impl_->multi, easy);
     impl_->requests.push_back(r);
+    return id;
+}
+
+void Http::cancel(int id) {
+    auto it = std::find_if(impl_->requests.begin(), impl_->requests.end(),
+                           [&](const Impl::Request* r) { return r->id == id; });
+    if (it == impl_->requests.end()) return;
+    Impl::Request* r = *it;
+    curl().multi_remove_handle(impl_->multi, r->easy);
+    curl().easy_cleanup(r->easy);
+    impl_->requests.erase(it);
+    delete r;
 }
 
 int Http::pending() const {

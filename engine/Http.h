@@ -17,7 +17,12 @@ public:
     double timeoutSeconds = 10;
     size_t maxBytes = 1 << 20;
 
-    void get(const std::string& url, Done done);
+    // Starts a GET with the limits above; returns its id. `done` runs from `poll` once it has finished.
+    int get(const std::string& url, Done done);
+    // The same with this request's own limits.
+    int get(const std::string& url, Done done, double timeout, size_t limit);
+    // Drops a request that has not finished; its `done` never runs.
+    void cancel(int id);
     void poll();
     int pending() const;
 

@@ -10,6 +10,12 @@ eng::Prefs* store() {
 }
 }  // namespace
 
+#ifndef OCTO_TEST_MODE
+#define OCTO_TEST_MODE 0
+#endif
+const bool Vars::testBuild = OCTO_TEST_MODE;
+bool Vars::isTest = Vars::testBuild;
+
 void Vars::reset() {
     screenWid = 0;
     snd = 0;
@@ -20,7 +26,7 @@ void Vars::reset() {
     blockList.clear();
     soundSource = {};
     playTime = 0;
-    isTest = false;
+    isTest = testBuild;
     testMaxLevel = 500;
 }
 

@@ -17,7 +17,9 @@ struct Vars {
     static inline std::vector<int> blockList;
     static inline eng::Ref<SoundSource> soundSource;
     static inline int playTime = 0;
-    static inline bool isTest = false;
+    // Test mode: a build option, also switched on by the start-up option --test.
+    static bool isTest;
+    static const bool testBuild;
     static inline int testMaxLevel = 500;
 
     // Every field back to its value at process start (one program run, or one game of a test).

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,44 +6,11 @@
 #include <thread>
 
 #include "engine/Http.h"
+#include "tests/engine/LoopbackServer.h"
 
 namespace {
 
-// A one-shot HTTP server on the loopback interface that answers every request with `reply`.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::string reply) : reply_(std::move(reply)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(fd_, 4);
-        thread_ = std::thread([this] {
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            char buf[2048];
-            (void)::read(c, buf, sizeof buf);
-            (void)::write(c, reply_.data(), reply_.size());
-            ::close(c);
-        });
-    }
-    ~LoopbackServer() {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/map/1.txt"; }
-
-private:
-    std::string reply_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-};
+using test::LoopbackServer;
 
 struct Result {
     bool done = false;
@@ -69,8 +33,7 @@ Result fetch(eng::Http& http, const std::string& url) {
 }
 
 std::string response(const std::string& status, const std::string& body) {
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+    return LoopbackServer::response(status, body);
 }
 
 TEST(HttpTest, FetchesTextAndReportsErrorsAndOversizedAnswers) {
@@ -99,6 +62,37 @@ TEST(HttpTest, FetchesTextAndReportsErrorsAndOversizedAnswers) {
     Result bad = fetch(http, "file:///etc/passwd");
     EXPECT_TRUE(bad.done);
     EXPECT_NE(bad.error, "") << "only http and https are fetched";
+}
+
+TEST(HttpTest, CancelledRequestNeverReportsAndOwnLimitsApply) {
+    eng::Http http;
+    LoopbackServer silent(std::nullopt);
+    bool reported = false;
+    const int id = http.get(silent.url(), [&](const std::string&, const std::string&) { reported = true; });
+    for (int i = 0; i < 20; ++i) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    http.cancel(id);
+    EXPECT_EQ(http.pending(), 0);
+    http.poll();
+    EXPECT_FALSE(reported);
+
+    LoopbackServer big(response("200 OK", std::string(300, 'x')));
+    Result r;
+    http.get(
+        big.url(),
+        [&](const std::string& e, const std::string&) {
+            r.done = true;
+            r.error = e;
+        },
+        5, 200);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!r.done && std::chrono::steady_clock::now() < until) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_NE(r.error.find("larger than 200"), std::string::npos) << r.error;
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "game/stage/StageRules.h"
+
+#include <algorithm>
+
+namespace stage {
+
+bool allDone(const level::Missions& slots) {
+    return std::all_of(slots.begin(), slots.end(), [](const level::Mission& m) { return m.count <= 0; });
+}
+
+Tally count(level::Missions& slots, int num, int count) {
+    Tally t;
+    if (allDone(slots)) return t;
+    for (size_t k = 0; k < slots.size(); ++k) {
+        level::Mission& m = slots[k];
+        if (m.num != num) continue;
+        t.matched[k] = true;
+        if (num == kScore) {
+            // The score mission compares; its label keeps the target.
+            if (count >= m.count) {
+                t.finished[k] = m.count > 0;
+                m.count = 0;
+            }
+            continue;
+        }
+        t.advanced[k] = m.count >= 1;
+        m.count -= count;
+        if (m.count < 1) {
+            t.finished[k] = t.advanced[k];
+            m.count = 0;
+        }
+    }
+    t.won = allDone(slots);
+    return t;
+}
+
+namespace {
+std::array<float, 4> layout(const level::Missions& slots, float first, float step) {
+    std::array<float, 4> x{};
+    x[0] = first;
+    float next = step;
+    if (slots[0].num == kScore) {
+        if (level::totalMission(slots) >= 2) x[0] -= 20;
+        next = 140;
+    }
+    x[1] = x[0] + next;
+    x[2] = x[1] + step;
+    x[3] = x[2] + step;
+    return x;
+}
+}  // namespace
+
+std::array<float, 4> barLayout(const level::Missions& slots) {
+    const int t = level::totalMission(slots);
+    const float b = t == 3 ? 30.0f : t == 4 ? 10.0f : 50.0f;
+    return layout(slots, b - 50.0f * float(t), 100);
+}
+
+std::array<float, 4> previewLayout(const level::Missions& slots) {
+    const int t = level::totalMission(slots);
+    return layout(slots, 55.0f - 55.0f * float(t), 110);
+}
+
+}  // namespace stage
