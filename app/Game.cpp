@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <future>
@@ -13,6 +14,7 @@
 #include "engine/Script.h"
 #include "game/art/Art.h"
 #include "game/layouts/Screens.h"
+#include "game/services/DesktopAndroidBridge.h"
 #include "game/services/ServicesDump.h"
 #include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
@@ -59,7 +61,8 @@ std::string usage() {
            "  --size WxH            window size in pixels (default 540x960)\n"
            "  --seed N              seed the random source\n"
            "  --data-dir DIR        where saved values and service data live\n"
-           "  --screen NAME         the first screen (MAIN, CLASSIC)\n"
+           "  --screen NAME         the first screen (MORE, MAIN, CLASSIC)\n"
+           "  --installed ID,...    the maker's games the more-games screen finds installed\n"
            "  --platform android|desktop  what the platform checks answer\n"
            "  --script FILE         timed input and probes\n"
            "  --frames N            stop after N frames\n"
@@ -106,6 +109,14 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.dataDir)) return false;
         } else if (a == "--screen") {
             if (!value(o.screen)) return false;
+        } else if (a == "--installed") {
+            if (!value(v)) return false;
+            o.installed.clear();
+            for (size_t at = 0; at <= v.size();) {
+                size_t comma = std::min(v.find(',', at), v.size());
+                if (comma > at) o.installed.push_back(v.substr(at, comma - at));
+                at = comma + 1;
+            }
         } else if (a == "--platform") {
             if (!value(v)) return false;
             if (v == "android")
@@ -207,6 +218,7 @@ Game::Game(Options options) : options_(std::move(options)) {
         rt.setScript(std::move(script));
     }
 
+    if (!options_.installed.empty()) desktopAndroidBridge(rt).installedApps = options_.installed;
     layouts::registerScreens(rt);
     const auto& list = rt.screenList();
     if (std::find(list.begin(), list.end(), options_.screen) == list.end()) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Platform;
@@ -20,7 +21,8 @@ struct Options {
     std::optional<uint32_t> seed;
     std::string dataDir;  // empty: the per-user data folder
     std::string screen = "MAIN";
-    int platform = -1;  // -1 the real one, 0 desktop, 1 android
+    int platform = -1;                   // -1 the real one, 0 desktop, 1 android
+    std::vector<std::string> installed;  // ids the more-games plug-in's stand-in reports installed
     std::string scriptFile;
     std::string scriptText;       // a script given directly (tests)
     long frames = 0;              // 0: until quit

@@ -70,6 +70,7 @@ struct Shot {
     std::string screen;
     int platform = -1;
     std::function<std::string(int w, int h)> script;  // "%s" stands for the PNG path
+    std::vector<std::string> installed = {};          // games the more-games screen finds installed
 };
 
 std::vector<Shot> shots(const Options& base) {
@@ -79,6 +80,11 @@ std::vector<Shot> shots(const Options& base) {
     };
     return {
         {"main", "MAIN", -1, [](int, int) { return std::string("at 0.6 screenshot %s\n"); }},
+        {"more-installed",
+         "MORE",
+         -1,
+         [](int, int) { return std::string("at 0.5 screenshot %s\n"); },
+         {"com.lanternfish.tiles2", "com.lanternfish.orbit"}},
         {"classic-idle", "CLASSIC", -1,
          [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 0.9 screenshot %s\n"); }},
         {"classic-holding", "CLASSIC", -1,
@@ -129,6 +135,7 @@ int writeShots(const Options& base) {
             fs::remove_all(path);
             Options o = headlessAt(base, w, h, shot.screen, data);
             o.platform = shot.platform;
+            o.installed = shot.installed;
             o.scriptText = fill(shot.script(w, h), path);
             std::stringstream sink;
             o.out = &sink;

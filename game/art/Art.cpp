@@ -6,6 +6,7 @@
 
 #include "game/art/BoardArt.h"
 #include "game/art/FontFace.h"
+#include "game/art/GameIconArt.h"
 #include "game/art/IconArt.h"
 #include "game/art/Palette.h"
 #include "game/art/Studio.h"
@@ -41,6 +42,9 @@
 // | glow                         | 128 x 128   |              | soft radial glow                       |
 // | ad_banner                    | 320 x 50    | 56,12,12,12  | banner ad stand-in                     |
 // | ad_rect                      | 300 x 250   | 60,16,16,60  | rectangle ad stand-in                  |
+// | octogrid, hexfall, ... (19)  | 150 x 150   |              | the maker's game icons, by short name  |
+// | badge_hot                    | 76 x 40     |              | "HOT" tag on a more-games icon         |
+// | badge_installed              | 56 x 56     |              | check mark on an installed game        |
 
 namespace art {
 
@@ -48,7 +52,7 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
     // The groups share nothing (each studio has its own fonts), so they are drawn side by side: the
     // atlas is the largest part of a start.
     using Group = void (*)(Studio&);
-    const Group groups[] = {drawBoardArt, drawTextArt, drawIconArt, drawUiArt};
+    const Group groups[] = {drawBoardArt, drawTextArt, drawIconArt, drawUiArt, drawGameIconArt};
     std::vector<std::future<std::vector<SpriteArt>>> parts;
     for (Group g : groups) {
         parts.push_back(std::async(std::launch::async, [=] {

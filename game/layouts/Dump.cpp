@@ -7,6 +7,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/layouts/Layouts.h"
 #include "game/layouts/Screens.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
@@ -71,6 +72,7 @@ void installDumpProviders(eng::Runtime& runtime) {
         dumpController(*cm, j);
         j["best"] = Vars::classicBestScore;
     });
+    installMenuDump(runtime);
 }
 
 }  // namespace layouts

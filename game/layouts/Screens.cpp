@@ -17,7 +17,8 @@ namespace {
 // What the first screen of the process does before anything else, after working out the screen
 // width factor: the menu sets up the advertising before it loads the saved values, a game screen the
 // other way round.
-enum class FirstStart { AdvertisingFirst, SavedValuesFirst };
+// The more-games screen starts nothing: the menu it goes on to does.
+enum class FirstStart { AdvertisingFirst, SavedValuesFirst, None };
 
 struct Screen {
     const char* name;
@@ -26,14 +27,15 @@ struct Screen {
 };
 
 // The screen list, in order.
-constexpr std::array<Screen, 2> kScreens{{
+constexpr std::array<Screen, 3> kScreens{{
+    {names::moreScreen, buildMore, FirstStart::None},
     {names::mainScreen, buildMain, FirstStart::AdvertisingFirst},
     {names::classicScreen, buildClassic, FirstStart::SavedValuesFirst},
 }};
 
 // Once a process: later screens find the factor set and skip it.
 void firstStart(eng::Runtime& runtime, FirstStart order) {
-    if (Vars::screenWid != 0) return;
+    if (Vars::screenWid != 0 || order == FirstStart::None) return;
     Vars::screenWid = Vars::screenWidthFactor(runtime.screenWidth(), runtime.screenHeight());
     auto setUpAdvertising = [] {
         if (AdMobManager* ads = AdMobManager::Instance()) ads->Init();

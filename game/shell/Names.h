@@ -6,11 +6,13 @@
 namespace names {
 
 // Screens, loaded by name.
+inline constexpr const char* moreScreen = "MORE";
 inline constexpr const char* mainScreen = "MAIN";
 inline constexpr const char* classicScreen = "CLASSIC";
 
 // The objects that carry the screens' controllers.
 inline constexpr const char* mainManager = "MainManager";
+inline constexpr const char* moreManager = "MoreManager";
 inline constexpr const char* classicManager = "ClassicManager";
 inline constexpr const char* levelManager = "LevelManager";
 

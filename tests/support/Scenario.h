@@ -71,7 +71,9 @@ struct Start {
     int width = 540;
     int height = 960;
     uint32_t seed = 7;
+    int platform = -1;  // -1 the real one, 0 desktop, 1 android
     std::vector<std::pair<std::string, int>> saved;
+    std::vector<std::string> installed;  // the maker's games the more-games screen finds installed
 
     Start& on(const std::string& name) {
         screen = name;
@@ -84,6 +86,18 @@ struct Start {
     }
     Start& seeded(uint32_t n) {
         seed = n;
+        return *this;
+    }
+    Start& android() {
+        platform = 1;
+        return *this;
+    }
+    Start& desktop() {
+        platform = 0;
+        return *this;
+    }
+    Start& install(const std::string& id) {
+        installed.push_back(id);
         return *this;
     }
     Start& save(const std::string& key, int value) {
@@ -100,6 +114,8 @@ inline app::Options headlessOptions(const Start& start, const std::string& dataD
     o.height = start.height;
     o.dataDir = dataDir;
     o.seed = start.seed;
+    o.platform = start.platform;
+    o.installed = start.installed;
     return o;
 }
 

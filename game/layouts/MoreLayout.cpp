@@ -1,0 +1,66 @@
+#include <string>
+
+#include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "game/layouts/Kit.h"
+#include "game/layouts/Layouts.h"
+#include "game/services/MoreManager.h"
+#include "game/shell/Names.h"
+
+namespace layouts {
+
+namespace {
+
+// Twelve slots, three to a row: the catalogue without the running game holds 18, so every slot fills.
+constexpr int kColumns = 3, kRows = 4;
+constexpr float kColumnX = 220, kTopRowY = 290, kRowStep = 210;
+constexpr float kIcon = 150;
+
+}  // namespace
+
+void buildMore(eng::Runtime& rt) {
+    ensureSoundSource(rt);
+    eng::Object& manager = rt.createRoot(names::moreManager);
+    auto& more = manager.add<MoreManager>();
+
+    eng::Object& root = rt.createRoot("UI Root");
+    more.bg = sprite(root, "bg", "bg", {}, depth::background, {720, 1280}).object().ref();
+
+    eng::Object& games = node(root, "gamePanel");
+    more.gamePanel = games.ref();
+    label(games, "title", "MORE GAMES", {0, 505, 0}, 64, eng::Font::Bold, colour::text, depth::label);
+    label(games, "subtitle", "More puzzles from Lanternfish", {0, 445, 0}, 30, eng::Font::SemiBold,
+          colour::muted, depth::label);
+    for (int j = 0; j < kColumns * kRows; ++j) {
+        const eng::Vec3 at{kColumnX * float(j % kColumns - 1), kTopRowY - kRowStep * float(j / kColumns), 0};
+        // The icon's sprite is chosen when the screen starts, once the order is drawn.
+        eng::Sprite& icon =
+            sprite(games, "slot" + std::to_string(j + 1), "", at, depth::content, {kIcon, kIcon});
+        eng::Object& slot = icon.object();
+        auto& box = slot.add<eng::BoxCollider>();
+        box.size = {kIcon, kIcon};
+        auto& button = slot.add<eng::Button>();
+        button.onClick = eng::Call{manager.ref(), "btnClick", {slot.ref()}};
+        sprite(slot, "hot", "badge_hot", {50, 62, 0}, depth::content + 2);
+        eng::Sprite& installed =
+            sprite(slot, "installed", "badge_installed", {54, -52, 0}, depth::content + 2);
+        installed.object().setActive(false);
+        more.imgs.push_back(eng::refOf(icon));
+        more.getimgs.push_back(eng::refOf(installed));
+        more.titles.push_back(
+            eng::refOf(label(games, "title" + std::to_string(j + 1), "", {at.x, at.y - 97, 0}, 27,
+                             eng::Font::SemiBold, colour::text, depth::label)));
+    }
+
+    eng::Object& buttons = node(root, "btnPanel", {0, -545, 0});
+    more.btnPanel = buttons.ref();
+    pillButton(buttons, manager, "more", "ic_games", "ALL GAMES", {-170, 0, 0}, 320, depth::content);
+    pillButton(buttons, manager, "next", "ic_play", "PLAY", {170, 0, 0}, 320, depth::content);
+
+    // The close button's anchor sits on the screen's top-right corner; the button itself just inside.
+    eng::Object& corner = node(root, "closeBtn");
+    more.closeBtn = corner.ref();
+    iconButton(corner, manager, "next", "ic_close", {-72, -72, 0}, depth::content, 0.8f).name = "close";
+}
+
+}  // namespace layouts

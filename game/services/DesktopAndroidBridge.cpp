@@ -1,0 +1,45 @@
+#include "game/services/DesktopAndroidBridge.h"
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "game/shell/Names.h"
+
+DesktopAndroidBridge& desktopAndroidBridge(eng::Runtime& rt) {
+    if (auto* bridge = rt.find<DesktopAndroidBridge>(DesktopAndroidBridge::kObjectName)) return *bridge;
+    eng::Object& o = rt.createRoot(DesktopAndroidBridge::kObjectName);
+    rt.keepAcrossScreens(o);
+    return o.add<DesktopAndroidBridge>();
+}
+
+eng::Ref<AndroidBridge> androidBridge(eng::Runtime& rt) {
+    DesktopAndroidBridge& bridge = desktopAndroidBridge(rt);
+    return eng::Ref<AndroidBridge>(bridge.object().handle(), &bridge);
+}
+
+void DesktopAndroidBridge::callStatic(const std::string& className, const std::string& method) {
+    calls.push_back(className + "." + method);
+    eng::log("android bridge: " + calls.back());
+    if (className == kMorePlugin && method == "loadApps") loadApps();
+}
+
+void DesktopAndroidBridge::callActivity(const std::string& method, bool argument) {
+    calls.push_back("currentActivity." + method + (argument ? "(true)" : "(false)"));
+    eng::log("android bridge: " + calls.back());
+}
+
+void DesktopAndroidBridge::loadApps() {
+    answerDue_ = true;
+}
+
+void DesktopAndroidBridge::update() {
+    if (!answerDue_) return;
+    answerDue_ = false;
+    std::string answer;
+    for (const std::string& id : installedApps) {
+        if (!answer.empty()) answer += ",";
+        answer += id;
+    }
+    // The plug-in answers whichever catalogue is up when it is done; with none, the answer is lost.
+    if (eng::Object* more = runtime().find(names::moreManager)) more->call("getGames", {answer});
+}

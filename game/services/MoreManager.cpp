@@ -1,0 +1,114 @@
+#include "game/services/MoreManager.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "game/services/AndroidBridge.h"
+#include "game/services/DesktopAndroidBridge.h"
+#include "game/services/MoreCatalogue.h"
+#include "game/services/StoreLinks.h"
+#include "game/shell/Vars.h"
+
+namespace {
+constexpr eng::Color kGrey{0.4f, 0.4f, 0.4f, 1};
+}
+
+MoreManager::MoreManager() {
+    for (const MoreCatalogue::Game& g : MoreCatalogue::kGames) apps.emplace_back(g.id);
+}
+
+const eng::MethodTable* MoreManager::methods() const {
+    static const eng::MethodTable table{
+        eng::method("getGames", &MoreManager::getGames),
+        eng::method("btnClick", &MoreManager::btnClick),
+        eng::method("more", &MoreManager::more),
+        eng::method("next", &MoreManager::next),
+    };
+    return &table;
+}
+
+void MoreManager::start() {
+    eng::Runtime& rt = runtime();
+    const int W = rt.screenWidth(), H = rt.screenHeight();
+    const float a = Vars::screenWidthFactor(W, H);
+    if (closeBtn && W > 0 && H > 0)
+        closeBtn->position = {a * 720.0f / float(W) * float(W / 2), 1280.0f / float(H) * float(H / 2), 0};
+    if (bg) bg->scale = {a, 1, 1};
+    if (a < 0.9f) {
+        if (gamePanel) gamePanel->scale = {a, a, 1};
+        if (btnPanel) btnPanel->scale = {a, a, 1};
+    }
+
+    appname = apps;
+    std::erase(appname, std::string(MoreCatalogue::kRunningApp));
+    const int count = int(appname.size());
+    for (int i = 0; i < count; ++i) {
+        const int p = rt.random().range(count), q = rt.random().range(count);
+        std::swap(appname[size_t(p)], appname[size_t(q)]);
+    }
+
+    // The layout never holds more slots than the catalogue can fill; any extra stays empty.
+    for (size_t j = 0; j < imgs.size() && j < appname.size(); ++j) {
+        if (imgs[j]) imgs[j]->spriteName = std::string(MoreCatalogue::shortName(appname[j]));
+        if (j < titles.size() && titles[j]) titles[j]->text = MoreCatalogue::title(appname[j]);
+        if (j < getimgs.size() && getimgs[j]) getimgs[j]->object().setActive(false);
+    }
+
+    if (rt.isAndroid()) {
+        if (auto bridge = androidBridge(rt))
+            bridge->callStatic(DesktopAndroidBridge::kMorePlugin, "loadApps");
+    } else {
+        // Off Android there is no plug-in to ask; its desktop stand-in answers instead.
+        desktopAndroidBridge(rt).loadApps();
+    }
+}
+
+void MoreManager::getGames(std::string aaa) {
+    eng::log(aaa);
+    for (size_t j = 0; j < imgs.size() && j < appname.size(); ++j) {
+        if (aaa.find(appname[j]) == std::string::npos || !imgs[j]) continue;
+        eng::Object& slot = imgs[j]->object();
+        if (auto* box = slot.get<eng::BoxCollider>()) box->enabled = false;
+        if (auto* button = slot.get<eng::Button>()) {
+            button->enabled = false;
+            button->pressScale = false;
+        }
+        imgs[j]->color = kGrey;
+        if (j < getimgs.size() && getimgs[j]) getimgs[j]->object().setActive(true);
+        if (eng::Object* hot = slot.child("hot")) hot->setActive(false);
+    }
+}
+
+void MoreManager::btnClick(eng::Object* obj) {
+    if (!obj || obj->name.size() <= 4) return;
+    const std::string& name = obj->name;
+    int n = 0;
+    auto [end, ec] = std::from_chars(name.data() + 4, name.data() + name.size(), n);
+    if (ec != std::errc() || end != name.data() + name.size() || n < 1 || size_t(n) > appname.size()) {
+        eng::log("no game in slot " + name);
+        return;
+    }
+    StoreLinks::open(runtime(), StoreLinks::kDetailsPrefix + appname[size_t(n) - 1]);
+}
+
+void MoreManager::more() {
+    StoreLinks::open(runtime(), StoreLinks::kDeveloperPage);
+}
+
+void MoreManager::next() {
+    runtime().loadScreen(1);
+}
+
+bool MoreManager::grey(size_t j) const {
+    return j < imgs.size() && imgs[j] && imgs[j]->color == kGrey;
+}
+
+bool MoreManager::pressable(size_t j) const {
+    if (j >= imgs.size() || !imgs[j]) return false;
+    const auto* box = imgs[j]->object().get<eng::BoxCollider>();
+    return box && box->enabled;
+}
