@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Script.h"
@@ -53,6 +55,26 @@ const std::vector<eng::SoundData>& cues() {
     return sounds;
 }
 
+// Keeps the atlas at the screen's density across resizes.
+class ArtKeeper : public eng::Component {
+public:
+    explicit ArtKeeper(Game& game) : game_(game) {}
+    void onResize() override {
+        due_ = runtime().time() + kSettle;
+        game_.followDensity(false);
+    }
+    void update() override {
+        if (due_ < 0 || runtime().time() + 1e-6 < due_) return;
+        due_ = -1;
+        game_.followDensity(true);
+    }
+
+private:
+    static constexpr double kSettle = 0.25;
+    Game& game_;
+    double due_ = -1;
+};
+
 }  // namespace
 
 std::string usage() {
@@ -69,7 +91,7 @@ std::string usage() {
            "  --atlas-sheet FILE    write every sprite on one labelled sheet and list their sizes\n"
            "  --write-icon SIZE FILE  write the application icon as a PNG\n"
            "  --shots DIR           write screenshots of the screens' states\n"
-           "  --test                test mode: stages are downloaded from the level server\n"
+           "  --test                test mode: stages come from the level server, keys A and 0 act\n"
            "  --level-url URL       the level server's base URL (http or https)\n"
            "  --level N             the stage to play when LEVEL opens (0 plays stage 185)\n";
 }
@@ -226,6 +248,9 @@ Game::Game(Options options) : options_(std::move(options)) {
         return;
     }
     rt.loadScreen(options_.screen);
+    eng::Object& keeper = rt.createRoot("ArtKeeper");
+    rt.keepAcrossScreens(keeper);
+    keeper.add<ArtKeeper>(*this);
     ok_ = true;
 }
 
@@ -236,10 +261,20 @@ Game::~Game() {
 
 bool Game::loadArt() {
     eng::Runtime& rt = *runtime_;
-    std::string fontDir = options_.assetsDir + "/fonts";
     // The cues are synthesised while the atlas is drawn.
     auto sounds = std::async(std::launch::async, [] { return &cues(); });
-    auto sprites = atlasFor(rt.pixelsPerUnit(), fontDir, options_.headless);
+    textureResets_ = platform_->textureResets();
+    drawSprites(false);
+    for (const auto& c : *sounds.get()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
+    return true;
+}
+
+void Game::drawSprites(bool texturesLost) {
+    eng::Runtime& rt = *runtime_;
+    std::vector<int> old;
+    for (const auto& [name, sprite] : rt.atlas().all()) old.push_back(sprite.texture);
+    spritesPpu_ = rt.pixelsPerUnit();
+    auto sprites = atlasFor(spritesPpu_, options_.assetsDir + "/fonts", options_.headless);
     for (const auto& s : *sprites) {
         if (s.image.empty()) continue;
         int tex = platform_->createTexture(s.image);
@@ -256,8 +291,19 @@ bool Game::loadArt() {
         std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
         rt.atlas().add(s.name, a);
     }
-    for (const auto& c : *sounds.get()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
-    return true;
+    // Lost textures are gone already, and their ids may name the new ones.
+    if (!texturesLost)
+        for (int tex : old) platform_->destroyTexture(tex);
+}
+
+void Game::followDensity(bool settled) {
+    const bool lost = platform_->textureResets() != textureResets_;
+    textureResets_ = platform_->textureResets();
+    if (lost) {
+        drawSprites(true);
+    } else if (settled && std::abs(runtime_->pixelsPerUnit() - spritesPpu_) > 1e-6) {
+        drawSprites(false);
+    }
 }
 
 int Game::run() {

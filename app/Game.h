@@ -34,7 +34,7 @@ struct Options {
     std::string iconFile;
     std::string shotsDir;
     // The stage game.
-    bool test = false;         // test mode: stages come from the level server
+    bool test = false;         // test mode: stages come from the level server, keys A and 0 act
     std::string levelUrl;      // empty: the build's level server
     std::optional<int> level;  // Vars.level before the first screen
 };
@@ -55,12 +55,20 @@ public:
     eng::Platform& platform() { return *platform_; }
     // Runs until quit, the frame limit or the end of the script. Returns the process exit code.
     int run();
+    // The atlas follows the screen's density: at once when the backend has lost the textures; with
+    // `settled`, also when the density has changed (a window dragged to a new size passes through
+    // many sizes, so the caller waits until it holds still).
+    void followDensity(bool settled);
 
 private:
     bool loadArt();
+    // Draws every sprite at the screen's density and puts it in the atlas, replacing what was there.
+    void drawSprites(bool texturesLost);
     Options options_;
     std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<eng::Runtime> runtime_;
+    float spritesPpu_ = 0;  // the density the atlas was drawn at
+    int textureResets_ = 0;
     bool ok_ = false;
 };
 

@@ -24,6 +24,12 @@ public:
     virtual void start() {}
     virtual void update() {}
     virtual void onDestroy() {}
+    // The screen has changed size: follow its new shape as a fresh screen load would.
+    virtual void onResize() {}
+    // The application goes to the background (true) or comes back (false).
+    virtual void onApplicationPause(bool /*paused*/) {}
+    // The program is about to end (the window's close button, a script's quit).
+    virtual void onApplicationQuit() {}
     // A moving body has come into this object's trigger area.
     virtual void onTriggerEnter(Object& /*body*/) {}
     // The operations reachable by name; none by default.

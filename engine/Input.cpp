@@ -1,6 +1,7 @@
 #include "engine/Input.h"
 
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 
 namespace eng {
 
@@ -17,6 +18,11 @@ void Button::released(bool /*inside*/) {
     if (!down_) return;
     down_ = false;
     if (pressScale) object().scale = restScale_;
+}
+
+void Modal::update() {
+    if (!runtime().input().keyBack || !onBack) return;
+    if (Object* target = onBack.target.get()) target->call(onBack.method, onBack.args);
 }
 
 }  // namespace eng

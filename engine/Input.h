@@ -28,6 +28,17 @@ private:
     Vec3 restScale_{1, 1, 1};
 };
 
+// A full-screen overlay that takes all input while it is active: only the components and colliders
+// under it see the keys and the pointer; everything else sees a frame without input. The one with
+// the highest `depth` wins when several are up. The back key calls `onBack`.
+class Modal : public Component {
+public:
+    int depth = 0;
+    Call onBack;
+
+    void update() override;
+};
+
 // A trigger area: an enter event fires once each time a body comes into it.
 class TriggerArea : public Component {
 public:

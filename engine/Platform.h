@@ -19,7 +19,9 @@ struct InputState {
     bool keyBack = false;  // Escape / Android back, pressed in this frame
     bool keyA = false;
     bool key0 = false;
-    bool quit = false;  // the window was closed
+    bool quit = false;        // the window was closed
+    bool background = false;  // the application is being sent to the background (or minimised)
+    bool foreground = false;  // it has come back
 };
 
 // One textured quad of a frame, in window pixels (origin top-left, y down).
@@ -63,6 +65,11 @@ public:
     virtual bool isAndroid() const = 0;
     virtual int screenWidth() const = 0;   // pixels
     virtual int screenHeight() const = 0;  // pixels
+    // Asks for a window (or framebuffer) of w x h pixels; screenWidth/screenHeight show what it got.
+    virtual void requestSize(int w, int h) = 0;
+    // Raised each time the backend has lost every texture (a new framebuffer): their owner makes
+    // them again before the next frame is drawn.
+    virtual int textureResets() const { return 0; }
 
     // Fills this frame's input. Called once at the start of every frame.
     virtual void pollInput(InputState& in) = 0;

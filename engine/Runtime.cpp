@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Animation.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Script.h"
 
@@ -88,7 +89,10 @@ void Runtime::buildScreen(const std::string& name) {
     old.clear();
     pressed_ = {};
     dragScroll_ = {};
+    modal_ = {};
     screen_ = name;
+    shownWidth_ = screenWidth();
+    shownHeight_ = screenHeight();
     openScope();
     guard(nullptr, ("screen " + name).c_str(), [&] { screens_[name](*this); });
     closeScope();
@@ -351,8 +355,14 @@ void Runtime::frame() {
     InputState in;
     platform_.pollInput(in);
     if (script_) script_->beforeFrame(*this, in);
-    input_ = in;
-    if (in.quit) quit_ = true;
+    input_ = frameInput_ = in;
+    if (in.quit) quit();
+    followScreenSize();
+    if (in.background)
+        notifyComponents("onApplicationPause", [](Component& c) { c.onApplicationPause(true); });
+    if (in.foreground)
+        notifyComponents("onApplicationPause", [](Component& c) { c.onApplicationPause(false); });
+    findModal();
 
     http_.poll();
     dispatchPointer();
@@ -373,6 +383,52 @@ void Runtime::frame() {
     if (script_) script_->afterFrame(*this);
 }
 
+void Runtime::quit() {
+    if (quit_) return;
+    quit_ = true;
+    notifyComponents("onApplicationQuit", [](Component& c) { c.onApplicationQuit(); });
+}
+
+void Runtime::notifyComponents(const char* what, const std::function<void(Component&)>& hook) {
+    std::vector<std::pair<ObjectHandle, Component*>> all;
+    forEachObject([&](Object& o) {
+        if (o.pendingDestroy_) return;
+        for (auto& c : o.components_) all.push_back({o.handle_, c.get()});
+    });
+    for (auto& [h, c] : all) {
+        Object* o = h.get();
+        if (!o || o->pendingDestroy_) continue;
+        guard(o, what, [&] { hook(*c); });
+    }
+}
+
+void Runtime::followScreenSize() {
+    const int w = screenWidth(), h = screenHeight();
+    if (w == shownWidth_ && h == shownHeight_) return;
+    shownWidth_ = w;
+    shownHeight_ = h;
+    notifyComponents("onResize", [](Component& c) { c.onResize(); });
+}
+
+void Runtime::findModal() {
+    Object* best = nullptr;
+    int bestDepth = 0;
+    forEachObject([&](Object& o) {
+        auto* m = o.get<Modal>();
+        if (!m || !m->enabled || o.pendingDestroy_ || !o.activeInHierarchy()) return;
+        if (!best || m->depth >= bestDepth) best = &o, bestDepth = m->depth;
+    });
+    modal_ = best ? best->handle() : ObjectHandle{};
+}
+
+bool Runtime::underModal(const Object& o) const {
+    const Object* modal = modal_.get();
+    if (!modal) return true;
+    for (const Object* p = &o; p; p = p->parent_)
+        if (p == modal) return true;
+    return false;
+}
+
 void Runtime::run(long maxFrames) {
     for (long n = 0; !quit_ && (maxFrames <= 0 || n < maxFrames); ++n) frame();
 }
@@ -386,9 +442,17 @@ void Runtime::runUpdates() {
     };
     for (auto& r : roots_) collect(*r);
     for (auto& r : survivors_) collect(*r);
+    // What components outside a Modal see: the pointer where it is, and nothing pressed or held.
+    InputState none;
+    none.pointerX = frameInput_.pointerX;
+    none.pointerY = frameInput_.pointerY;
+    none.quit = frameInput_.quit;
+    none.background = frameInput_.background;
+    none.foreground = frameInput_.foreground;
     for (auto& [h, c] : work) {
         Object* o = h.get();
         if (!o || !c->enabled || !o->activeInHierarchy()) continue;
+        input_ = underModal(*o) ? frameInput_ : none;
         if (!c->started_) {
             c->started_ = true;
             guard(o, "start", [&] { c->start(); });
@@ -396,6 +460,7 @@ void Runtime::runUpdates() {
         }
         guard(o, "update", [&] { c->update(); });
     }
+    input_ = frameInput_;
 }
 
 }  // namespace eng

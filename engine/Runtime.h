@@ -88,9 +88,9 @@ public:
     void stopAll(const Component& starter);
     Tweens& tweens() { return tweens_; }
 
-    // --- input (this frame)
+    // --- input (this frame). While a Modal is up, components outside it read a frame without input.
     const InputState& input() const { return input_; }
-    void setInput(const InputState& in) { input_ = in; }
+    void setInput(const InputState& in) { input_ = frameInput_ = in; }
     // Canvas units -> screen pixels with the origin at the bottom-left, and back.
     float pixelsPerUnit() const;
     Vec2 canvasToScreen(Vec2 canvas) const;
@@ -121,7 +121,8 @@ public:
     void frame();
     // Frames until quit (or `maxFrames` when positive).
     void run(long maxFrames = 0);
-    void quit() { quit_ = true; }
+    // Ends the loop after this frame; every component hears onApplicationQuit first (once).
+    void quit();
     bool quitting() const { return quit_; }
     void setScript(std::unique_ptr<Script> script);
     Script* script() const { return script_.get(); }
@@ -163,6 +164,11 @@ private:
     void runUpdates();
     void runScheduled();
     void runContacts();
+    // Calls `hook` on every component of the live screen and the survivors, each inside the guard.
+    void notifyComponents(const char* what, const std::function<void(Component&)>& hook);
+    void followScreenSize();
+    void findModal();
+    bool underModal(const Object& o) const;
     Object* topmostCollider(const std::function<bool(const Object&, const BoxCollider&)>& accept) const;
 
     Platform& platform_;
@@ -209,8 +215,11 @@ private:
     std::vector<Contact> contacts_;
 
     InputState input_;
-    ObjectHandle pressed_;     // collider object under the pointer when it went down
-    ObjectHandle dragScroll_;  // scroll view being dragged
+    InputState frameInput_;  // the frame's real input, kept while components outside a Modal see none
+    ObjectHandle modal_;     // the Modal that takes this frame's input
+    int shownWidth_ = 0, shownHeight_ = 0;  // the screen size the live screen was laid out for
+    ObjectHandle pressed_;                  // collider object under the pointer when it went down
+    ObjectHandle dragScroll_;               // scroll view being dragged
     Vec2 pressAt_;
     bool pressMoved_ = false;
 

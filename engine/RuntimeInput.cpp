@@ -55,7 +55,7 @@ Object* Runtime::topmostCollider(const std::function<bool(const Object&, const B
         if (!o.activeSelf() || o.destroyed()) return;
         ++order;
         auto* box = o.get<BoxCollider>();
-        if (box && box->enabled && accept(o, *box)) {
+        if (box && box->enabled && underModal(o) && accept(o, *box)) {
             std::pair<int, int> key{colliderDepth(o), order};
             if (key > bestKey) {
                 bestKey = key;

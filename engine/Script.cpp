@@ -125,6 +125,20 @@ void Script::beforeFrame(Runtime& rt, InputState& in) {
                 in.key0 = true;
             else
                 bad("unknown key " + a[0]);
+        } else if (line.verb == "resize") {
+            float w = 0, h = 0;
+            if (a.size() != 2 || !number(a[0], w) || !number(a[1], h) || w < 16 || h < 16 || w > 8192 ||
+                h > 8192) {
+                bad("resize needs W H, from 16 to 8192 pixels");
+                continue;
+            }
+            rt.platform().requestSize(int(w), int(h));
+        } else if (line.verb == "background" || line.verb == "foreground") {
+            if (!a.empty()) {
+                bad(line.verb + " takes nothing");
+                continue;
+            }
+            (line.verb == "background" ? in.background : in.foreground) = true;
         } else if (line.verb == "screenshot" || line.verb == "dump" || line.verb == "find" ||
                    line.verb == "quit") {
             reports_.push_back(line);

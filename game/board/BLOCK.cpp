@@ -25,6 +25,13 @@ void BLOCK::setOriPos() {
     pos_Ori = o.position;
 }
 
+void BLOCK::rehome() {
+    eng::Object& o = object();
+    const eng::Vec3 old = pos_Ori;
+    pos_Ori = {old.x, Vars::screenWid > 0 && Vars::screenWid < 1 ? -540 / Vars::screenWid : -540, 0};
+    if (o.position == old) o.position = pos_Ori;
+}
+
 void BLOCK::reset() {
     const auto& pool = Vars::blockList;
     if (pool.empty()) {

@@ -23,6 +23,8 @@ public:
     int imgNum = 0;
 
     void setOriPos();
+    // The home position for the screen's new shape; a piece waiting at home moves there.
+    void rehome();
     // A new random shape from the pool, rebuilt at home.
     void reset();
     // The given shape, rebuilt at home (scripted deals).

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/board/BLOCK.h"
@@ -20,8 +21,20 @@ AdMobManager* ads() {
 // ---------------------------------------------------------------- creation, set-up, frame loop
 
 void ClassicManager::awake() {
+    fitScreen();
+}
+
+void ClassicManager::fitScreen() {
     if (bg) bg->scale = {Vars::screenWid, 1, 1};
-    if (gameUi && Vars::screenWid < 1) gameUi->scale = {Vars::screenWid, Vars::screenWid, 1};
+    const float ui = Vars::screenWid < 1 ? Vars::screenWid : 1;
+    if (gameUi) gameUi->scale = {ui, ui, 1};
+}
+
+void ClassicManager::onResize() {
+    Vars::followScreen();
+    fitScreen();
+    for (BLOCK* piece : pieces())
+        if (piece) piece->rehome();
 }
 
 void ClassicManager::start() {
@@ -35,7 +48,14 @@ void ClassicManager::start() {
 void ClassicManager::update() {
     const eng::InputState& in = runtime().input();
     if (in.keyBack) onBackKey();
-    if (in.keyA) blockReset();
+    // A fresh deal at will is a tester's tool: in a player's hands it would be endless free deals.
+    if (in.keyA) {
+        if (Vars::isTest) {
+            blockReset();
+        } else {
+            eng::log("key A ignored: a fresh deal works only in test mode");
+        }
+    }
     if (in.touchCount > 1 || !selected) return;
     const Finger f{in.pointerX, in.pointerY};
     if (in.pointerDown) {
@@ -44,6 +64,10 @@ void ClassicManager::update() {
         HandleTouchEnded(f);
         selected = false;
     }
+}
+
+void ClassicManager::onApplicationPause(bool paused) {
+    if (paused && !gameEnd && !isPause) pauseGame();
 }
 
 void ClassicManager::onBackKey() {

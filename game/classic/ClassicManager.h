@@ -69,6 +69,9 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void onResize() override;
+    // Sent away, the game pauses, so the player comes back to the pause panel.
+    void onApplicationPause(bool paused) override;
     const eng::MethodTable* methods() const override;
 
     // --- lifecycle and the end panel's controls
@@ -140,6 +143,8 @@ protected:
     virtual void continueBoard();  // the board a continue plays on: empty
 
     void clearBoard();
+    // The background stretched across the screen, the interface scaled down on narrow screens.
+    void fitScreen();
     // Fades the end panel out for a look at the board, or back in.
     void setGameView(bool look);
 

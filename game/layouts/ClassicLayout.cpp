@@ -14,6 +14,7 @@
 #include "game/layouts/Clips.h"
 #include "game/layouts/Kit.h"
 #include "game/layouts/Layouts.h"
+#include "game/layouts/Relayout.h"
 #include "game/services/BannerView.h"
 #include "game/services/ServiceUi.h"
 #include "game/shell/Names.h"
@@ -54,6 +55,25 @@ float cardY(const eng::Runtime& rt, float scale) {
     if (rt.isAndroid())
         y = std::min(y, (640 - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
     return y;
+}
+
+// The look-at-the-board hint sits between the top bar and the board, where it hides nothing.
+float hintY(float barY) {
+    return barY - 150;
+}
+
+// What depends on the screen's shape, placed again after a resize.
+void placeClassic(eng::Runtime& rt, eng::Object& ui) {
+    const float scale = interfaceScale();
+    const float barY = headerY(rt, scale);
+    if (eng::Object* header = ui.child("header")) header->position.y = barY;
+    eng::Object* panel = ui.child("gameOverPanel");
+    if (!panel) return;
+    if (eng::Object* view = panel->child("gameView"))
+        if (eng::Object* card = view->child("card")) card->position.y = cardY(rt, scale);
+    if (eng::Object* back = panel->child("closeGameView"))
+        for (const char* name : {"icon", "hint"})
+            if (eng::Object* o = back->child(name)) o->position.y = hintY(barY);
 }
 
 eng::Template flashTemplate() {
@@ -234,10 +254,8 @@ void buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float
     backArea.depth = depth::viewClose;
     back.add<eng::BoxCollider>().size = {2400, 2400};
     back.add<eng::Button>().onClick = eng::Call{manager.ref(), "closeGameView", {}};
-    // The hint sits between the top bar and the board, where it hides nothing of the game.
-    const float hintY = barY - 150;
-    sprite(back, "icon", "ic_back", {-128, hintY, 0}, depth::viewClose, {48, 48});
-    label(back, "hint", "TAP TO RETURN", {24, hintY, 0}, 30, eng::Font::SemiBold, colour::text,
+    sprite(back, "icon", "ic_back", {-128, hintY(barY), 0}, depth::viewClose, {48, 48});
+    label(back, "hint", "TAP TO RETURN", {24, hintY(barY), 0}, 30, eng::Font::SemiBold, colour::text,
           depth::viewClose);
     back.setActive(false);
     cm.gameViewCloseBtn = back.ref();
@@ -266,6 +284,9 @@ void buildClassic(eng::Runtime& rt) {
     cm.block_2 = buildPiece(ui, manager, 1).ref();
     cm.block_3 = buildPiece(ui, manager, 2).ref();
     buildPanel(ui, manager, cm, barY, cardY(rt, scale));
+    root.add<Relayout>([&rt, at = ui.ref()] {
+        if (eng::Object* o = at.get()) placeClassic(rt, *o);
+    });
 }
 
 }  // namespace layouts

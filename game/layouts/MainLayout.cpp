@@ -3,6 +3,7 @@
 #include "engine/Runtime.h"
 #include "game/layouts/Kit.h"
 #include "game/layouts/Layouts.h"
+#include "game/layouts/Relayout.h"
 #include "game/shell/MainManager.h"
 #include "game/shell/Names.h"
 
@@ -18,6 +19,10 @@ void buildMain(eng::Runtime& rt) {
     eng::Object& ui = node(root, "menuUi");
     const float scale = interfaceScale();
     ui.scale = {scale, scale, 1};
+    root.add<Relayout>([&rt, at = ui.ref()] {
+        const float s = interfaceScale();
+        if (eng::Object* o = at.get()) o->scale = {s, s, 1};
+    });
 
     label(ui, "title", "Octogrid", {0, 300, 0}, 120, eng::Font::Bold, colour::text, depth::label);
     label(ui, "subtitle", "Fill a row or a column to clear it", {0, 200, 0}, 32, eng::Font::SemiBold,

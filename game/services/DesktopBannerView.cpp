@@ -1,6 +1,7 @@
 #include "game/services/DesktopBannerView.h"
 
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 #include "game/services/ServiceUi.h"
 
@@ -32,6 +33,11 @@ void DesktopBannerView::build(float unitsPerDp) {
     serviceui::label(frame.object(), "caption", spec.caption, {0, 0, 0}, spec.heightDp > 100 ? 17.0f : 13.0f,
                      eng::Font::SemiBold, eng::Color::rgb(0x555555), kDepth + 1);
     refresh();
+}
+
+void DesktopBannerView::onResize() {
+    for (auto& child : object().children()) child->destroy();
+    build(serviceui::unitsPerDp(runtime()));
 }
 
 void DesktopBannerView::loadAd(const AdRequest&) {

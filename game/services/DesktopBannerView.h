@@ -16,6 +16,8 @@ public:
     void hide() override;
 
     bool shown() const { return shown_; }
+    // Built again for the new shape: a banner keeps its size in dp.
+    void onResize() override;
 
 private:
     void loadFinished(bool loaded) override;

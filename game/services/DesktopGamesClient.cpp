@@ -119,14 +119,15 @@ void DesktopGamesClient::reportProgress(const std::string& achievementId, double
 
 namespace {
 constexpr int kDepth = serviceui::kPopupDepth;
-}
+constexpr float kPopupWidth = 600;
+}  // namespace
 
 void DesktopGamesClient::buildPopup() {
     using namespace serviceui;
     eng::Object& root = object().addChild("servicePopup");
     popup_ = root.ref();
     root.setActive(false);
-    const float width = 600;
+    const float width = kPopupWidth;
     const float fit = fitScale(runtime(), width);
     root.scale = {fit, fit, 1};
     card(root, "card", {0, 0, 0}, {width, 128}, kDepth);
@@ -181,6 +182,14 @@ void DesktopGamesClient::showLeaderboardUI() {
 
 void DesktopGamesClient::showAchievementsUI() {
     if (ready("achievement screen")) openScreen("achievements");
+}
+
+void DesktopGamesClient::onResize() {
+    if (eng::Object* p = popup_.get()) {
+        const float fit = serviceui::fitScale(runtime(), kPopupWidth);
+        p->scale = {fit, fit, 1};
+    }
+    if (screen_) openScreen(std::string(screenKind_));
 }
 
 void DesktopGamesClient::closeScreen() {

@@ -53,6 +53,8 @@ public:
     bool popupsAtTop() const { return popupsAtTop_; }
 
     const eng::MethodTable* methods() const override;
+    // An open screen is built again for the new shape; the pop-up is fitted to it.
+    void onResize() override;
 
 private:
     void finishSignIn();

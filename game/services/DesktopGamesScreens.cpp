@@ -1,6 +1,7 @@
 // The games service's own screens: the leaderboards and the achievements, as a survivor overlay.
 #include <algorithm>
 
+#include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "engine/Widgets.h"
@@ -46,6 +47,9 @@ void DesktopGamesClient::openScreen(const std::string& kind) {
     screenKind_ = kind;
     bool leaderboards = kind == "leaderboards";
 
+    auto& modal = root.add<eng::Modal>();
+    modal.depth = kDepth;
+    modal.onBack = eng::Call{object().ref(), "closeScreen", {}};
     dim(root, kDepth, 0.85f);
     const float width = 620, height = leaderboards ? 720 : 960;
     eng::Object& card = serviceui::card(root, "card", {0, 0, 0}, {width, height}, kDepth + 1).object();

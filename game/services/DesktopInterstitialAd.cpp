@@ -28,6 +28,12 @@ void DesktopInterstitialAd::build() {
           kDepth + 2);
 }
 
+void DesktopInterstitialAd::onResize() {
+    if (eng::Object* o = overlay_.get()) o->destroy();
+    build();
+    if (eng::Object* o = overlay_.get()) o->setActive(showing_);
+}
+
 void DesktopInterstitialAd::loadAd(const AdRequest&) {
     loaded_ = false;
     startLoad();

@@ -18,6 +18,8 @@ public:
     bool showing() const { return showing_; }
     // The player closes it.
     void close();
+    // The overlay is built again for the new shape, still up if it was.
+    void onResize() override;
     const eng::MethodTable* methods() const override;
 
 private:

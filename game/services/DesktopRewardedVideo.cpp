@@ -45,6 +45,13 @@ void DesktopRewardedVideo::build() {
     hint_ = eng::refOf(label(content, "hint", "", {0, -210, 0}, 28, eng::Font::SemiBold, kMuted, kDepth + 2));
 }
 
+void DesktopRewardedVideo::onResize() {
+    if (eng::Object* o = overlay_.get()) o->destroy();
+    build();
+    if (eng::Object* o = overlay_.get()) o->setActive(showing_);
+    update();
+}
+
 void DesktopRewardedVideo::loadAd(const AdRequest&, const std::string&) {
     loaded_ = false;
     startLoad();

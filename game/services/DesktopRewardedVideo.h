@@ -29,6 +29,8 @@ public:
     void close();
 
     void update() override;
+    // The overlay is built again for the new shape, still up (and counting) if it was.
+    void onResize() override;
     const eng::MethodTable* methods() const override;
 
 private:

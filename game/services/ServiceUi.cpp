@@ -28,6 +28,10 @@ eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 ca
                        float captionSize, int depth) {
     eng::Object& root = owner.addChild(name);
     root.setActive(false);
+    // Up, it takes every key and touch, as a phone's ad activity does; back closes it early.
+    auto& modal = root.add<eng::Modal>();
+    modal.depth = depth;
+    modal.onBack = eng::Call{owner.ref(), "close", {}};
     dim(root, depth, 0.92f);
     eng::Object& content = root.addChild("content");
     const float fit = fitScale(owner.runtime(), cardSize.x);

@@ -29,7 +29,8 @@ float fitScale(const eng::Runtime& rt, float width);
 using eng::build::label;
 using eng::build::sprite;
 
-// A full-screen ad's overlay under `owner`, hidden: a dim, a card `cardSize` large captioned
+// A full-screen ad's overlay under `owner`, hidden, taking all input while shown (the back key calls
+// `close` on the owner): a dim, a card `cardSize` large captioned
 // "Advertisement" `captionY` above its centre and scaled to fit the screen, and the close button
 // "adClose" calling `close` on the owner. Returns the card's content.
 eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 cardSize, float captionY,

@@ -14,6 +14,11 @@ void MainManager::start() {
         bestTxt->text = "BEST " + std::to_string(Vars::classicBestScore);
 }
 
+void MainManager::onResize() {
+    Vars::followScreen();
+    if (bg) bg->scale = {Vars::screenWid, 1, 1};
+}
+
 void MainManager::classicMode() {
     AudioManager::cue("snd_btn", 1);
     runtime().loadScreen(names::classicScreen);

@@ -11,6 +11,7 @@ public:
     eng::Ref<eng::Label> bestTxt;  // filled at start: the saved values are loaded after the layout
 
     void start() override;
+    void onResize() override;
     void classicMode();
 
     const eng::MethodTable* methods() const override;

@@ -52,3 +52,8 @@ float Vars::screenWidthFactor(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
     return 1.7777778f / (float(height) / float(width));
 }
+
+void Vars::followScreen() {
+    eng::Runtime* rt = eng::Runtime::current();
+    if (rt && screenWid != 0) screenWid = screenWidthFactor(rt->screenWidth(), rt->screenHeight());
+}

@@ -32,4 +32,6 @@ struct Vars {
 
     // 16:9 over the screen's height-to-width proportion: 1 on a 9:16 portrait screen.
     static float screenWidthFactor(int width, int height);
+    // After a resize: the factor of the new shape (once the first start has computed one).
+    static void followScreen();
 };

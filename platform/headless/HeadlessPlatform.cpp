@@ -9,32 +9,49 @@
 namespace plat {
 
 HeadlessPlatform::~HeadlessPlatform() {
+    close();
+}
+
+void HeadlessPlatform::close() {
     renderer_.reset();  // its textures belong to the SDL renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (framebuffer_) SDL_FreeSurface(framebuffer_);
+    sdlRenderer_ = nullptr;
+    framebuffer_ = nullptr;
 }
 
 bool HeadlessPlatform::open(const PlatformOptions& options) {
     android_ = answersAndroid(options);
-    if (options.width <= 0 || options.height <= 0) {
-        log("cannot make a " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-            " framebuffer");
+    fontDir_ = (options.assetsDir.empty() ? findAssetsDir() : options.assetsDir) + "/fonts";
+    return makeFramebuffer(options.width, options.height);
+}
+
+bool HeadlessPlatform::makeFramebuffer(int w, int h) {
+    if (w <= 0 || h <= 0) {
+        log("cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " framebuffer");
         return false;
     }
     // ARGB8888 is the software renderer's fast path.
-    framebuffer_ =
-        SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (framebuffer_) sdlRenderer_ = SDL_CreateSoftwareRenderer(framebuffer_);
-    if (!sdlRenderer_) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
         log(std::string("cannot make the offscreen framebuffer: ") + SDL_GetError());
+        if (surface) SDL_FreeSurface(surface);
         return false;
     }
-    const std::string assets = options.assetsDir.empty() ? findAssetsDir() : options.assetsDir;
+    close();
+    framebuffer_ = surface;
+    sdlRenderer_ = renderer;
     // Game time, not wall time, ages the text cache, so a run draws the same way however fast it goes.
     renderer_ = std::make_unique<SdlRenderer>(
-        sdlRenderer_, assets + "/fonts", [this] { return double(frames_) / 60; },
+        sdlRenderer_, fontDir_, [this] { return double(frames_) / 60; },
         [this](const std::string& line) { log(line); });
     return true;
+}
+
+void HeadlessPlatform::requestSize(int w, int h) {
+    if (w == screenWidth() && h == screenHeight()) return;
+    if (makeFramebuffer(w, h)) ++textureResets_;
 }
 
 int HeadlessPlatform::createTexture(const eng::Image& image) {

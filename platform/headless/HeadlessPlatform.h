@@ -26,6 +26,9 @@ public:
     bool isAndroid() const override { return android_; }
     int screenWidth() const override { return framebuffer_ ? framebuffer_->w : 0; }
     int screenHeight() const override { return framebuffer_ ? framebuffer_->h : 0; }
+    // A new framebuffer of that size: every texture is lost with the old one.
+    void requestSize(int w, int h) override;
+    int textureResets() const override { return textureResets_; }
     void pollInput(eng::InputState& in) override { in = eng::InputState{}; }
     int createTexture(const eng::Image& image) override;
     void destroyTexture(int texture) override;
@@ -43,6 +46,11 @@ public:
     int textRenders() const { return renderer_->textRenders(); }
 
 private:
+    bool makeFramebuffer(int w, int h);
+    void close();
+
+    std::string fontDir_;
+    int textureResets_ = 0;
     SDL_Surface* framebuffer_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;

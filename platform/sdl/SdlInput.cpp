@@ -92,9 +92,15 @@ void SdlInput::handle(const SDL_Event& event, eng::InputState& in) {
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            // Fingers lifted while the game is away send no events; without this the pointer would
-            // stay held and no later touch could become the primary one.
-            releaseAll(in);
+            goAway(in);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            comeBack(in);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) goAway(in);
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN)
+                comeBack(in);
             break;
         case SDL_QUIT:
             in.quit = true;
@@ -129,6 +135,21 @@ void SdlInput::releaseAll(eng::InputState& in) {
         owner_ = Owner::None;
         release(in, x_, y_);
     }
+}
+
+void SdlInput::goAway(eng::InputState& in) {
+    // Fingers lifted while the game is away send no events; without this the pointer would stay held
+    // and no later touch could become the primary one.
+    releaseAll(in);
+    if (away_) return;
+    away_ = true;
+    in.background = true;
+}
+
+void SdlInput::comeBack(eng::InputState& in) {
+    if (!away_) return;
+    away_ = false;
+    in.foreground = true;
 }
 
 void SdlInput::windowPoint(int x, int y, float& px, float& py) const {

@@ -27,6 +27,9 @@ private:
     void fingerPoint(const SDL_TouchFingerEvent& f, float& px, float& py) const;
     void releaseAll(eng::InputState& in);
     void count(eng::InputState& in) const;
+    // A phone's background events and a desktop's minimise both mean "away"; each change is told once.
+    void goAway(eng::InputState& in);
+    void comeBack(eng::InputState& in);
 
     int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
     Owner owner_ = Owner::None;
@@ -34,6 +37,7 @@ private:
     std::vector<SDL_FingerID> fingers_;
     bool mouseDown_ = false;
     float x_ = 0, y_ = 0;
+    bool away_ = false;
 };
 
 }  // namespace plat

@@ -35,13 +35,23 @@ bool SdlPlatform::open(const PlatformOptions& options) {
     video_ = true;
     audio_.open();
 
-    const int w = std::max(1, options.width), h = std::max(1, options.height);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string videoDriver = driver ? driver : "";
+    realDisplay_ = videoDriver != "dummy" && videoDriver != "offscreen";
+    int w = std::max(1, options.width), h = std::max(1, options.height);
+    // Fitted to the display before it opens, so it opens whole and on screen; once its frame is
+    // known, fitted again with the frame.
+    fitToDisplay(w, h);
     window_ = SDL_CreateWindow("Octogrid", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         log(std::string("cannot open the window: ") + SDL_GetError());
         return false;
     }
+    int fw = w, fh = h;
+    fitToDisplay(fw, fh);
+    if (fw != w || fh != h) SDL_SetWindowSize(window_, fw, fh);
+    keepOnScreen();
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) {
         log(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
@@ -55,9 +65,8 @@ bool SdlPlatform::open(const PlatformOptions& options) {
     // paced to 60 a second instead. Not on the dummy driver, where nobody watches the frames and the
     // benchmarks measure the bare cost.
     SDL_RendererInfo info{};
-    const char* driver = SDL_GetCurrentVideoDriver();
     paced_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && !(info.flags & SDL_RENDERER_PRESENTVSYNC) &&
-             !(driver && std::string(driver) == "dummy");
+             videoDriver != "dummy";
     const std::string assets = options.assetsDir.empty() ? findAssetsDir() : options.assetsDir;
     renderer_ = std::make_unique<SdlRenderer>(
         sdlRenderer_, assets + "/fonts", [] { return double(SDL_GetTicks64()) / 1000.0; }, logLine);
@@ -90,11 +99,74 @@ void SdlPlatform::measureScreen() {
     input_.setScreen(ww, wh, pixelW_, pixelH_);
 }
 
+void SdlPlatform::fitToDisplay(int& w, int& h) const {
+    if (!realDisplay_) return;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!window_ || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
+    if (roomW <= 0 || roomH <= 0 || (w <= roomW && h <= roomH)) return;
+    const double shrink = std::min(double(roomW) / w, double(roomH) / h);
+    logLine("a window of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than the display (" +
+            std::to_string(roomW) + "x" + std::to_string(roomH) + "): made " +
+            std::to_string(int(w * shrink)) + "x" + std::to_string(int(h * shrink)));
+    w = std::max(1, int(w * shrink));
+    h = std::max(1, int(h * shrink));
+}
+
+void SdlPlatform::keepOnScreen() {
+    if (!realDisplay_) return;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return;
+    int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (x - left < usable.x || y - top < usable.y || x + w + right > usable.x + usable.w ||
+        y + h + bottom > usable.y + usable.h)
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+}
+
+void SdlPlatform::requestSize(int w, int h) {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+    fitToDisplay(w, h);
+    SDL_SetWindowSize(window_, w, h);
+    keepOnScreen();
+    measureScreen();
+}
+
+void SdlPlatform::toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        log(std::string("cannot change to full screen: ") + SDL_GetError());
+        return;
+    }
+    // Not every window manager hands the old size back when full screen ends.
+    if (full && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+}
+
 void SdlPlatform::pollInput(eng::InputState& in) {
     measureScreen();
     input_.beginFrame(in);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) input_.handle(event, in);
+    while (SDL_PollEvent(&event)) {
+        // F11 is the window's business, not the game's.
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+            if (!event.key.repeat) toggleFullscreen();
+            continue;
+        }
+        input_.handle(event, in);
+    }
+    // A resize or a change to full screen during the events is laid out in this very frame.
+    measureScreen();
 }
 
 int SdlPlatform::createTexture(const eng::Image& image) {

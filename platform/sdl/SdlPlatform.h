@@ -29,6 +29,8 @@ public:
     bool isAndroid() const override { return android_; }
     int screenWidth() const override { return pixelW_; }
     int screenHeight() const override { return pixelH_; }
+    // Leaves full screen or a maximised window for a window of that size, shrunk to fit the display.
+    void requestSize(int w, int h) override;
     void pollInput(eng::InputState& in) override;
     int createTexture(const eng::Image& image) override;
     void destroyTexture(int texture) override;
@@ -42,6 +44,11 @@ public:
 
 private:
     void measureScreen();
+    // A size larger than the display's free area, shrunk to fit it with the same shape.
+    void fitToDisplay(int& w, int& h) const;
+    // Puts the window back on its display when part of it would be off.
+    void keepOnScreen();
+    void toggleFullscreen();
 
     bool video_ = false;
     SDL_Window* window_ = nullptr;
@@ -53,6 +60,9 @@ private:
     int pixelW_ = 0, pixelH_ = 0;
     Uint64 lastTick_ = 0;
     bool paced_ = false;
+    bool realDisplay_ = false;
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went full screen  // not the dummy or
+                                         // offscreen driver, which have no display to fit
     Uint64 lastPresent_ = 0;
     // The last presented frame, drawn again for a screenshot: the back buffer after a present
     // is undefined.

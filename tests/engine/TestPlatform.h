@@ -18,6 +18,7 @@ public:
     bool isAndroid() const override { return android; }
     int screenWidth() const override { return width; }
     int screenHeight() const override { return height; }
+    void requestSize(int w, int h) override { width = w, height = h; }
     void pollInput(eng::InputState&) override {}
     int createTexture(const eng::Image&) override { return nextTexture++; }
     void destroyTexture(int) override {}

@@ -142,6 +142,29 @@ TEST_F(SdlInputTest, GoingToTheBackgroundLetsGoOfTheHeldPointer) {
     expectPointer(135, 480);
 }
 
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+TEST_F(SdlInputTest, APhonesBackgroundAndADesktopsMinimiseAreEachToldOnce) {
+    const SDL_Event away[] = {plain(SDL_APP_WILLENTERBACKGROUND), windowEvent(SDL_WINDOWEVENT_MINIMIZED)};
+    const SDL_Event back[] = {plain(SDL_APP_DIDENTERFOREGROUND), windowEvent(SDL_WINDOWEVENT_RESTORED)};
+    for (const SDL_Event& a : away) {
+        for (const SDL_Event& b : back) {
+            SCOPED_TRACE(testing::Message() << "away " << int(a.type) << " back " << int(b.type));
+            EXPECT_TRUE(frame({a}).background);
+            EXPECT_FALSE(frame({a, windowEvent(SDL_WINDOWEVENT_MINIMIZED)}).background) << "already away";
+            EXPECT_FALSE(frame({}).foreground);
+            EXPECT_TRUE(frame({b}).foreground);
+            EXPECT_FALSE(frame({b}).foreground) << "already back";
+        }
+    }
+    EXPECT_FALSE(frame({windowEvent(SDL_WINDOWEVENT_RESTORED)}).foreground) << "un-maximising is no return";
+}
+
 TEST_F(SdlInputTest, KeysAndQuitLastOneFrameAndRepeatsAreIgnored) {
     struct Case {
         SDL_Event event;

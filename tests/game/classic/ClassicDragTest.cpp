@@ -153,6 +153,7 @@ TEST_F(ClassicDrag, AnchorOnTheDropZoneEdgeCountsAsInside) {
 
 TEST_F(ClassicDrag, FreshDealWhileHoldingEndsTheHold) {
     game.deal(7, 7, 7);
+    Vars::isTest = true;  // the fresh deal of key A is a test-mode tool
     game.play(hold(0, 3, 3) + "at 0.1 key a\n" + release(0.15));
     EXPECT_FALSE(game.cm().selected);
     game.wait(0.4);

@@ -178,6 +178,25 @@ TEST_F(ContinueScenario, ClosingTheVideoEarlyLeavesTheOfferOpen) {
     EXPECT_EQ(d[1]["ads"]["rewardLoaded"], true) << "a new video loads, so the offer can still be taken";
 }
 
+TEST_F(ContinueScenario, TheBackKeyClosesTheVideoEarlyAndTheGameUnderneathSeesNone) {
+    // The back key reaching the game would decline the offer (a game over); a press on the board would
+    // reach nothing either way.
+    auto d = run.play(
+        "at 4.6 tap showRewardAds\nat 5.0 press 0 0\nat 5.05 release 0 0\nat 5.1 dump\n"
+        "at 5.5 key back\nat 5.6 dump\nat 6.4 dump\n");
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0]["ads"]["overlay"], "reward");
+    EXPECT_EQ(d[1]["ads"]["overlay"], "none") << "back is an early close";
+    for (const Json& after : {d[1], d[2]}) {
+        EXPECT_EQ(after["isContinueOpen"], true);
+        EXPECT_EQ(after["state"], 2);
+        EXPECT_EQ(after["panel"]["continue"], true);
+        EXPECT_EQ(after["panel"]["gameOver"], false);
+        EXPECT_EQ(after["continueTime"], 0) << "closed early, no reward";
+        EXPECT_EQ(after["nums"], offer["nums"]);
+    }
+}
+
 TEST(ServicesScenario, ANewBestScoreIsOnTheLeaderboardAfterARestart) {
     scenario::DataDir data;
     data.save("autoLogin", 1);
