@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
@@ -30,16 +29,6 @@ void BLOCK::rehome() {
     const eng::Vec3 old = pos_Ori;
     pos_Ori = {old.x, Vars::screenWid > 0 && Vars::screenWid < 1 ? -540 / Vars::screenWid : -540, 0};
     if (o.position == old) o.position = pos_Ori;
-}
-
-void BLOCK::reset() {
-    const auto& pool = Vars::blockList;
-    if (pool.empty()) {
-        eng::log(object().name + ": no shapes to deal from");
-        reset(0);
-        return;
-    }
-    reset(pool[size_t(runtime().random().range(int(pool.size())))]);
 }
 
 void BLOCK::reset(int shape) {

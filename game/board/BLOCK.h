@@ -5,9 +5,9 @@
 #include "engine/Vec.h"
 #include "game/board/BLOCKDATA.h"
 
-// One of the three offered pieces. The object is reused for every deal: a deal draws a new shape from
-// `Vars::blockList` and rebuilds the cells. Shown small in its slot, enlarged while held, dimmed when
-// it fits nowhere.
+// One of the three offered pieces. The object is reused for every deal: a deal gives it a new shape
+// drawn from `Vars::blockList` and rebuilds the cells. Shown small in its slot, enlarged while held, dimmed
+// when it fits nowhere.
 class BLOCK : public eng::Component {
 public:
     static constexpr float kHomeScale = 0.42f;
@@ -25,9 +25,7 @@ public:
     void setOriPos();
     // The home position for the screen's new shape; a piece waiting at home moves there.
     void rehome();
-    // A new random shape from the pool, rebuilt at home.
-    void reset();
-    // The given shape, rebuilt at home (scripted deals).
+    // The given shape (0 for none), rebuilt at home.
     void reset(int shape);
     void makeBlock();
     const BLOCKDATA::Matrix& getNum() const { return num; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 
 #include "game/board/Geometry.h"
 
@@ -168,6 +169,21 @@ std::vector<int> Rules::tierShapes(int num) {
     if (num >= 2) shapes.insert(shapes.end(), {20, 27});
     if (num >= 3) shapes.insert(shapes.end(), {19, 2});
     return shapes;
+}
+
+int Rules::drawShape(const std::vector<int>& pool, eng::Random& random) {
+    if (pool.empty()) return 0;
+    return pool[std::size_t(random.range(int(pool.size())))];
+}
+
+Rules::Deal Rules::dealShapes(const std::vector<int>& pool, eng::Random& random) {
+    const bool canDiffer = std::adjacent_find(pool.begin(), pool.end(), std::not_equal_to<>()) != pool.end();
+    Deal deal;
+    do {
+        for (int& shape : deal.shapes) shape = drawShape(pool, random);
+        ++deal.rounds;
+    } while (canDiffer && deal.shapes[0] == deal.shapes[1] && deal.shapes[1] == deal.shapes[2]);
+    return deal;
 }
 
 int Rules::scoreAchievement(int best, int score) {

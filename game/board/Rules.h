@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Random.h"
 #include "game/board/BLOCKDATA.h"
 #include "game/board/G.h"
 #include "game/board/Index.h"
@@ -44,6 +45,17 @@ struct Rules {
 
     // The shape numbers of dealing tier 1..4, in dealing order; any other tier is empty.
     static std::vector<int> tierShapes(int num);
+
+    // One piece's shape: drawn uniformly from the pool; 0 (no shape) from an empty pool.
+    static int drawShape(const std::vector<int>& pool, eng::Random& random);
+    // The shapes of one deal, in slot order, and how many sets were drawn for it: each shape is drawn
+    // on its own, and a set of three equal shapes is drawn again, unless the pool cannot give anything
+    // else. Every set drawn counts as a deal.
+    struct Deal {
+        std::array<int, 3> shapes{};
+        int rounds = 0;
+    };
+    static Deal dealShapes(const std::vector<int>& pool, eng::Random& random);
 
     // The score achievement (0..4) that raising the score past the saved best reports, or -1 for none.
     static int scoreAchievement(int best, int score);

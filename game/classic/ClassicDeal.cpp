@@ -1,7 +1,5 @@
-#include <algorithm>
-#include <functional>
-
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
@@ -14,28 +12,19 @@ void ClassicManager::randomBlock(int num) {
 
 void ClassicManager::blockReset() {
     cancelHold();
+    if (!forcedDeal_ && Vars::blockList.empty()) eng::log(object().name + ": no shapes to deal from");
+    const Rules::Deal dealt =
+        forcedDeal_ ? Rules::Deal{*forcedDeal_, 1} : Rules::dealShapes(Vars::blockList, runtime().random());
+    touchEnable = true;
+    parkBlockCount = 0;
+    for (int round = 0; round < dealt.rounds; ++round) onDeal();
     const std::array<BLOCK*, 3> set = pieces();
-    // Three equal shapes are dealt again, unless the pool cannot give anything else.
-    const auto& pool = Vars::blockList;
-    const bool canDiffer = std::adjacent_find(pool.begin(), pool.end(), std::not_equal_to<>()) != pool.end();
-    for (;;) {
-        touchEnable = true;
-        parkBlockCount = 0;
-        onDeal();
-        for (size_t i = 0; i < set.size(); ++i) {
-            BLOCK* piece = set[i];
-            if (!piece) continue;
-            piece->object().setActive(true);
-            if (forcedDeal_) {
-                piece->reset((*forcedDeal_)[i]);
-            } else {
-                piece->reset();
-            }
-            if (auto* box = piece->object().get<eng::BoxCollider>()) box->enabled = true;
-        }
-        const bool allSame =
-            set[0] && set[1] && set[2] && set[0]->type == set[1]->type && set[1]->type == set[2]->type;
-        if (!allSame || forcedDeal_ || !canDiffer) break;
+    for (size_t i = 0; i < set.size(); ++i) {
+        BLOCK* piece = set[i];
+        if (!piece) continue;
+        piece->object().setActive(true);
+        piece->reset(dealt.shapes[i]);
+        if (auto* box = piece->object().get<eng::BoxCollider>()) box->enabled = true;
     }
     for (BLOCK* piece : set)
         if (piece) piece->move();

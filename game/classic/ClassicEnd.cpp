@@ -24,12 +24,7 @@ void ClassicManager::checkLose() {
 }
 
 void ClassicManager::GameLose() {
-    if (resultImg) {
-        resultImg->spriteName = "txt_gameover";
-        resultImg->makePixelPerfect();
-    }
-    setText(gameOverBestTxt, Vars::classicBestScore);
-    setText(gameOverScoreTxt, score);
+    fillEndPanel("txt_gameover");
     if (gameEnd) return;
     gameEnd = true;
     startCoroutine(gameOverMotion());
@@ -78,7 +73,11 @@ void ClassicManager::showGameOverPanel() {
     // The panel always opens in full, even if it was left while the board was being looked at.
     setGameView(false);
     showObject(gameOverPanel, true);
-    if (state == 3) AudioManager::cue("snd_gameOver", 1);
+    if (const char* cue = panelCue()) AudioManager::cue(cue, 1);
+}
+
+const char* ClassicManager::panelCue() const {
+    return state == 3 ? "snd_gameOver" : nullptr;
 }
 
 void ClassicManager::showRewardAds() {
@@ -94,15 +93,11 @@ void ClassicManager::closeContinue() {
 void ClassicManager::continueGame() {
     continueTime += 1;
     if (auto* ads = AdMobManager::Instance()) ads->bannerShow_1();
-    continueBoard();
+    startBoard();
     blockReset();
     showObject(gameOverPanel, false);
     gameEnd = false;
     // The offer is gone with the panel.
     isContinueOpen = false;
     AudioManager::cue("snd_gameSet", 1);
-}
-
-void ClassicManager::continueBoard() {
-    clearBoard();
 }

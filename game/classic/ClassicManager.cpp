@@ -126,17 +126,15 @@ void ClassicManager::loadLevel() {
 void ClassicManager::gameInit() {
     // What the last game still had running ends with it.
     stopAll();
-    makeBlockTime = 0;
-    if (bestImg) bestImg->object().setActive(false);
-    showObject(pauseObj, false);
-    showObject(continueObj, false);
-    showObject(gameOverObj, false);
+    showEndContent({});
+    beginGame();
     score = 0;
     parkBlockCount = 0;
     gameEnd = false;
     setText(scoreTxt, 0);
-    clearBoard();
-    randomBlock(1);
+    onScoreSettled();
+    startBoard();
+    Vars::blockList = shapePool();
     blockReset();
     showObject(gameOverPanel, false);
     Vars::playTime += 1;
@@ -144,24 +142,43 @@ void ClassicManager::gameInit() {
     AudioManager::cue("snd_gameSet", 1);
 }
 
+void ClassicManager::beginGame() {
+    makeBlockTime = 0;
+    if (bestImg) bestImg->object().setActive(false);
+}
+
+void ClassicManager::startBoard() {
+    clearBoard();
+}
+
+std::vector<int> ClassicManager::shapePool() const {
+    return Rules::tierShapes(1);
+}
+
 // ---------------------------------------------------------------- the end panel's controls
 
 void ClassicManager::pauseGame() {
     AudioManager::cue("snd_btn", 1);
     if (gameEnd) return;
+    onPause();
+    fillEndPanel("txt_pause");
+    isPause = true;
+    state = 0;
+    showEndContent(pauseObj);
+    invoke("showGameOverPanel", 0.1);
+}
+
+void ClassicManager::onPause() {
     if (auto* a = ads()) a->bannerShow_2();
+}
+
+void ClassicManager::fillEndPanel(const char* title) {
     if (resultImg) {
-        resultImg->spriteName = "txt_pause";
+        resultImg->spriteName = title;
         resultImg->makePixelPerfect();
     }
     setText(gameOverBestTxt, Vars::classicBestScore);
     setText(gameOverScoreTxt, score);
-    isPause = true;
-    state = 0;
-    showObject(pauseObj, true);
-    showObject(continueObj, false);
-    showObject(gameOverObj, false);
-    invoke("showGameOverPanel", 0.1);
 }
 
 void ClassicManager::resumeGame() {
@@ -180,17 +197,25 @@ void ClassicManager::goHome() {
 }
 
 void ClassicManager::replay() {
-    if (score > 1000 || Vars::playTime >= 2) {
+    interstitialRule();
+    continueTime = 0;
+    isContinueOpen = false;
+    isPause = false;
+    gameInit();
+}
+
+bool ClassicManager::interstitialDue() const {
+    return score > 1000 || Vars::playTime >= 2;
+}
+
+void ClassicManager::interstitialRule() {
+    if (interstitialDue()) {
         Vars::playTime = 0;
         Vars::save("playTime", Vars::playTime);
         if (auto* a = ads()) a->ShowInterstitialAd();
     } else if (auto* a = ads()) {
         a->bannerShow_1();
     }
-    continueTime = 0;
-    isContinueOpen = false;
-    isPause = false;
-    gameInit();
 }
 
 void ClassicManager::showGameView() {
@@ -204,6 +229,14 @@ void ClassicManager::closeGameView() {
 }
 
 // ---------------------------------------------------------------- helpers
+
+std::vector<eng::Ref<eng::Object>> ClassicManager::endContents() const {
+    return {pauseObj, continueObj, gameOverObj};
+}
+
+void ClassicManager::showEndContent(const eng::Ref<eng::Object>& content) {
+    for (const eng::Ref<eng::Object>& c : endContents()) showObject(c, content && c == content);
+}
 
 void ClassicManager::clearBoard() {
     for (int y = 0; y < G::cols; ++y) {

@@ -20,8 +20,9 @@ class CUBE;
 class PreviewBlock;
 
 // The controller of the classic game: the endless mode, played while any offered piece fits, chasing
-// the best score. It lives on the object named "ClassicManager". The stage controller derives from it
-// and overrides the virtual steps (dealing, the counting hooks, the end of a game and its panel).
+// the best score. It lives on the object named "ClassicManager". The stage controller derives from it:
+// the lifecycle (a new game, pause, replay, continue, the end panel) runs in one order written here,
+// and the stage game changes only the steps it does differently, through the hooks below.
 class ClassicManager : public eng::Component {
 public:
     // --- set in the screen layout
@@ -76,12 +77,12 @@ public:
 
     // --- lifecycle and the end panel's controls
     virtual void loadLevel();
-    virtual void gameInit();
+    void gameInit();
     void makeBlock();
-    virtual void pauseGame();
-    virtual void resumeGame();
+    void pauseGame();
+    void resumeGame();
     virtual void goHome();
-    virtual void replay();
+    void replay();
     void showGameView();
     void closeGameView();
 
@@ -117,12 +118,12 @@ public:
 
     // --- game over and continue
     void checkLose();
-    virtual void GameLose();
+    void GameLose();
     eng::Task gameOverMotion();
-    virtual void showGameOverPanel();
+    void showGameOverPanel();
     virtual void showRewardAds();
     virtual void closeContinue();
-    virtual void continueGame();
+    void continueGame();
 
     // The three offered pieces, in slot order (null where the layout gave none).
     std::array<BLOCK*, 3> pieces() const;
@@ -130,21 +131,43 @@ public:
 protected:
     static const eng::MethodTable& classicMethods();
 
-    // Steps the stage game does its own way.
+    // --- the steps the stage game does its own way
     virtual void onBackKey();
-    virtual void onDeal();                     // a deal has been drawn: count it
-    virtual void afterDeal();                  // after the slide-in starts: widen the shape tiers
+    // A new game's own set-up, once the end panel's contents are hidden and before the score is reset.
+    virtual void beginGame();
+    // The board a game starts on and a continue plays on: empty.
+    virtual void startBoard();
+    // The shapes a new game deals from: the first tier.
+    virtual std::vector<int> shapePool() const;
+    virtual void onDeal();     // a deal has been drawn, once for every set drawn: count it
+    virtual void afterDeal();  // after the slide-in starts: widen the shape tiers
+    // The end panel's alternative contents; a panel shows one of them at a time.
+    virtual std::vector<eng::Ref<eng::Object>> endContents() const;
+    // Pausing, before the pause content shows: the larger banner.
+    virtual void onPause();
+    // The end panel's title and figures for pausing ("txt_pause") or a loss ("txt_gameover").
+    virtual void fillEndPanel(const char* title);
+    // The cue the end panel opens with in the current `state`, or none.
+    virtual const char* panelCue() const;
+    // Leaving a game for a new one (replay) asks for an interstitial rather than the top banner.
+    virtual bool interstitialDue() const;
     virtual void onPieceScored();              // the piece's points are in
     virtual void onLinesCompleted(int lines);  // the lines are found: the multi-line bonus
     virtual void clearCell(int a, int b);      // one cell of a clear group
-    virtual void onPlacementScored();          // the line points are in
-    virtual void reportResult();               // the game is lost
+    // The score stands: after a placement's line points, and at a new game.
+    virtual void onScoreSettled();
+    virtual void reportResult();  // the game is lost
     virtual double vanishInterval() const { return 0.02; }
-    virtual void continueBoard();  // the board a continue plays on: empty
 
+    // The interstitial when it is due, else the top banner.
+    void interstitialRule();
+    // Shows `content` (or nothing) of the end panel's contents and hides the others.
+    void showEndContent(const eng::Ref<eng::Object>& content);
     void clearBoard();
     // The background stretched across the screen, the interface scaled down on narrow screens.
     void fitScreen();
+    // Empties one cell of a clear group: its value and its view.
+    void emptyCell(int a, int b);
     // Fades the end panel out for a look at the board, or back in.
     void setGameView(bool look);
 

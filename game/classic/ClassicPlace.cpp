@@ -89,7 +89,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
 
     score += 10 * lines;
     setText(scoreTxt, score);
-    onPlacementScored();
+    onScoreSettled();
     // A later drop still on its way will judge the board when its lines are gone.
     if (landings_ == 1) checkLose();
 }
@@ -145,9 +145,13 @@ void ClassicManager::clearCell(int a, int b) {
         view->setLock(view->lockNum - 1);
         return;
     }
+    emptyCell(a, b);
+}
+
+void ClassicManager::emptyCell(int a, int b) {
     grid.resetNum(a, b);
     removeBlock(a, b);
-    if (view) view->setDelNum(0);
+    if (CUBE* view = cubeAt(a, b)) view->setDelNum(0);
 }
 
 void ClassicManager::showComboEffect(int n) {
@@ -176,7 +180,7 @@ void ClassicManager::onLinesCompleted(int lines) {
     score += Rules::lineBonus(lines);
 }
 
-void ClassicManager::onPlacementScored() {
+void ClassicManager::onScoreSettled() {
     bestScoreCheck();
 }
 

@@ -10,16 +10,14 @@
 namespace layouts {
 
 void buildMain(eng::Runtime& rt) {
-    ensureSoundSource(rt);
     eng::Object& manager = rt.createRoot(names::mainManager);
     auto& menu = manager.add<MainManager>();
-
-    eng::Object& root = rt.createRoot("UI Root");
-    menu.bg = sprite(root, "bg", "bg", {}, depth::background, {720, 1280}).object().ref();
-    eng::Object& ui = node(root, "menuUi");
+    const ScreenRoot root = screenRoot(rt, "menuUi");
+    menu.bg = root.bg.ref();
+    eng::Object& ui = root.ui;
     const float scale = interfaceScale();
     ui.scale = {scale, scale, 1};
-    root.add<Relayout>([&rt, at = ui.ref()] {
+    root.root.add<Relayout>([at = ui.ref()] {
         const float s = interfaceScale();
         if (eng::Object* o = at.get()) o->scale = {s, s, 1};
     });

@@ -19,14 +19,13 @@ constexpr float kIcon = 150;
 }  // namespace
 
 void buildMore(eng::Runtime& rt) {
-    ensureSoundSource(rt);
     eng::Object& manager = rt.createRoot(names::moreManager);
     auto& more = manager.add<MoreManager>();
+    const ScreenRoot screen = screenRoot(rt, "gamePanel");
+    more.bg = screen.bg.ref();
+    eng::Object& root = screen.root;
 
-    eng::Object& root = rt.createRoot("UI Root");
-    more.bg = sprite(root, "bg", "bg", {}, depth::background, {720, 1280}).object().ref();
-
-    eng::Object& games = node(root, "gamePanel");
+    eng::Object& games = screen.ui;
     more.gamePanel = games.ref();
     label(games, "title", "MORE GAMES", {0, 505, 0}, 64, eng::Font::Bold, colour::text, depth::label);
     label(games, "subtitle", "More puzzles from Lanternfish", {0, 445, 0}, 30, eng::Font::SemiBold,

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/Runtime.h"
+#include "game/layouts/Kit.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/Names.h"
@@ -33,6 +34,13 @@ constexpr std::array<Screen, 3> kScreens{{
     {names::classicScreen, buildClassic, FirstStart::SavedValuesFirst},
 }};
 
+// The sound cue table lives from the first screen on; every screen makes sure it is there.
+void ensureSoundSource(eng::Runtime& runtime) {
+    if (Vars::soundSource) return;
+    eng::Object& table = runtime.createRoot("SoundSource");
+    table.add<SoundSource>().loadClips(runtime);
+}
+
 // Once a process: later screens find the factor set and skip it.
 void firstStart(eng::Runtime& runtime, FirstStart order) {
     if (Vars::screenWid != 0 || order == FirstStart::None) return;
@@ -55,15 +63,16 @@ void registerScreens(eng::Runtime& runtime) {
     for (const Screen& screen : kScreens) {
         runtime.registerScreen(screen.name, [screen](eng::Runtime& rt) {
             firstStart(rt, screen.firstStart);
+            ensureSoundSource(rt);
             screen.build(rt);
         });
     }
 }
 
-void ensureSoundSource(eng::Runtime& runtime) {
-    if (Vars::soundSource) return;
-    eng::Object& table = runtime.createRoot("SoundSource");
-    table.add<SoundSource>().loadClips(runtime);
+ScreenRoot screenRoot(eng::Runtime& runtime, const std::string& uiName) {
+    eng::Object& root = runtime.createRoot("UI Root");
+    eng::Object& bg = sprite(root, "bg", "bg", {}, depth::background, {720, 1280}).object();
+    return {root, bg, node(root, uiName)};
 }
 
 float interfaceScale() {

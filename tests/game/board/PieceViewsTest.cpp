@@ -9,6 +9,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/board/PreviewBlock.h"
+#include "game/board/Rules.h"
 #include "game/shell/Vars.h"
 #include "tests/engine/TestPlatform.h"
 
@@ -120,14 +121,12 @@ TEST_F(PieceViews, HeldThenReturnedPieceIsSmallAndOpaqueAgain) {
     EXPECT_EQ(b.alpha(), 1);
 }
 
-TEST_F(PieceViews, DrawsItsShapeFromThePool) {
-    Vars::blockList = {11};
+TEST_F(PieceViews, TakesItsShapeFromTheDeal) {
     BLOCK& b = piece();
-    b.reset();
+    b.reset(Rules::drawShape({11}, rt.random()));
     EXPECT_EQ(b.type, 11);
     EXPECT_FALSE(b.used);
-    Vars::blockList.clear();
-    b.reset();
+    b.reset(Rules::drawShape({}, rt.random()));
     EXPECT_EQ(b.type, 0) << "an empty pool gives an empty piece, not a fault";
     EXPECT_TRUE(cellNames(b.object()).empty());
     EXPECT_FALSE(b.point->activeSelf());

@@ -1,0 +1,275 @@
+#include "game/layouts/GameScreen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Animation.h"
+#include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "game/board/BLOCK.h"
+#include "game/board/CUBE.h"
+#include "game/board/G.h"
+#include "game/board/Geometry.h"
+#include "game/board/PreviewBlock.h"
+#include "game/classic/ClassicManager.h"
+#include "game/classic/ClearEffect.h"
+#include "game/layouts/Clips.h"
+#include "game/layouts/Kit.h"
+#include "game/layouts/Layouts.h"
+#include "game/layouts/Relayout.h"
+#include "game/services/BannerView.h"
+#include "game/services/ServiceUi.h"
+
+namespace layouts {
+
+namespace {
+
+// Height of the top bar's centre line in the interface's own units on a 9:16 screen.
+constexpr float kHeaderY = 505;
+// Home x of the three piece slots.
+constexpr float kSlotX[3] = {-230, 0, 230};
+// The frame reaches this far past the cells on every side.
+constexpr float kFrameMargin = 16;
+
+// Half the top bar's height above its centre line (the score's top).
+constexpr float kHeaderTop = 72;
+// Half the end panel's card.
+constexpr float kCardHalf = 370;
+
+// Canvas height of an ad at the top of a phone's screen.
+float adHeight(const eng::Runtime& rt, AdSize size) {
+    return adSizeDp(size).height * serviceui::unitsPerDp(rt);
+}
+
+// On a taller screen the interface is scaled down around the centre; the top bar moves up by half of
+// the room that frees, so it neither crowds the board nor sticks to the top edge. On a phone the top
+// banner holds the top of the screen, so the bar stays below it.
+float headerY(const eng::Runtime& rt, float scale) {
+    float y = kHeaderY + (640 / scale - 640) / 2;
+    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, AdSize::Banner)) / scale - kHeaderTop);
+    return y;
+}
+
+// The end panel opens with the medium rectangle above it on a phone: the card sits below that.
+float cardY(const eng::Runtime& rt, float scale) {
+    float y = 10;
+    if (rt.isAndroid())
+        y = std::min(y, (640 - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
+    return y;
+}
+
+// The look-at-the-board hint sits between the top bar and the board, where it hides nothing.
+float hintY(float barY) {
+    return barY - 150;
+}
+
+// What depends on the screen's shape, placed again after a resize.
+void placeGameScreen(eng::Runtime& rt, eng::Object& ui) {
+    const float scale = interfaceScale();
+    const float barY = headerY(rt, scale);
+    if (eng::Object* header = ui.child("header")) header->position.y = barY;
+    eng::Object* panel = ui.child("gameOverPanel");
+    if (!panel) return;
+    if (eng::Object* view = panel->child("gameView"))
+        if (eng::Object* card = view->child("card")) card->position.y = cardY(rt, scale);
+    if (eng::Object* back = panel->child("closeGameView"))
+        for (const char* name : {"icon", "hint"})
+            if (eng::Object* o = back->child(name)) o->position.y = hintY(barY);
+}
+
+eng::Template flashTemplate() {
+    return {"clearFlash", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("glow");
+                s.width = s.height = 112;
+                s.depth = depth::burst;
+                auto& anim = o.add<eng::Animation>();
+                anim.addClip(clip("clearFlash"));
+                anim.play("clearFlash");
+                o.add<ClearEffect>();
+            }};
+}
+
+eng::Template cubeTemplate() {
+    return {"cube", [](eng::Object& o) {
+                auto& view = o.add<CUBE>();
+                auto& area = o.add<eng::TriggerArea>();
+                area.size = {G::r, G::r};
+                eng::Sprite& inner = sprite(o, "inner", "block_1", {}, depth::cell, {80, 80});
+                auto& anim = inner.object().add<eng::Animation>();
+                for (const char* name : {"CUBE_IN", "CUBE_OUT", "CUBE_END"}) anim.addClip(clip(name));
+                eng::Sprite& lock = sprite(o, "lockImg", "chain_01", {}, depth::chain, {80, 80});
+                lock.object().setActive(false);
+                eng::Sprite& mark = sprite(o, "preCheck", "line_mark", {}, depth::mark, {84, 84});
+                mark.object().setActive(false);
+                view.inner = eng::refOf(inner);
+                view.lockImg = eng::refOf(lock);
+                view.preCheck = eng::refOf(mark);
+                view.clearEffect = flashTemplate();
+            }};
+}
+
+eng::Template backgroundCellTemplate() {
+    return {"bgImg", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("cell_bg");
+                s.width = s.height = 80;
+                s.depth = depth::cellBack;
+                sprite(o, "back", "cell_back", {}, depth::cellBack + 1, {80, 80});
+            }};
+}
+
+eng::Template pieceCellTemplate() {
+    return {"cell", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("block_1");
+                s.width = s.height = 80;
+                s.depth = depth::piece;
+            }};
+}
+
+eng::Template ghostCellTemplate() {
+    return {"ghostCell", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("block_1");
+                s.width = s.height = 80;
+                sprite(o, "back", "cell_back", {}, 0, {80, 80});
+            }};
+}
+
+eng::Object& buildPiece(eng::Object& parent, eng::Object& manager, int slot) {
+    eng::Object& o = node(parent, "block_" + std::to_string(slot + 1), {kSlotX[slot], -540, 0});
+    // Draws nothing: it only gives the piece its touch area's drawing depth.
+    auto& area = o.add<eng::Sprite>();
+    area.width = area.height = 400;
+    area.depth = depth::piece;
+    auto& box = o.add<eng::BoxCollider>();
+    box.size = {400, 400};
+    auto& button = o.add<eng::Button>();
+    button.pressScale = false;
+    button.onPress = eng::Call{manager.ref(), "selectBlock", {o.ref()}};
+    eng::Object& point = node(o, "point");
+    point.add<eng::Body>();
+    auto& piece = o.add<BLOCK>();
+    piece.point = point.ref();
+    piece.cellTemplate = pieceCellTemplate();
+    return o;
+}
+
+eng::Object& buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float y) {
+    eng::Object& header = node(ui, "header", {0, y, 0});
+    iconButton(header, manager, "pauseGame", "ic_pause", {-288, 6, 0}, depth::label, 0.8f);
+    cm.scoreTxt = eng::refOf(
+        label(header, "scoreTxt", "0", {0, 8, 0}, 112, eng::Font::Bold, colour::text, depth::label));
+    label(header, "scoreCaption", "SCORE", {0, -74, 0}, 28, eng::Font::SemiBold, colour::muted, depth::label);
+    return header;
+}
+
+void buildBoard(eng::Object& ui, ClassicManager& cm) {
+    sprite(ui, "boardFrame", "board_frame", {0, BoardGeometry::centreY, 0}, depth::frame,
+           {BoardGeometry::width + 2 * kFrameMargin, BoardGeometry::height + 2 * kFrameMargin});
+    eng::Object& rect = node(ui, "rect");
+    auto& zone = rect.add<eng::Sprite>();  // the drop zone; draws nothing
+    zone.pivot = {0, 0};
+    zone.depth = depth::frame;
+    cm.rect = eng::refOf(zone);
+    cm.bgParent = node(ui, "bgParent").ref();
+    cm.bgImg = backgroundCellTemplate();
+    cm.blockParent = node(ui, "blockParent").ref();
+    cm.cube = cubeTemplate();
+
+    eng::Object& ghost = node(ui, "previewBlock");
+    auto& preview = ghost.add<PreviewBlock>();
+    preview.cellTemplate = ghostCellTemplate();
+    ghost.setActive(false);
+    cm.previewBlock = eng::refOf(preview);
+
+    eng::Sprite& combo = sprite(ui, "comboEffect", "", {}, depth::effect, {320, 110});
+    combo.alpha = 0;
+    combo.object().add<eng::Animation>().addClip(clip("comboAnim"));
+    cm.comboEffect = combo.object().ref();
+}
+
+void buildPauseContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
+    eng::Object& content = node(card, "pauseObj");
+    pillButton(content, manager, "resumeGame", "ic_play", "RESUME", {0, -128, 0}, 400, depth::content);
+    iconButton(content, manager, "goHome", "ic_home", {-150, -268, 0}, depth::content, 0.9f);
+    iconButton(content, manager, "replay", "ic_replay", {0, -268, 0}, depth::content, 0.9f);
+    iconButton(content, manager, "showGameView", "ic_eye", {150, -268, 0}, depth::content, 0.9f);
+    content.setActive(false);
+    cm.pauseObj = content.ref();
+}
+
+void buildContinueContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
+    eng::Object& content = node(card, "continueObj");
+    label(content, "hint", "Watch a video to keep playing", {0, -86, 0}, 28, eng::Font::SemiBold,
+          colour::muted, depth::content);
+    pillButton(content, manager, "showRewardAds", "ic_video", "CONTINUE", {0, -172, 0}, 420, depth::content);
+    iconButton(content, manager, "closeContinue", "ic_close", {0, -290, 0}, depth::content, 0.75f);
+    content.setActive(false);
+    cm.continueObj = content.ref();
+}
+
+void buildGameOverContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
+    eng::Object& content = node(card, "gameOverObj");
+    pillButton(content, manager, "replay", "ic_replay", "PLAY AGAIN", {0, -150, 0}, 440, depth::content);
+    iconButton(content, manager, "goHome", "ic_home", {0, -282, 0}, depth::content, 0.9f);
+    content.setActive(false);
+    cm.gameOverObj = content.ref();
+}
+
+eng::Object& buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float barY, float cardAt) {
+    eng::Object& panel = node(ui, "gameOverPanel");
+    cm.gameOverPanel = panel.ref();
+    // Everything the panel draws hangs under "gameView", so one alpha fades it for a look at the board.
+    eng::Object& view = node(panel, "gameView");
+    auto& viewRoot = view.add<eng::Sprite>();
+    viewRoot.depth = depth::dim;
+
+    eng::Sprite& dim = sprite(view, "dim", "panel_dim", {}, depth::dim, {2400, 2400});
+    dim.color = eng::Color::rgb(0x000000);
+    dim.alpha = 0.62f;
+    dim.object().add<eng::BoxCollider>().size = {2400, 2400};
+
+    eng::Object& card = node(view, "card", {0, cardAt, 0});
+    sprite(card, "cardBack", "panel", {}, depth::panel, {600, 740});
+
+    buildPauseContent(card, manager, cm);
+    buildContinueContent(card, manager, cm);
+    buildGameOverContent(card, manager, cm);
+
+    // While the board is looked at, any press brings the panel back.
+    eng::Object& back = node(panel, "closeGameView");
+    auto& backArea = back.add<eng::Sprite>();
+    backArea.width = backArea.height = 2400;
+    backArea.depth = depth::viewClose;
+    back.add<eng::BoxCollider>().size = {2400, 2400};
+    back.add<eng::Button>().onClick = eng::Call{manager.ref(), "closeGameView", {}};
+    sprite(back, "icon", "ic_back", {-128, hintY(barY), 0}, depth::viewClose, {48, 48});
+    label(back, "hint", "TAP TO RETURN", {24, hintY(barY), 0}, 30, eng::Font::SemiBold, colour::text,
+          depth::viewClose);
+    back.setActive(false);
+    cm.gameViewCloseBtn = back.ref();
+
+    panel.setActive(false);
+    return card;
+}
+
+}  // namespace
+
+GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& cm) {
+    eng::Object& manager = cm.object();
+    const ScreenRoot root = screenRoot(rt, "gameUi");
+    cm.bg = root.bg.ref();
+    cm.gameUi = root.ui.ref();
+    const float scale = interfaceScale();
+    const float barY = headerY(rt, scale);
+    eng::Object& header = buildHeader(root.ui, manager, cm, barY);
+    buildBoard(root.ui, cm);
+    cm.block_1 = buildPiece(root.ui, manager, 0).ref();
+    cm.block_2 = buildPiece(root.ui, manager, 1).ref();
+    cm.block_3 = buildPiece(root.ui, manager, 2).ref();
+    eng::Object& card = buildPanel(root.ui, manager, cm, barY, cardY(rt, scale));
+    root.root.add<Relayout>([&rt, at = root.ui.ref()] {
+        if (eng::Object* o = at.get()) placeGameScreen(rt, *o);
+    });
+    return {manager, root.ui, header, card, barY};
+}
+
+}  // namespace layouts
