@@ -15,6 +15,7 @@
 #include "engine/Runtime.h"
 #include "engine/Script.h"
 #include "game/art/Art.h"
+#include "game/art/Palette.h"
 #include "game/layouts/Screens.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/ServicesDump.h"
@@ -216,6 +217,7 @@ Game::Game(Options options) : options_(std::move(options)) {
     rt.setPrefs(eng::Prefs(options_.dataDir));
     rt.setResources(eng::Resources(options_.assetsDir));
     if (!loadArt()) return;
+    rt.setClearColor(art::palette::clear);
 
     rt.addDumpProvider([&rt](nlohmann::json& j) {
         nlohmann::json prefs;

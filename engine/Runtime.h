@@ -130,8 +130,9 @@ public:
     using DumpProvider = std::function<void(nlohmann::json&)>;
     void addDumpProvider(DumpProvider p) { dumpProviders_.push_back(std::move(p)); }
     nlohmann::json dump();
-    // The frame as the backend will draw it.
+    // The frame as the backend will draw it, on the colour the game clears it to (black by default).
     DrawList buildDrawList() const;
+    void setClearColor(Color color) { clearColor_ = color; }
     const DrawList& lastDrawList() const { return lastDraw_; }
 
     // Runs `fn`, logging (with the object's name) and swallowing any fault it raises.
@@ -237,6 +238,7 @@ private:
     std::unique_ptr<Script> script_;
     std::vector<DumpProvider> dumpProviders_;
     DrawList lastDraw_;
+    Color clearColor_{0, 0, 0, 1};
     mutable std::set<std::string> missingSprites_;  // each is logged once
 };
 

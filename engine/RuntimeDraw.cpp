@@ -40,7 +40,7 @@ DrawList Runtime::buildDrawList() const {
     });
 
     DrawList list;
-    list.clear = Color::rgb(0x0e1228);
+    list.clear = clearColor_;
     list.items.reserve(items.size() + 16);
     const float s = pixelsPerUnit();
     const float W = float(screenWidth()), H = float(screenHeight());

@@ -29,4 +29,13 @@ inline constexpr eng::Color steelDark = eng::Color::rgb(0x6f7889);
 inline constexpr eng::Color steelInk = eng::Color::rgb(0x232733);
 inline constexpr eng::Color icon = {1, 1, 1, 0.94f};  // white icons at high opacity
 
+// The interface around the board: numbers white, labels a muted blue-grey, best scores in gold.
+inline constexpr eng::Color text = eng::Color::rgb(0xffffff);
+inline constexpr eng::Color muted = eng::Color::rgb(0x8f9bd6);
+inline constexpr eng::Color shade = eng::Color::rgb(0x000000);      // the dim behind a panel
+inline constexpr eng::Color track = eng::Color::rgb(0x171c3d);      // an empty progress bar
+inline constexpr eng::Color adCaption = eng::Color::rgb(0x555555);  // the caption of a stand-in banner
+// What the window shows where nothing is drawn: the bottom of the background.
+inline constexpr eng::Color clear = bgBottom;
+
 }  // namespace art::palette

@@ -14,13 +14,16 @@
 #include "game/classic/ClassicManager.h"
 #include "game/classic/ClearEffect.h"
 #include "game/layouts/Clips.h"
-#include "game/layouts/Kit.h"
+#include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Relayout.h"
 #include "game/services/BannerView.h"
 #include "game/services/ServiceUi.h"
+#include "game/ui/Kit.h"
 
 namespace layouts {
+
+using namespace ui;
 
 namespace {
 
@@ -38,7 +41,7 @@ constexpr float kCardHalf = 370;
 
 // Canvas height of an ad at the top of a phone's screen.
 float adHeight(const eng::Runtime& rt, AdSize size) {
-    return adSizeDp(size).height * serviceui::unitsPerDp(rt);
+    return adSizeDp(size).height * ui::unitsPerDp(rt);
 }
 
 // On a taller screen the interface is scaled down around the centre; the top bar moves up by half of
@@ -154,7 +157,8 @@ eng::Object& buildPiece(eng::Object& parent, eng::Object& manager, int slot) {
 
 eng::Object& buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float y) {
     eng::Object& header = node(ui, "header", {0, y, 0});
-    iconButton(header, manager, "pauseGame", "ic_pause", {-288, 6, 0}, depth::label, 0.8f);
+    iconButton(header, "pauseGame", "ic_pause", {-288, 6, 0}, 0.8f * kDisc, depth::label,
+               call(manager, "pauseGame"));
     cm.scoreTxt = eng::refOf(
         label(header, "scoreTxt", "0", {0, 8, 0}, 112, eng::Font::Bold, colour::text, depth::label));
     label(header, "scoreCaption", "SCORE", {0, -74, 0}, 28, eng::Font::SemiBold, colour::muted, depth::label);
@@ -188,10 +192,14 @@ void buildBoard(eng::Object& ui, ClassicManager& cm) {
 
 void buildPauseContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
     eng::Object& content = node(card, "pauseObj");
-    pillButton(content, manager, "resumeGame", "ic_play", "RESUME", {0, -128, 0}, 400, depth::content);
-    iconButton(content, manager, "goHome", "ic_home", {-150, -268, 0}, depth::content, 0.9f);
-    iconButton(content, manager, "replay", "ic_replay", {0, -268, 0}, depth::content, 0.9f);
-    iconButton(content, manager, "showGameView", "ic_eye", {150, -268, 0}, depth::content, 0.9f);
+    pillButton(content, "resumeGame", "ic_play", "RESUME", {0, -128, 0}, 400, depth::content,
+               call(manager, "resumeGame"));
+    iconButton(content, "goHome", "ic_home", {-150, -268, 0}, 0.9f * kDisc, depth::content,
+               call(manager, "goHome"));
+    iconButton(content, "replay", "ic_replay", {0, -268, 0}, 0.9f * kDisc, depth::content,
+               call(manager, "replay"));
+    iconButton(content, "showGameView", "ic_eye", {150, -268, 0}, 0.9f * kDisc, depth::content,
+               call(manager, "showGameView"));
     content.setActive(false);
     cm.pauseObj = content.ref();
 }
@@ -200,16 +208,20 @@ void buildContinueContent(eng::Object& card, eng::Object& manager, ClassicManage
     eng::Object& content = node(card, "continueObj");
     label(content, "hint", "Watch a video to keep playing", {0, -86, 0}, 28, eng::Font::SemiBold,
           colour::muted, depth::content);
-    pillButton(content, manager, "showRewardAds", "ic_video", "CONTINUE", {0, -172, 0}, 420, depth::content);
-    iconButton(content, manager, "closeContinue", "ic_close", {0, -290, 0}, depth::content, 0.75f);
+    pillButton(content, "showRewardAds", "ic_video", "CONTINUE", {0, -172, 0}, 420, depth::content,
+               call(manager, "showRewardAds"));
+    iconButton(content, "closeContinue", "ic_close", {0, -290, 0}, 0.75f * kDisc, depth::content,
+               call(manager, "closeContinue"));
     content.setActive(false);
     cm.continueObj = content.ref();
 }
 
 void buildGameOverContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
     eng::Object& content = node(card, "gameOverObj");
-    pillButton(content, manager, "replay", "ic_replay", "PLAY AGAIN", {0, -150, 0}, 440, depth::content);
-    iconButton(content, manager, "goHome", "ic_home", {0, -282, 0}, depth::content, 0.9f);
+    pillButton(content, "replay", "ic_replay", "PLAY AGAIN", {0, -150, 0}, 440, depth::content,
+               call(manager, "replay"));
+    iconButton(content, "goHome", "ic_home", {0, -282, 0}, 0.9f * kDisc, depth::content,
+               call(manager, "goHome"));
     content.setActive(false);
     cm.gameOverObj = content.ref();
 }
@@ -223,7 +235,7 @@ eng::Object& buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& c
     viewRoot.depth = depth::dim;
 
     eng::Sprite& dim = sprite(view, "dim", "panel_dim", {}, depth::dim, {2400, 2400});
-    dim.color = eng::Color::rgb(0x000000);
+    dim.color = art::palette::shade;
     dim.alpha = 0.62f;
     dim.object().add<eng::BoxCollider>().size = {2400, 2400};
 

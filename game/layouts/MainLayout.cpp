@@ -1,33 +1,37 @@
 #include <string>
 
 #include "engine/Runtime.h"
-#include "game/layouts/Kit.h"
+#include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Relayout.h"
 #include "game/shell/MainManager.h"
 #include "game/shell/Names.h"
+#include "game/ui/Kit.h"
 
 namespace layouts {
+
+using namespace ui;
 
 void buildMain(eng::Runtime& rt) {
     eng::Object& manager = rt.createRoot(names::mainManager);
     auto& menu = manager.add<MainManager>();
     const ScreenRoot root = screenRoot(rt, "menuUi");
     menu.bg = root.bg.ref();
-    eng::Object& ui = root.ui;
+    eng::Object& face = root.ui;
     const float scale = interfaceScale();
-    ui.scale = {scale, scale, 1};
-    root.root.add<Relayout>([at = ui.ref()] {
+    face.scale = {scale, scale, 1};
+    root.root.add<Relayout>([at = face.ref()] {
         const float s = interfaceScale();
         if (eng::Object* o = at.get()) o->scale = {s, s, 1};
     });
 
-    label(ui, "title", "Octogrid", {0, 300, 0}, 120, eng::Font::Bold, colour::text, depth::label);
-    label(ui, "subtitle", "Fill a row or a column to clear it", {0, 200, 0}, 32, eng::Font::SemiBold,
+    label(face, "title", "Octogrid", {0, 300, 0}, 120, eng::Font::Bold, colour::text, depth::label);
+    label(face, "subtitle", "Fill a row or a column to clear it", {0, 200, 0}, 32, eng::Font::SemiBold,
           colour::muted, depth::label);
-    pillButton(ui, manager, "classicMode", "ic_play", "PLAY", {0, -120, 0}, 420, depth::content);
+    pillButton(face, "classicMode", "ic_play", "PLAY", {0, -120, 0}, 420, depth::content,
+               call(manager, "classicMode"));
     menu.bestTxt =
-        eng::refOf(label(ui, "bestTxt", "", {0, -260, 0}, 36, eng::Font::Bold, colour::gold, depth::label));
+        eng::refOf(label(face, "bestTxt", "", {0, -260, 0}, 36, eng::Font::Bold, colour::gold, depth::label));
 }
 
 }  // namespace layouts

@@ -2,12 +2,15 @@
 
 #include "engine/Input.h"
 #include "engine/Runtime.h"
-#include "game/layouts/Kit.h"
+#include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/MoreManager.h"
 #include "game/shell/Names.h"
+#include "game/ui/Kit.h"
 
 namespace layouts {
+
+using namespace ui;
 
 namespace {
 
@@ -53,13 +56,15 @@ void buildMore(eng::Runtime& rt) {
 
     eng::Object& buttons = node(root, "btnPanel", {0, -545, 0});
     more.btnPanel = buttons.ref();
-    pillButton(buttons, manager, "more", "ic_games", "ALL GAMES", {-170, 0, 0}, 320, depth::content);
-    pillButton(buttons, manager, "next", "ic_play", "PLAY", {170, 0, 0}, 320, depth::content);
+    pillButton(buttons, "more", "ic_games", "ALL GAMES", {-170, 0, 0}, 320, depth::content,
+               call(manager, "more"));
+    pillButton(buttons, "next", "ic_play", "PLAY", {170, 0, 0}, 320, depth::content, call(manager, "next"));
 
     // The close button's anchor sits on the screen's top-right corner; the button itself just inside.
     eng::Object& corner = node(root, "closeBtn");
     more.closeBtn = corner.ref();
-    iconButton(corner, manager, "next", "ic_close", {-72, -72, 0}, depth::content, 0.8f).name = "close";
+    iconButton(corner, "close", "ic_close", {-72, -72, 0}, 0.8f * kDisc, depth::content,
+               call(manager, "next"));
 }
 
 }  // namespace layouts

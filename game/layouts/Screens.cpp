@@ -4,14 +4,17 @@
 #include <array>
 
 #include "engine/Runtime.h"
-#include "game/layouts/Kit.h"
+#include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/Names.h"
 #include "game/shell/SoundSource.h"
 #include "game/shell/Vars.h"
+#include "game/ui/Kit.h"
 
 namespace layouts {
+
+using namespace ui;
 
 namespace {
 

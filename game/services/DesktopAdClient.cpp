@@ -33,7 +33,7 @@ eng::Ref<BannerView> DesktopAdClient::createBanner(const std::string&, AdSize si
     const char* name = size == AdSize::MediumRectangle ? "banner_300x250" : "banner_320x50";
     eng::Object& o = object().addChild(name);
     auto& view = o.add<DesktopBannerView>(size);
-    view.build(serviceui::unitsPerDp(runtime()));
+    view.build(ui::unitsPerDp(runtime()));
     return eng::Ref<BannerView>(o.handle(), &view);
 }
 

@@ -28,16 +28,16 @@ void DesktopBannerView::build(float unitsPerDp) {
     o.position = {0, 640 - spec.heightDp * unitsPerDp / 2, 0};
     // Drawn in dp and scaled as a whole, so the frame's corners and tag keep their proportions.
     eng::Sprite& frame =
-        serviceui::sprite(o, "frame", spec.sprite, {0, 0, 0}, kDepth, {spec.widthDp, spec.heightDp});
+        ui::sprite(o, "frame", spec.sprite, {0, 0, 0}, kDepth, {spec.widthDp, spec.heightDp});
     frame.object().scale = {unitsPerDp, unitsPerDp, 1};
-    serviceui::label(frame.object(), "caption", spec.caption, {0, 0, 0}, spec.heightDp > 100 ? 17.0f : 13.0f,
-                     eng::Font::SemiBold, eng::Color::rgb(0x555555), kDepth + 1);
+    ui::label(frame.object(), "caption", spec.caption, {0, 0, 0}, spec.heightDp > 100 ? 17.0f : 13.0f,
+              eng::Font::SemiBold, art::palette::adCaption, kDepth + 1);
     refresh();
 }
 
 void DesktopBannerView::onResize() {
     for (auto& child : object().children()) child->destroy();
-    build(serviceui::unitsPerDp(runtime()));
+    build(ui::unitsPerDp(runtime()));
 }
 
 void DesktopBannerView::loadAd(const AdRequest&) {

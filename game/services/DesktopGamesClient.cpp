@@ -124,6 +124,7 @@ constexpr float kPopupWidth = 600;
 
 void DesktopGamesClient::buildPopup() {
     using namespace serviceui;
+    using namespace ui;
     eng::Object& root = object().addChild("servicePopup");
     popup_ = root.ref();
     root.setActive(false);
@@ -132,9 +133,10 @@ void DesktopGamesClient::buildPopup() {
     root.scale = {fit, fit, 1};
     card(root, "card", {0, 0, 0}, {width, 128}, kDepth);
     sprite(root, "badge", "btn_disc", {-width / 2 + 70, 2, 0}, kDepth + 1, {84, 84});
-    popupIcon_ = eng::refOf(sprite(root, "icon", "", {-width / 2 + 70, 2, 0}, kDepth + 2, {56, 56}, kGold));
-    eng::Label& title =
-        label(root, "popupTitle", "", {-width / 2 + 130, 22, 0}, 24, eng::Font::SemiBold, kMuted, kDepth + 1);
+    popupIcon_ =
+        eng::refOf(sprite(root, "icon", "", {-width / 2 + 70, 2, 0}, kDepth + 2, {56, 56}, colour::gold));
+    eng::Label& title = label(root, "popupTitle", "", {-width / 2 + 130, 22, 0}, 24, eng::Font::SemiBold,
+                              colour::muted, kDepth + 1);
     title.pivot = {0, 0.5f};
     popupTitle_ = eng::refOf(title);
     eng::Label& detail = label(root, "popupDetail", "", {-width / 2 + 130, -16, 0}, 34, eng::Font::Bold,
@@ -186,7 +188,7 @@ void DesktopGamesClient::showAchievementsUI() {
 
 void DesktopGamesClient::onResize() {
     if (eng::Object* p = popup_.get()) {
-        const float fit = serviceui::fitScale(runtime(), kPopupWidth);
+        const float fit = ui::fitScale(runtime(), kPopupWidth);
         p->scale = {fit, fit, 1};
     }
     if (screen_) openScreen(std::string(screenKind_));

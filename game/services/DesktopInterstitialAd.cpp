@@ -18,14 +18,15 @@ const eng::MethodTable* DesktopInterstitialAd::methods() const {
 
 void DesktopInterstitialAd::build() {
     using namespace serviceui;
+    using namespace ui;
     eng::Object& content = adOverlay(object(), "interstitialOverlay", {640, 860}, 350, 30, kDepth);
     overlay_ = content.parent()->ref();
     // The frame is drawn at its natural size and scaled whole, so its corners keep their proportions.
     sprite(content, "ad", "ad_rect", {0, 20, 0}, kDepth + 2, {300, 250}).object().scale = {1.8f, 1.8f, 1};
     label(content, "title", "Full-screen ad", {0, -270, 0}, 44, eng::Font::Bold, eng::Color::white(),
           kDepth + 2);
-    label(content, "hint", "Close it to go back to the game", {0, -330, 0}, 28, eng::Font::SemiBold, kMuted,
-          kDepth + 2);
+    label(content, "hint", "Close it to go back to the game", {0, -330, 0}, 28, eng::Font::SemiBold,
+          colour::muted, kDepth + 2);
 }
 
 void DesktopInterstitialAd::onResize() {

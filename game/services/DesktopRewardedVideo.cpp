@@ -28,21 +28,24 @@ double DesktopRewardedVideo::length() const {
 
 void DesktopRewardedVideo::build() {
     using namespace serviceui;
+    using namespace ui;
     eng::Object& content = adOverlay(object(), "rewardOverlay", {580, 660}, 262, 28, kDepth);
     overlay_ = content.parent()->ref();
     label(content, "title", "Rewarded video", {0, 206, 0}, 50, eng::Font::Bold, eng::Color::white(),
           kDepth + 2);
-    sprite(content, "glow", "glow", {0, 26, 0}, kDepth + 2, {300, 300}, eng::Color::rgb(0x26c6da, 0.35f));
+    sprite(content, "glow", "glow", {0, 26, 0}, kDepth + 2, {300, 300},
+           eng::Color{colour::accent.r, colour::accent.g, colour::accent.b, 0.35f});
     count_ = eng::refOf(
         label(content, "count", "", {0, 26, 0}, 190, eng::Font::Bold, eng::Color::white(), kDepth + 3));
-    granted_ = eng::refOf(
-        label(content, "granted", "Reward granted", {0, 26, 0}, 58, eng::Font::Bold, kGold, kDepth + 3));
-    sprite(content, "track", "white", {0, -140, 0}, kDepth + 2, {kBarWidth, 18}, eng::Color::rgb(0x171c3d));
+    granted_ = eng::refOf(label(content, "granted", "Reward granted", {0, 26, 0}, 58, eng::Font::Bold,
+                                colour::gold, kDepth + 3));
+    sprite(content, "track", "white", {0, -140, 0}, kDepth + 2, {kBarWidth, 18}, art::palette::track);
     eng::Sprite& fill =
-        sprite(content, "fill", "white", {-kBarWidth / 2, -140, 0}, kDepth + 3, {0, 18}, kAccent);
+        sprite(content, "fill", "white", {-kBarWidth / 2, -140, 0}, kDepth + 3, {0, 18}, colour::accent);
     fill.pivot = {0, 0.5f};
     fill_ = eng::refOf(fill);
-    hint_ = eng::refOf(label(content, "hint", "", {0, -210, 0}, 28, eng::Font::SemiBold, kMuted, kDepth + 2));
+    hint_ = eng::refOf(
+        label(content, "hint", "", {0, -210, 0}, 28, eng::Font::SemiBold, colour::muted, kDepth + 2));
 }
 
 void DesktopRewardedVideo::onResize() {
