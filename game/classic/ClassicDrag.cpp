@@ -30,13 +30,21 @@ void ClassicManager::HandleTouchMoved(Finger f) {
     const int H = runtime().screenHeight();
     BLOCK* piece = held();
     if (!piece || W <= 0 || H <= 0) return;
-    const float x = (Vars::screenWid * 768.0f / float(W)) * (f.x - float(W / 2));
-    const float y = (1280.0f / float(H)) * (f.y - float(H / 2)) + float(piece->addY);
+    // The pointer's offset from the middle of the screen is scaled as the interface is, so that on a
+    // narrow, tall screen the piece keeps the place beside the finger it has on a 9:16 one.
+    const float scale = pieceScale();
+    const float x = (Vars::screenWid * 768.0f / float(W)) * (f.x - float(W / 2)) / scale;
+    const float y = (1280.0f / float(H)) * (f.y - float(H / 2)) / scale + float(piece->addY);
     eng::Object& o = piece->object();
     o.position = {x, y, 0};
     // The piece never rises past the top of the board area.
     if (o.position.y > 350) o.position = {x, 350, 0};
     if (!isInArear()) disAbled();
+}
+
+float ClassicManager::pieceScale() const {
+    const eng::Object* space = curBlock ? curBlock->parent() : nullptr;
+    return space && space->scale.y > 0 ? space->scale.y : 1;
 }
 
 bool ClassicManager::isInArear() const {

@@ -174,6 +174,8 @@ protected:
     void bestScoreCheck();
     // The held piece, or null when no piece is held.
     BLOCK* held() const;
+    // The scale of the space the pieces move in: the interface's, below 1 on narrow, tall screens.
+    float pieceScale() const;
     CUBE* cubeAt(int x, int y) const;
     void setMarks(bool on);
     void showObject(const eng::Ref<eng::Object>& o, bool on);

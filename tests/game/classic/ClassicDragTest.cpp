@@ -36,6 +36,45 @@ protected:
     eng::Object& ghost() { return game.cm().previewBlock->object(); }
 };
 
+// Drags a one-cell piece along `path` (points in the interface's own units) on a screen of w x h
+// pixels, and returns, at each point, where the piece is held relative to the finger, also in the
+// interface's units.
+std::vector<eng::Vec2> heldOffsets(int w, int h, const std::vector<eng::Vec2>& path) {
+    scenario::Game game(scenario::Start().size(w, h));
+    game.deal(7, 7, 7);
+    const float s = game.cm().gameUi->scale.y;
+    auto [px, py] = game.pressFor(0);
+    std::string script = "at 0 press " + std::to_string(px) + " " + std::to_string(py) + "\n";
+    for (size_t i = 0; i < path.size(); ++i)
+        script += "at " + std::to_string(0.1 * double(i + 1)) + " move " + std::to_string(s * path[i].x) +
+                  " " + std::to_string(s * path[i].y) + "\n";
+    game.start(script);
+    std::vector<eng::Vec2> offsets;
+    for (size_t i = 0; i < path.size(); ++i) {
+        game.runTo(0.1 * double(i + 1));
+        const eng::Vec3 at = game.piece(0).object().worldPosition();
+        offsets.push_back({at.x / s - path[i].x, at.y / s - path[i].y});
+    }
+    game.finish();
+    return offsets;
+}
+
+// On a tall screen the interface is scaled down; the finger's movement is scaled with it, so the held
+// piece stays where it is beside the finger on a 9:16 screen, all the way across the board.
+TEST(ClassicHand, HeldPieceKeepsItsPlaceBesideTheFingerOnATallScreen) {
+    std::vector<eng::Vec2> path;
+    for (int i = 0; i < 9; ++i) path.push_back({-300.0f + 75.0f * float(i), -350.0f + 50.0f * float(i)});
+    const std::vector<eng::Vec2> tall = heldOffsets(1080, 2340, path);
+    const std::vector<eng::Vec2> reference = heldOffsets(540, 960, path);
+    ASSERT_EQ(tall.size(), path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        EXPECT_NEAR(tall[i].y, tall[0].y, 0.5) << "the lift above the finger stays, point " << i;
+        EXPECT_NEAR(tall[i].x, reference[i].x, 0.5) << "point " << i;
+        EXPECT_NEAR(tall[i].y, reference[i].y, 0.5) << "point " << i;
+    }
+    EXPECT_GT(tall[0].y, 100) << "held above the finger";
+}
+
 TEST_F(ClassicDrag, HeldPieceShowsItsGhostAndMarksTheLinesItWouldComplete) {
     // A single cell at (3, 0) would complete the bottom line and the column x = 3.
     Values v{};

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Game.h"
+#include "app/Gestures.h"
 #include "engine/Widgets.h"
 #include "game/board/BLOCK.h"
 #include "game/board/Rules.h"
@@ -70,12 +71,8 @@ public:
         eng::Object& piece = *rt().find("block_1");
         const BLOCK& b = *piece.get<BLOCK>();
         eng::Vec2 press = rt().colliderCenter(piece);
-        // The held piece follows the pointer's x scaled by screenWid * 768 / W (screen pixels to canvas),
-        // lifted by addY; its anchor sits at the piece's point.
-        const float k =
-            Vars::screenWid * 768.0f / float(rt().screenWidth()) * (float(rt().screenHeight()) / 1280.0f);
-        auto [cx, cy] = Rules::cellCenter(0, 0);
-        const float mx = (cx - b.getPointPos().x) / k, my = cy - b.getPointPos().y - float(b.addY);
+        const eng::Vec2 m = app::pointerFor(rt(), b, 0, 0);
+        const float mx = m.x, my = m.y;
         char drop[512];
         const double at = t + 1;
         std::snprintf(drop, sizeof drop,
