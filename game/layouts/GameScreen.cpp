@@ -190,40 +190,28 @@ void buildBoard(eng::Object& ui, ClassicManager& cm) {
     cm.comboEffect = combo.object().ref();
 }
 
-void buildPauseContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
-    eng::Object& content = node(card, "pauseObj");
-    pillButton(content, "resumeGame", "ic_play", "RESUME", {0, -128, 0}, 400, depth::content,
-               call(manager, "resumeGame"));
-    iconButton(content, "goHome", "ic_home", {-150, -268, 0}, 0.9f * kDisc, depth::content,
-               call(manager, "goHome"));
-    iconButton(content, "replay", "ic_replay", {0, -268, 0}, 0.9f * kDisc, depth::content,
-               call(manager, "replay"));
-    iconButton(content, "showGameView", "ic_eye", {150, -268, 0}, 0.9f * kDisc, depth::content,
-               call(manager, "showGameView"));
-    content.setActive(false);
-    cm.pauseObj = content.ref();
+eng::Ref<eng::Object> buildPauseContent(eng::Object& card, eng::Object& manager) {
+    return endContent(card, manager, "pauseObj",
+                      {{"resumeGame", "ic_play", "RESUME", {0, -128, 0}, 400},
+                       {"goHome", "ic_home", nullptr, {-150, -268, 0}, 0.9f},
+                       {"replay", "ic_replay", nullptr, {0, -268, 0}, 0.9f},
+                       {"showGameView", "ic_eye", nullptr, {150, -268, 0}, 0.9f}});
 }
 
-void buildContinueContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
-    eng::Object& content = node(card, "continueObj");
-    label(content, "hint", "Watch a video to keep playing", {0, -86, 0}, 28, eng::Font::SemiBold,
+eng::Ref<eng::Object> buildContinueContent(eng::Object& card, eng::Object& manager) {
+    const eng::Ref<eng::Object> content =
+        endContent(card, manager, "continueObj",
+                   {{"showRewardAds", "ic_video", "CONTINUE", {0, -172, 0}, 420},
+                    {"closeContinue", "ic_close", nullptr, {0, -290, 0}, 0.75f}});
+    label(*content, "hint", "Watch a video to keep playing", {0, -86, 0}, 28, eng::Font::SemiBold,
           colour::muted, depth::content);
-    pillButton(content, "showRewardAds", "ic_video", "CONTINUE", {0, -172, 0}, 420, depth::content,
-               call(manager, "showRewardAds"));
-    iconButton(content, "closeContinue", "ic_close", {0, -290, 0}, 0.75f * kDisc, depth::content,
-               call(manager, "closeContinue"));
-    content.setActive(false);
-    cm.continueObj = content.ref();
+    return content;
 }
 
-void buildGameOverContent(eng::Object& card, eng::Object& manager, ClassicManager& cm) {
-    eng::Object& content = node(card, "gameOverObj");
-    pillButton(content, "replay", "ic_replay", "PLAY AGAIN", {0, -150, 0}, 440, depth::content,
-               call(manager, "replay"));
-    iconButton(content, "goHome", "ic_home", {0, -282, 0}, 0.9f * kDisc, depth::content,
-               call(manager, "goHome"));
-    content.setActive(false);
-    cm.gameOverObj = content.ref();
+eng::Ref<eng::Object> buildGameOverContent(eng::Object& card, eng::Object& manager) {
+    return endContent(card, manager, "gameOverObj",
+                      {{"replay", "ic_replay", "PLAY AGAIN", {0, -150, 0}, 440},
+                       {"goHome", "ic_home", nullptr, {0, -282, 0}, 0.9f}});
 }
 
 eng::Object& buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float barY, float cardAt) {
@@ -242,9 +230,9 @@ eng::Object& buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& c
     eng::Object& card = node(view, "card", {0, cardAt, 0});
     sprite(card, "cardBack", "panel", {}, depth::panel, {600, 740});
 
-    buildPauseContent(card, manager, cm);
-    buildContinueContent(card, manager, cm);
-    buildGameOverContent(card, manager, cm);
+    cm.pauseObj = buildPauseContent(card, manager);
+    cm.continueObj = buildContinueContent(card, manager);
+    cm.gameOverObj = buildGameOverContent(card, manager);
 
     // While the board is looked at, any press brings the panel back.
     eng::Object& back = node(panel, "closeGameView");
@@ -264,6 +252,21 @@ eng::Object& buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& c
 }
 
 }  // namespace
+
+eng::Ref<eng::Object> endContent(eng::Object& card, eng::Object& manager, const std::string& name,
+                                 std::initializer_list<PanelButton> buttons) {
+    eng::Object& content = node(card, name);
+    for (const PanelButton& b : buttons) {
+        const eng::Call onClick = call(manager, b.method);
+        if (b.caption) {
+            pillButton(content, b.method, b.icon, b.caption, b.at, b.size, depth::content, onClick);
+        } else {
+            iconButton(content, b.method, b.icon, b.at, b.size * kDisc, depth::content, onClick);
+        }
+    }
+    content.setActive(false);
+    return content.ref();
+}
 
 GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& cm) {
     eng::Object& manager = cm.object();

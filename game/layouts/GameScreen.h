@@ -4,6 +4,12 @@
 // pieces, and the end panel with its pause, continue and game-over contents. A mode adds its own
 // parts to what this returns.
 
+#include <initializer_list>
+#include <string>
+
+#include "engine/Handle.h"
+#include "engine/Vec.h"
+
 namespace eng {
 class Object;
 class Runtime;
@@ -23,5 +29,18 @@ struct GameScreen {
 
 // `controller` is on its named object, already created; every field the layout sets is filled.
 GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& controller);
+
+// A button of an end panel's content, named after the operation it calls on the controller: a pill
+// `size` wide with a caption, or, with no caption, a round button `size` times the full disc.
+struct PanelButton {
+    const char* method;
+    const char* icon;
+    const char* caption;
+    eng::Vec3 at;
+    float size;
+};
+// One of the end panel's alternative contents on `card`, hidden until the panel shows it.
+eng::Ref<eng::Object> endContent(eng::Object& card, eng::Object& manager, const std::string& name,
+                                 std::initializer_list<PanelButton> buttons);
 
 }  // namespace layouts
