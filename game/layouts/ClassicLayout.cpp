@@ -38,8 +38,9 @@ void buildResult(eng::Object& card, ClassicManager& cm) {
 }  // namespace
 
 void buildClassic(eng::Runtime& rt) {
-    auto& cm = rt.createRoot(names::classicManager).add<ClassicManager>();
-    const GameScreen screen = buildGameScreen(rt, cm);
+    const auto start = startScreen<ClassicManager>(rt, names::classicManager, "gameUi");
+    ClassicManager& cm = start.controller;
+    const GameScreen screen = buildGameScreen(rt, cm, start.root, start.ui);
     buildBest(screen.header, cm);
     buildResult(screen.card, cm);
 }

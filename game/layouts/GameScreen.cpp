@@ -268,23 +268,21 @@ eng::Ref<eng::Object> endContent(eng::Object& card, eng::Object& manager, const 
     return content.ref();
 }
 
-GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& cm) {
+GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& cm, eng::Object& root, eng::Object& ui) {
     eng::Object& manager = cm.object();
-    const ScreenRoot root = screenRoot(rt, "gameUi");
-    cm.bg = root.bg.ref();
-    cm.gameUi = root.ui.ref();
+    cm.gameUi = ui.ref();
     const float scale = interfaceScale();
     const float barY = headerY(rt, scale);
-    eng::Object& header = buildHeader(root.ui, manager, cm, barY);
-    buildBoard(root.ui, cm);
-    cm.block_1 = buildPiece(root.ui, manager, 0).ref();
-    cm.block_2 = buildPiece(root.ui, manager, 1).ref();
-    cm.block_3 = buildPiece(root.ui, manager, 2).ref();
-    eng::Object& card = buildPanel(root.ui, manager, cm, barY, cardY(rt, scale));
-    root.root.add<Relayout>([&rt, at = root.ui.ref()] {
+    eng::Object& header = buildHeader(ui, manager, cm, barY);
+    buildBoard(ui, cm);
+    cm.block_1 = buildPiece(ui, manager, 0).ref();
+    cm.block_2 = buildPiece(ui, manager, 1).ref();
+    cm.block_3 = buildPiece(ui, manager, 2).ref();
+    eng::Object& card = buildPanel(ui, manager, cm, barY, cardY(rt, scale));
+    root.add<Relayout>([&rt, at = ui.ref()] {
         if (eng::Object* o = at.get()) placeGameScreen(rt, *o);
     });
-    return {manager, root.ui, header, card, barY};
+    return {manager, ui, header, card, barY};
 }
 
 }  // namespace layouts

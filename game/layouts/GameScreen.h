@@ -27,8 +27,9 @@ struct GameScreen {
     float headerY;         // the top bar's height in the interface
 };
 
-// `controller` is on its named object, already created; every field the layout sets is filled.
-GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& controller);
+// `controller` is on its named object, with its screen's root and interface root made (startScreen);
+// every field the layout sets is filled.
+GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& controller, eng::Object& root, eng::Object& ui);
 
 // A button of an end panel's content, named after the operation it calls on the controller: a pill
 // `size` wide with a caption, or, with no caption, a round button `size` times the full disc.

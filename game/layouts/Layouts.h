@@ -3,10 +3,8 @@
 
 #include <string>
 
-namespace eng {
-class Object;
-class Runtime;
-}  // namespace eng
+#include "engine/Object.h"
+#include "engine/Runtime.h"
 
 namespace layouts {
 
@@ -24,6 +22,22 @@ struct ScreenRoot {
     eng::Object& ui;
 };
 ScreenRoot screenRoot(eng::Runtime& runtime, const std::string& uiName);
+
+// A screen's start: its controller on the object named `name`, given the background it stretches, and
+// the screen's root with its interface.
+template <class Controller>
+struct ScreenStart {
+    Controller& controller;
+    eng::Object& root;
+    eng::Object& ui;
+};
+template <class Controller>
+ScreenStart<Controller> startScreen(eng::Runtime& runtime, const char* name, const std::string& uiName) {
+    auto& controller = runtime.createRoot(name).template add<Controller>();
+    const ScreenRoot screen = screenRoot(runtime, uiName);
+    controller.bg = screen.bg.ref();
+    return {controller, screen.root, screen.ui};
+}
 // The scale of the interface on this screen: the screen width factor, at most 1.
 float interfaceScale();
 

@@ -13,14 +13,13 @@ namespace layouts {
 using namespace ui;
 
 void buildMain(eng::Runtime& rt) {
-    eng::Object& manager = rt.createRoot(names::mainManager);
-    auto& menu = manager.add<MainManager>();
-    const ScreenRoot root = screenRoot(rt, "menuUi");
-    menu.bg = root.bg.ref();
-    eng::Object& face = root.ui;
+    const auto screen = startScreen<MainManager>(rt, names::mainManager, "menuUi");
+    MainManager& menu = screen.controller;
+    eng::Object& manager = menu.object();
+    eng::Object& face = screen.ui;
     const float scale = interfaceScale();
     face.scale = {scale, scale, 1};
-    root.root.add<Relayout>([at = face.ref()] {
+    screen.root.add<Relayout>([at = face.ref()] {
         const float s = interfaceScale();
         if (eng::Object* o = at.get()) o->scale = {s, s, 1};
     });

@@ -22,10 +22,9 @@ constexpr float kIcon = 150;
 }  // namespace
 
 void buildMore(eng::Runtime& rt) {
-    eng::Object& manager = rt.createRoot(names::moreManager);
-    auto& more = manager.add<MoreManager>();
-    const ScreenRoot screen = screenRoot(rt, "gamePanel");
-    more.bg = screen.bg.ref();
+    const auto screen = startScreen<MoreManager>(rt, names::moreManager, "gamePanel");
+    MoreManager& more = screen.controller;
+    eng::Object& manager = more.object();
     eng::Object& root = screen.root;
 
     eng::Object& games = screen.ui;
