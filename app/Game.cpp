@@ -198,6 +198,7 @@ Game::Game(Options options) : options_(std::move(options)) {
     Levels::serverURL = options_.levelUrl.empty() ? Levels::kServerURL : options_.levelUrl;
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();
+    if (!holdDataDir()) return;
 
     plat::PlatformOptions po;
     po.width = options_.width;
@@ -256,6 +257,33 @@ Game::Game(Options options) : options_(std::move(options)) {
     ok_ = true;
 }
 
+// One game per data folder: a second one would overwrite what the first saves.
+bool Game::holdDataDir() {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (ec) {
+        eng::log("cannot use the data folder " + options_.dataDir + ": " + ec.message());
+        return false;
+    }
+    std::string error;
+    switch (dataLock_.take(options_.dataDir, error)) {
+        case eng::FolderLock::Result::held:
+            return true;
+        case eng::FolderLock::Result::busy: {
+            const std::string text = "Octogrid is already running with the data folder " + options_.dataDir +
+                                     "; this start ends here.";
+            eng::log(text);
+            if (!options_.headless) plat::tellPlayer(text);
+            failureCode_ = 0;
+            return false;
+        }
+        case eng::FolderLock::Result::failed:
+            eng::log("cannot lock the data folder " + options_.dataDir + ": " + error);
+            return false;
+    }
+    return false;
+}
+
 Game::~Game() {
     runtime_.reset();
     eng::setLogSink(nullptr);
@@ -309,7 +337,7 @@ void Game::followDensity(bool settled) {
 }
 
 int Game::run() {
-    if (!ok_) return 1;
+    if (!ok_) return failureCode_;
     eng::Runtime& rt = *runtime_;
     if (options_.frames > 0) {
         rt.run(options_.frames);

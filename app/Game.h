@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/FolderLock.h"
+
 namespace eng {
 class Platform;
 class Runtime;
@@ -53,7 +55,8 @@ public:
     bool ok() const { return ok_; }
     eng::Runtime& runtime() { return *runtime_; }
     eng::Platform& platform() { return *platform_; }
-    // Runs until quit, the frame limit or the end of the script. Returns the process exit code.
+    // Runs until quit, the frame limit or the end of the script. Returns the process exit code: 1 when
+    // the start failed, 0 also when it stopped because another game holds the data folder.
     int run();
     // The atlas follows the screen's density: at once when the backend has lost the textures; with
     // `settled`, also when the density has changed (a window dragged to a new size passes through
@@ -64,7 +67,10 @@ private:
     bool loadArt();
     // Draws every sprite at the screen's density and puts it in the atlas, replacing what was there.
     void drawSprites(bool texturesLost);
+    bool holdDataDir();
     Options options_;
+    eng::FolderLock dataLock_;
+    int failureCode_ = 1;  // what run() returns when the start did not get through
     std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<eng::Runtime> runtime_;
     float spritesPpu_ = 0;  // the density the atlas was drawn at

@@ -18,9 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A throwaway data folder for one headless game; empty when the system has no usable temporary folder.
 std::string scratchDir(const std::string& tag) {
-    return (fs::temp_directory_path() / ("octogrid-shots-" + std::to_string(::getpid()) + "-" + tag))
-        .string();
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) {
+        std::cerr << "octogrid: no temporary folder for the screenshots' games: " << ec.message() << "\n";
+        return "";
+    }
+    return (tmp / ("octogrid-shots-" + std::to_string(::getpid()) + "-" + tag)).string();
 }
 
 Options headlessAt(const Options& base, int w, int h, const std::string& screen, const std::string& data) {
@@ -42,6 +48,7 @@ Options headlessAt(const Options& base, int w, int h, const std::string& screen,
 std::string gesture(const Options& base, int w, int h, std::array<int, 3> shapes, int slot, int x, int y,
                     double t, bool release) {
     std::string data = scratchDir("probe");
+    if (data.empty()) return "";
     std::string lines;
     {
         Game probe(headlessAt(base, w, h, names::classicScreen, data));
@@ -54,7 +61,8 @@ std::string gesture(const Options& base, int w, int h, std::array<int, 3> shapes
         for (int i = 0; i < 30; ++i) rt.frame();  // the slide-in
         lines = dropLines(rt, *cm->pieces()[size_t(slot)], x, y, t, 0.2, release);
     }
-    fs::remove_all(data);
+    std::error_code ec;
+    fs::remove_all(data, ec);
     return lines;
 }
 
@@ -124,7 +132,12 @@ std::string fill(std::string s, const std::string& path) {
 }  // namespace
 
 int writeShots(const Options& base) {
-    fs::create_directories(base.shotsDir);
+    std::error_code ec;
+    fs::create_directories(base.shotsDir, ec);
+    if (ec) {
+        std::cerr << "octogrid: cannot make the folder " << base.shotsDir << ": " << ec.message() << "\n";
+        return 1;
+    }
     int failures = 0;
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}}) {
         for (const Shot& shot : shots(base)) {
@@ -132,7 +145,8 @@ int writeShots(const Options& base) {
                                 (shot.name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png"))
                                    .string();
             std::string data = scratchDir("run");
-            fs::remove_all(path);
+            if (data.empty()) return 1;
+            fs::remove_all(path, ec);
             Options o = headlessAt(base, w, h, shot.screen, data);
             o.platform = shot.platform;
             o.installed = shot.installed;
@@ -143,8 +157,8 @@ int writeShots(const Options& base) {
                 Game game(o);
                 if (game.run() != 0) ++failures;
             }
-            fs::remove_all(data);
-            if (fs::exists(path)) {
+            fs::remove_all(data, ec);
+            if (fs::is_regular_file(path, ec)) {
                 std::cout << path << "\n";
             } else {
                 std::cerr << "no screenshot for " << shot.name << "\n";

@@ -1,52 +1,34 @@
 #include "engine/Prefs.h"
 
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "engine/AtomicFile.h"
-#include "engine/Log.h"
-
 namespace eng {
 
-namespace fs = std::filesystem;
-
-Prefs::Prefs(std::string folder) : folder_(std::move(folder)) {
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    path_ = (fs::path(folder_) / "prefs.json").string();
-    backup_ = path_ + ".bak";
-    if (!fs::exists(path_)) {
-        if (fs::exists(backup_) && load(backup_, values_)) log("saved values: restored the previous copy");
-        return;
-    }
-    if (load(path_, values_)) return;
-    std::string aside = path_ + ".damaged-" + std::to_string(std::time(nullptr));
-    fs::rename(path_, aside, ec);
-    if (load(backup_, values_)) {
-        log("saved values were damaged (moved aside to " + aside + "): using the previous good copy");
-        write();
-    } else {
-        values_.clear();
-        log("saved values were damaged (moved aside to " + aside + "): starting from defaults");
-    }
+Prefs::Prefs(const std::string& folder, Disk& disk)
+    : file_(std::in_place, (std::filesystem::path(folder) / "prefs.json").string(), "saved values", disk) {
+    auto loaded = file_->load([](const std::string& text) { return parse(text).has_value(); });
+    if (!loaded.text.empty()) values_ = *parse(loaded.text);
 }
 
-bool Prefs::load(const std::string& file, std::map<std::string, int>& out) const {
-    auto text = readFile(file);
-    if (!text) return false;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return false;
+std::optional<std::map<std::string, int>> Prefs::parse(const std::string& text) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
     std::map<std::string, int> values;
     for (auto& [k, v] : j.items()) {
-        if (!v.is_number_integer()) return false;
-        auto n = v.get<long long>();
-        if (n < INT32_MIN || n > INT32_MAX) return false;
+        if (!v.is_number_integer()) return std::nullopt;
+        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT32_MAX)) return std::nullopt;
+        auto n = v.get<int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) return std::nullopt;
         values[k] = int(n);
     }
-    out = std::move(values);
-    return true;
+    return values;
+}
+
+const std::string& Prefs::path() const {
+    static const std::string none;
+    return file_ ? file_->path() : none;
 }
 
 int Prefs::get(const std::string& key) const {
@@ -65,14 +47,10 @@ bool Prefs::deleteAll() {
 }
 
 bool Prefs::write() {
-    if (path_.empty()) return true;  // in memory only
+    if (!file_) return true;  // in memory only
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values_) j[k] = v;
-    if (auto error = writeFileAtomically(path_, j.dump(), backup_)) {
-        log("saved values: " + *error + "; the previous copy is kept");
-        return false;
-    }
-    return true;
+    return file_->save(j.dump());
 }
 
 }  // namespace eng

@@ -1,16 +1,19 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
+
+#include "engine/AtomicFile.h"
 
 namespace eng {
 
-// Integers under text keys, read as 0 when absent. Every write reaches the disk at once and
-// atomically (temporary file, fsync, rename, fsync of the folder), with the previous good copy kept
-// as a fallback, so a crash or a full disk never loses what was saved before.
+// Integers under text keys, read as 0 when absent, kept in prefs.json in the data folder. Every write
+// reaches the disk at once through AtomicFile, so a crash, a kill or a full disk never loses what was
+// saved before; start-up takes whatever good copy an interrupted save or a damaged file left.
 class Prefs {
 public:
     Prefs() = default;  // in memory only
-    explicit Prefs(std::string folder);
+    explicit Prefs(const std::string& folder, Disk& disk = Disk::system());
 
     int get(const std::string& key) const;
     bool has(const std::string& key) const { return values_.count(key) != 0; }
@@ -18,13 +21,17 @@ public:
     bool set(const std::string& key, int value);
     bool deleteAll();
     const std::map<std::string, int>& values() const { return values_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const;
+    // False when this run keeps its changes in memory only (the saved file could not be read).
+    bool saving() const { return !file_ || file_->saving(); }
+
+    // The values a prefs.json text holds, or nothing when it is not one this class writes.
+    static std::optional<std::map<std::string, int>> parse(const std::string& text);
 
 private:
-    bool load(const std::string& file, std::map<std::string, int>& out) const;
     bool write();
 
-    std::string folder_, path_, backup_;
+    std::optional<AtomicFile> file_;
     std::map<std::string, int> values_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/Script.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -17,6 +18,12 @@ nlohmann::json jsonNumber(double v) {
 }
 
 std::unique_ptr<Script> Script::load(const std::string& path, std::ostream& out) {
+    // A folder opens as an empty stream, which would pass for an empty script. A pipe is fine.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        log("script: " + path + " is a folder, not a script");
+        return nullptr;
+    }
     std::ifstream in(path);
     if (!in) {
         log("script: cannot read " + path);
@@ -95,8 +102,8 @@ void Script::beforeFrame(Runtime& rt, InputState& in) {
             if (line.verb == "release" && down_) released = true, down_ = false;
         } else if (line.verb == "touches") {
             float n;
-            if (a.size() != 1 || !number(a[0], n)) {
-                bad("touches needs N");
+            if (a.size() != 1 || !number(a[0], n) || !(n >= -1 && n <= 10)) {
+                bad("touches needs N from 0 to 10, or -1 for the default");
                 continue;
             }
             touches_ = int(n);
@@ -163,11 +170,18 @@ void Script::afterFrame(Runtime& rt) {
     for (auto& line : reports) report(rt, line);
 }
 
+namespace {
+// A name from a script may be any bytes; bad UTF-8 is shown replaced instead of stopping the run.
+std::string printable(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
+
 void Script::report(Runtime& rt, const Line& line) {
     std::string arg;
     for (auto& w : line.args) arg += (arg.empty() ? "" : " ") + w;
     if (line.verb == "dump") {
-        out_ << rt.dump().dump() << std::endl;
+        out_ << printable(rt.dump()) << std::endl;
     } else if (line.verb == "find") {
         nlohmann::json j;
         j["find"] = arg;
@@ -175,7 +189,7 @@ void Script::report(Runtime& rt, const Line& line) {
         j["exists"] = o != nullptr;
         j["active"] = o ? o->activeInHierarchy() : false;
         if (o) j["pos"] = {jsonNumber(o->position.x), jsonNumber(o->position.y), jsonNumber(o->position.z)};
-        out_ << j.dump() << std::endl;
+        out_ << printable(j) << std::endl;
     } else if (line.verb == "screenshot") {
         if (arg.empty() || !rt.platform().screenshot(arg))
             log("script line " + std::to_string(line.number) + ": screenshot failed");

@@ -13,6 +13,10 @@ bool answersAndroid(const PlatformOptions& options) {
     return std::strcmp(SDL_GetPlatform(), "Android") == 0;
 }
 
+bool tellPlayer(const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Octogrid", text.c_str(), nullptr) == 0;
+}
+
 std::unique_ptr<eng::Platform> makeSdlPlatform(const PlatformOptions& options) {
     auto platform = std::make_unique<SdlPlatform>();
     if (!platform->open(options)) return nullptr;

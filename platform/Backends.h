@@ -19,6 +19,10 @@ struct PlatformOptions {
 std::unique_ptr<eng::Platform> makeSdlPlatform(const PlatformOptions& options);
 std::unique_ptr<eng::Platform> makeHeadlessPlatform(const PlatformOptions& options);
 
+// Tells the player something in a small window of its own, for a start that ends before the game's
+// window opens. False when there is no display to show it on.
+bool tellPlayer(const std::string& text);
+
 // What "is this Android?" answers for these options.
 bool answersAndroid(const PlatformOptions& options);
 

@@ -137,7 +137,7 @@ void ClassicManager::gameInit() {
     Vars::blockList = shapePool();
     blockReset();
     showObject(gameOverPanel, false);
-    Vars::playTime += 1;
+    Vars::countUp(Vars::playTime);
     Vars::save("playTime", Vars::playTime);
     AudioManager::cue("snd_gameSet", 1);
 }

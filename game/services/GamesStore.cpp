@@ -3,14 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
-#include <filesystem>
 #include <nlohmann/json.hpp>
-
-#include "engine/AtomicFile.h"
-#include "engine/Log.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -38,38 +31,23 @@ bool parse(const std::string& text, std::map<std::string, int64_t>& scores,
 
 }  // namespace
 
-GamesStore::GamesStore(std::string path) : path_(std::move(path)) {
-    load();
+GamesStore::GamesStore(std::string path) {
+    if (path.empty()) return;
+    file_.emplace(std::move(path), "games service data");
+    auto loaded = file_->load([](const std::string& text) {
+        std::map<std::string, int64_t> scores;
+        std::map<std::string, double> progress;
+        return parse(text, scores, progress);
+    });
+    if (!loaded.text.empty()) parse(loaded.text, scores_, progress_);
 }
 
-void GamesStore::load() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) return;
-    auto text = eng::readFile(path_);
-    std::map<std::string, int64_t> scores;
-    std::map<std::string, double> progress;
-    if (text && parse(*text, scores, progress)) {
-        scores_ = std::move(scores);
-        progress_ = std::move(progress);
-        return;
-    }
-    std::string aside = path_ + ".damaged-" + std::to_string(std::time(nullptr));
-    fs::rename(path_, aside, ec);
-    eng::log("games service data was damaged (moved aside to " + aside + "): starting afresh");
-}
-
-bool GamesStore::save() const {
-    if (path_.empty()) return true;
+bool GamesStore::save() {
+    if (!file_) return true;
     nlohmann::json j = {{"scores", nlohmann::json::object()}, {"achievements", nlohmann::json::object()}};
     for (auto& [id, v] : scores_) j["scores"][id] = v;
     for (auto& [id, v] : progress_) j["achievements"][id] = v;
-    std::string text = j.dump(2) + "\n";
-    if (auto error = eng::writeFileAtomically(path_, text)) {
-        eng::log("games service: " + *error + "; the previous copy is kept");
-        return false;
-    }
-    return true;
+    return file_->save(j.dump(2) + "\n");
 }
 
 bool GamesStore::submitScore(const std::string& leaderboardId, int64_t score) {

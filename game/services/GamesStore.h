@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "engine/AtomicFile.h"
+
 // What the desktop games service remembers for the local player: the best score on each leaderboard
-// and the progress of each achievement. Kept in one JSON file written atomically (temporary file,
-// fsync, rename), so a crash never leaves half a file; a damaged file is moved aside and logged, and
-// the service starts afresh. An empty path keeps everything in memory.
+// and the progress of each achievement. Kept in one JSON file saved through AtomicFile, so a crash
+// never loses it; a damaged file is moved aside and logged, and the service starts from the previous
+// copy or afresh. An empty path keeps everything in memory.
 class GamesStore {
 public:
     GamesStore() = default;
@@ -23,10 +25,9 @@ public:
     bool unlocked(const std::string& achievementId) const { return progress(achievementId) >= 100.0; }
 
 private:
-    void load();
-    bool save() const;
+    bool save();
 
-    std::string path_;
+    std::optional<eng::AtomicFile> file_;
     std::map<std::string, int64_t> scores_;
     std::map<std::string, double> progress_;
 };

@@ -1,5 +1,8 @@
 #include "game/shell/Vars.h"
 
+#include <climits>
+#include <utility>
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -36,7 +39,18 @@ void Vars::save(const std::string& key, int value) {
 
 int Vars::saved(const std::string& key) {
     eng::Prefs* p = store();
-    return p ? p->get(key) : 0;
+    if (!p) return 0;
+    int value = p->get(key);
+    // "clearLevel" above the number of stages is limited where it is read, as the menu needs it.
+    auto [low, high] = key == "snd" || key == "autoLogin" ? std::pair(0, 1) : std::pair(0, INT_MAX);
+    if (value >= low && value <= high) return value;
+    eng::log("saved value " + key + " = " + std::to_string(value) + " is out of its range " +
+             std::to_string(low) + " to " + std::to_string(high) + "; using 0");
+    return 0;
+}
+
+void Vars::countUp(int& counter) {
+    if (counter < INT_MAX) ++counter;
 }
 
 void Vars::loadVars() {

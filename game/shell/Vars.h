@@ -28,7 +28,11 @@ struct Vars {
     static void loadVars();
     // Writes one saved value at once.
     static void save(const std::string& key, int value);
+    // A saved value, checked against the range its key can hold: one outside it (a file edited by
+    // hand or by something else) is logged and reads as 0.
     static int saved(const std::string& key);
+    // Adds one to a counter, stopping at the integer limit.
+    static void countUp(int& counter);
 
     // 16:9 over the screen's height-to-width proportion: 1 on a 9:16 portrait screen.
     static float screenWidthFactor(int width, int height);

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -22,6 +24,7 @@ protected:
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                   .string();
         fs::remove_all(dir);
+        fs::create_directories(dir);  // the game makes its data folder before it reads it
     }
     void TearDown() override { fs::remove_all(dir); }
     void writeFile(const std::string& name, const std::string& text) {
@@ -73,24 +76,38 @@ TEST_F(PrefsTest, GarbageWithoutFallbackStartsFromDefaults) {
     }
 }
 
-TEST_F(PrefsTest, AValueSurvivesAKillInTheMiddleOfWrites) {
+// A child saves as fast as it can from its start on and is killed at a random moment, again and
+// again; every next start must read the value it last saved or the one it was saving. OCTO_KILLS sets
+// the number of kills (a thousand by default, which takes a few seconds).
+TEST_F(PrefsTest, SavedValuesSurviveAThousandKillsAtRandomMomentsOfSaving) {
+    const char* env = std::getenv("OCTO_KILLS");
+    const int rounds = env ? std::atoi(env) : 1000;
     { eng::Prefs(dir).set("playTime", 1); }
-    for (int round = 0; round < 20; ++round) {
+    std::mt19937 random(15);
+    int last = 1, duringStart = 0;
+    for (int round = 0; round < rounds; ++round) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            eng::LogCapture quiet;
             eng::Prefs p(dir);
-            for (int i = 2;; ++i) p.set("playTime", i);
+            for (int v = p.get("playTime");;) p.set("playTime", ++v);
         }
-        ::usleep(2000 + round * 700);
+        ::usleep(useconds_t(random() % 3000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         eng::LogCapture logs;
         eng::Prefs p(dir);
-        EXPECT_GE(p.get("playTime"), 1) << "round " << round;
-        EXPECT_FALSE(logs.contains("damaged")) << "round " << round;
+        const int v = p.get("playTime");
+        ASSERT_GE(v, last) << "round " << round << " lost saved values";
+        ASSERT_FALSE(logs.contains("damaged") || logs.contains("defaults")) << "round " << round;
+        duringStart += v == last;
+        last = v;
     }
+    std::cout << rounds << " kills survived, " << last - 1 << " saves completed, " << duringStart
+              << " kills before the child's first save\n";
+    RecordProperty("kills", rounds);
 }
 
 TEST(ResourcesTest, ReadsNamedTextAndRefusesPathsOutsideItsFolder) {

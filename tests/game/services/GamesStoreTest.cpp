@@ -40,7 +40,8 @@ TEST_F(GamesStoreTest, KeepsTheBestScoreOfEachLeaderboardAcrossRestarts) {
     GamesStore again(file);
     EXPECT_EQ(again.best("a"), 520);
     EXPECT_EQ(again.best("b"), big);
-    EXPECT_EQ(filesIn(), 1) << "no temporary file is left behind";
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".tmp") << "no temporary file is left behind";
 }
 
 TEST_F(GamesStoreTest, AnAchievementUnlocksOnceAndStaysUnlocked) {
