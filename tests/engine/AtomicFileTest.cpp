@@ -174,6 +174,7 @@ TEST_F(SavedFileTest, AStepThatFailsNeverLosesDataAndASaveReportedAsDoneIsThere)
             }
         }
     }
+    std::cout << "steps failed: " << failed << "\n";
     RecordProperty("failed", failed);
 }
 

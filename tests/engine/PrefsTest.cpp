@@ -76,37 +76,48 @@ TEST_F(PrefsTest, GarbageWithoutFallbackStartsFromDefaults) {
     }
 }
 
-// A child saves as fast as it can from its start on and is killed at a random moment, again and
-// again; every next start must read the value it last saved or the one it was saving. OCTO_KILLS sets
-// the number of kills (a thousand by default, which takes a few seconds).
-TEST_F(PrefsTest, SavedValuesSurviveAThousandKillsAtRandomMomentsOfSaving) {
+// A child saves as fast as it can and is killed at a random moment, again and again: one kill in four
+// lands anywhere from its start on (the start-up's own recovery included), the others once it has
+// started saving. Every next start must read the value last saved or the one being saved. OCTO_KILLS
+// sets the number of kills: 200 by default, a few seconds; the long runs take thousands.
+TEST_F(PrefsTest, SavedValuesSurviveKillsAtRandomMomentsOfSaving) {
     const char* env = std::getenv("OCTO_KILLS");
-    const int rounds = env ? std::atoi(env) : 1000;
+    const int rounds = env ? std::atoi(env) : 200;
     { eng::Prefs(dir).set("playTime", 1); }
     std::mt19937 random(15);
-    int last = 1, duringStart = 0;
+    int last = 1, whileSaving = 0;
     for (int round = 0; round < rounds; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             eng::LogCapture quiet;
             eng::Prefs p(dir);
-            for (int v = p.get("playTime");;) p.set("playTime", ++v);
+            int v = p.get("playTime");
+            p.set("playTime", ++v);
+            (void)!::write(ready[1], "s", 1);
+            for (;;) p.set("playTime", ++v);
         }
+        ::close(ready[1]);
+        char c;
+        const bool waited = round % 4 != 0 && ::read(ready[0], &c, 1) == 1;
+        whileSaving += waited;
         ::usleep(useconds_t(random() % 3000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(ready[0]);
         eng::LogCapture logs;
         eng::Prefs p(dir);
         const int v = p.get("playTime");
-        ASSERT_GE(v, last) << "round " << round << " lost saved values";
+        ASSERT_GE(v, last + (waited ? 1 : 0)) << "round " << round << " lost saved values";
         ASSERT_FALSE(logs.contains("damaged") || logs.contains("defaults")) << "round " << round;
-        duringStart += v == last;
         last = v;
     }
-    std::cout << rounds << " kills survived, " << last - 1 << " saves completed, " << duringStart
-              << " kills before the child's first save\n";
+    std::cout << rounds << " kills survived (" << whileSaving << " while saving), " << last - 1
+              << " saves completed\n";
     RecordProperty("kills", rounds);
 }
 
