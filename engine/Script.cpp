@@ -134,8 +134,9 @@ void Script::beforeFrame(Runtime& rt, InputState& in) {
                 bad("unknown key " + a[0]);
         } else if (line.verb == "resize") {
             float w = 0, h = 0;
-            if (a.size() != 2 || !number(a[0], w) || !number(a[1], h) || w < 16 || h < 16 || w > 8192 ||
-                h > 8192) {
+            // Written so that NaN fails too.
+            if (a.size() != 2 || !number(a[0], w) || !number(a[1], h) ||
+                !(w >= 16 && h >= 16 && w <= 8192 && h <= 8192)) {
                 bad("resize needs W H, from 16 to 8192 pixels");
                 continue;
             }

@@ -194,8 +194,15 @@ private:
             script({{0, std::string("key ") + keys[pick(5)]}});
         } else if (roll < 0.85) {
             idle_ = int(pick(90));
-        } else if (roll < 0.93 && cm && !cm->gameEnd) {
+        } else if (roll < 0.91 && cm && !cm->gameEnd) {
             steerToTheEnd();
+        } else if (roll < 0.93) {
+            // The window reshaped (kept small, as the frames are drawn) or the game sent away and back.
+            if (chance(0.5))
+                script({{0, "resize " + std::to_string(120 + pick(200)) + " " +
+                                std::to_string(200 + pick(240))}});
+            else
+                script({{0, "background"}, {uniform(0.02, 1.0), "foreground"}});
         } else {
             shuffleServices();
             idle_ = int(pick(10));
