@@ -65,8 +65,8 @@ eng::Task ClassicManager::gameOverMotion() {
         showObject(gameOverObj, true);
     }
     gameEnd = true;
-    // A pause opened while the board was vanishing gives way to the offer or the result: the panel
-    // shows one content at a time.
+    // A pause opened while the losing placement was still running gives way to the offer or the
+    // result: the panel shows one content at a time.
     isPause = false;
     showObject(pauseObj, false);
     invoke("showGameOverPanel", 0.1);
