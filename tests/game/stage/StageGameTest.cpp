@@ -2,6 +2,7 @@
 // and what the dump, the log and the sound player show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -119,6 +120,37 @@ TEST_F(StageGame, TwoLinesAtOnceCountTheLinesTwiceAndTheDoubleOnce) {
     EXPECT_EQ(d["missions"][0]["count"], 3);
     EXPECT_EQ(d["missions"][1]["count"], 2);
     EXPECT_EQ(d["state"], 0);
+}
+
+TEST_F(StageGame, CountedColourCellsFlyToTheirSlotUntilTheMissionIsDone) {
+    assets.level(11, levelText("", {"13_2", "2_9"}, {"30,30,30,30,10,10,10,0,"}));
+    start(11);
+    skipPreview();
+    game->deal(7, 7, 7);
+    game->start(game->dropLines(0, 7, 0));
+    int most = 0;
+    eng::Vec3 landed;
+    for (int frame = 0; frame < 90; ++frame) {
+        game->rt().frame();
+        int flying = 0;
+        game->rt().forEachObject([&](eng::Object& o) {
+            if (o.name != "flyIcon" || o.destroyed()) return;
+            ++flying;
+            landed = o.position;
+        });
+        most = std::max(most, flying);
+    }
+    game->finish();
+    EXPECT_EQ(most, 2) << "only the cells that still count fly";
+    const eng::Vec3 slot = lm().mission->m1->position;
+    EXPECT_FLOAT_EQ(landed.x, slot.x);
+    EXPECT_FLOAT_EQ(landed.y, slot.y + 480);
+    bool left = false;
+    game->rt().forEachObject([&](eng::Object& o) { left = left || (o.name == "flyIcon" && !o.destroyed()); });
+    EXPECT_FALSE(left) << "the icons remove themselves";
+    Json d = dump();
+    EXPECT_EQ(d["missions"][0]["count"], 0);
+    EXPECT_FLOAT_EQ(lm().mission->missionImg_1->color.r, 0.5f) << "done: grey";
 }
 
 TEST_F(StageGame, WinInTheMiddleOfTheClearingStopsPickUpsAndOpensTheClearedPanelASecondLater) {
