@@ -205,8 +205,9 @@ void buildClearContent(GameScreen& screen, LevelManager& lm) {
 }  // namespace
 
 void buildLevel(eng::Runtime& rt) {
-    auto& lm = rt.createRoot(names::levelManager).add<LevelManager>();
-    GameScreen screen = buildGameScreen(rt, lm);
+    const auto start = startScreen<LevelManager>(rt, names::levelManager, "gameUi");
+    LevelManager& lm = start.controller;
+    GameScreen screen = buildGameScreen(rt, lm, start.root, start.ui);
     arrangeHeader(rt, screen, lm);
     buildMissionBar(screen.ui, lm);
     buildPreview(screen.ui, lm);
