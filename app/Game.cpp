@@ -84,7 +84,7 @@ std::string usage() {
            "  --size WxH            window size in pixels (default 540x960)\n"
            "  --seed N              seed the random source\n"
            "  --data-dir DIR        where saved values and service data live\n"
-           "  --screen NAME         the first screen (MORE, MAIN, CLASSIC)\n"
+           "  --screen NAME         the first screen (MORE, MAIN, CLASSIC, LEVEL)\n"
            "  --installed ID,...    the maker's games the more-games screen finds installed\n"
            "  --platform android|desktop  what the platform checks answer\n"
            "  --script FILE         timed input and probes\n"

@@ -79,7 +79,13 @@ struct Shot {
     int platform = -1;
     std::function<std::string(int w, int h)> script;  // "%s" stands for the PNG path
     std::vector<std::string> installed = {};          // games the more-games screen finds installed
+    int level = 0;                                    // the stage LEVEL plays
 };
+
+// The stage screens close their preview first (the back key), so the board can be played at once.
+const char* kSkipPreview = "at 0.1 key back\n";
+// Two rows one cell short at x = 7: a vertical domino there completes both.
+const char* kTwoRows = "board 00000000 00000000 00000000 00000000 00000000 00000000 34563450 65436540\n";
 
 std::vector<Shot> shots(const Options& base) {
     auto lossScript = [&base](int w, int h) {
@@ -121,6 +127,43 @@ std::vector<Shot> shots(const Options& base) {
          [](int, int) {
              return std::string("at 0.2 deal 25 8 21\nat 1.2 tap pauseGame\nat 1.8 screenshot %s\n");
          }},
+        {"stage-preview",
+         "LEVEL",
+         -1,
+         [](int, int) { return std::string("at 0.6 screenshot %s\n"); },
+         {},
+         10},
+        {"stage-chains",
+         "LEVEL",
+         -1,
+         [](int, int) { return std::string(kSkipPreview) + "at 0.2 deal 26 3 12\nat 0.9 screenshot %s\n"; },
+         {},
+         10},
+        {"stage-chain-break",
+         "LEVEL",
+         -1,
+         [&base](int w, int h) {
+             return std::string(kSkipPreview) + "at 0.2 deal 7 25 1\n" +
+                    gesture(base, w, h, {7, 25, 1}, 0, 4, 0, 0.8, true) + "at 1.32 screenshot %s\n";
+         },
+         {},
+         5},
+        {"stage-cleared",
+         "LEVEL",
+         -1,
+         [&base](int w, int h) {
+             return std::string(kSkipPreview) + "at 0.2 " + kTwoRows + "at 0.2 deal 20 20 20\n" +
+                    gesture(base, w, h, {20, 20, 20}, 0, 7, 0, 0.8, true) + "at 1.8 " + kTwoRows +
+                    gesture(base, w, h, {20, 20, 20}, 1, 7, 0, 2.0, true) + "at 4.0 screenshot %s\n";
+         },
+         {},
+         4},
+        {"stage-continue",
+         "LEVEL",
+         -1,
+         [=](int w, int h) { return kSkipPreview + lossScript(w, h) + "at 4.6 screenshot %s\n"; },
+         {},
+         10},
     };
 }
 
@@ -150,6 +193,7 @@ int writeShots(const Options& base) {
             Options o = headlessAt(base, w, h, shot.screen, data);
             o.platform = shot.platform;
             o.installed = shot.installed;
+            if (shot.level) o.level = shot.level;
             o.scriptText = fill(shot.script(w, h), path);
             std::stringstream sink;
             o.out = &sink;

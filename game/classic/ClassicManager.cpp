@@ -124,6 +124,7 @@ void ClassicManager::loadLevel() {
 }
 
 void ClassicManager::gameInit() {
+    if (!canBegin()) return;
     // What the last game still had running ends with it.
     stopAll();
     showEndContent({});

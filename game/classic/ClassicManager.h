@@ -133,6 +133,8 @@ protected:
 
     // --- the steps the stage game does its own way
     virtual void onBackKey();
+    // Whether a new game can start at all; when it cannot, nothing of the last game is changed.
+    virtual bool canBegin() { return true; }
     // A new game's own set-up, once the end panel's contents are hidden and before the score is reset.
     virtual void beginGame();
     // The board a game starts on and a continue plays on: empty.

@@ -40,6 +40,17 @@ std::map<std::string, std::shared_ptr<const eng::Clip>> build() {
     add({"clearFlash",
          {{Prop::Scale, {{0, 0.5f}, {0.3f, 1.5f, Curve::EaseOut}}},
           {Prop::Alpha, {{0, 0.75f}, {0.3f, 0, Curve::EaseIn}}}}});
+    // A mission slot counts: a short bounce.
+    add({"MissionAnim",
+         {{Prop::Scale, {{0, 1}, {0.08f, 1.28f, Curve::EaseOut}, {0.26f, 1, Curve::Smooth}}}}});
+    // The mission preview pops in over the board, and sinks away.
+    add({"PreviewInAnim",
+         {{Prop::Scale, {{0, 0.7f}, {0.2f, 1.04f, Curve::EaseOut}, {0.3f, 1, Curve::Smooth}}},
+          {Prop::Alpha, {{0, 0}, {0.15f, 1, Curve::EaseOut}}}}});
+    add({"PreviewOutAnim",
+         {{Prop::Scale, {{0, 1}, {0.3f, 0.86f, Curve::EaseIn}}},
+          {Prop::OffsetY, {{0, 0}, {0.3f, -40, Curve::EaseIn}}},
+          {Prop::Alpha, {{0, 1}, {0.3f, 0, Curve::EaseIn}}}}});
     return clips;
 }
 

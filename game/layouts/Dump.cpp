@@ -11,6 +11,8 @@
 #include "game/layouts/Screens.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
+#include "game/stage/LevelManager.h"
+#include "game/stage/MissionManager.h"
 
 namespace layouts {
 
@@ -64,6 +66,28 @@ void dumpController(const ClassicManager& cm, nlohmann::json& j) {
                   {"gameOver", shown(cm.gameOverObj)}};
 }
 
+void dumpStage(const LevelManager& lm, nlohmann::json& j) {
+    j["level"] = Vars::level;
+    j["panel"]["clear"] = shown(lm.clearObj);
+    j["preview"] = shown(lm.missionPreveiwPanel);
+    j["blockList"] = Vars::blockList;
+    nlohmann::json slots = nlohmann::json::array();
+    if (const MissionManager* bar = lm.mission.get()) {
+        const level::Missions missions = bar->missions();
+        const eng::Ref<eng::Object> at[4] = {bar->m1, bar->m2, bar->m3, bar->m4};
+        const eng::Ref<eng::Sprite> icon[4] = {bar->missionImg_1, bar->missionImg_2, bar->missionImg_3,
+                                               bar->missionImg_4};
+        for (size_t k = 0; k < 4; ++k) {
+            const eng::Vec3 p = at[k] ? at[k]->position : eng::Vec3{};
+            slots.push_back({{"num", missions[k].num},
+                             {"count", missions[k].count},
+                             {"shown", icon[k] && icon[k]->object().activeSelf()},
+                             {"pos", {eng::jsonNumber(p.x), eng::jsonNumber(p.y), eng::jsonNumber(p.z)}}});
+        }
+    }
+    j["missions"] = slots;
+}
+
 void installDumpProviders(eng::Runtime& runtime) {
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
         if (runtime.screenName() != names::classicScreen) return;
@@ -71,6 +95,13 @@ void installDumpProviders(eng::Runtime& runtime) {
         if (!cm) return;
         dumpController(*cm, j);
         j["best"] = Vars::classicBestScore;
+    });
+    runtime.addDumpProvider([&runtime](nlohmann::json& j) {
+        if (runtime.screenName() != names::levelScreen) return;
+        const LevelManager* lm = runtime.find<LevelManager>(names::levelManager);
+        if (!lm) return;
+        dumpController(*lm, j);
+        dumpStage(*lm, j);
     });
     installMenuDump(runtime);
 }

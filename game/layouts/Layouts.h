@@ -11,6 +11,7 @@ namespace layouts {
 void buildMore(eng::Runtime& runtime);
 void buildMain(eng::Runtime& runtime);
 void buildClassic(eng::Runtime& runtime);
+void buildLevel(eng::Runtime& runtime);
 
 // The dump keys of the menu screens ("MAIN", "MORE").
 void installMenuDump(eng::Runtime& runtime);

@@ -31,10 +31,11 @@ struct Screen {
 };
 
 // The screen list, in order.
-constexpr std::array<Screen, 3> kScreens{{
+constexpr std::array<Screen, 4> kScreens{{
     {names::moreScreen, buildMore, FirstStart::None},
     {names::mainScreen, buildMain, FirstStart::AdvertisingFirst},
     {names::classicScreen, buildClassic, FirstStart::SavedValuesFirst},
+    {names::levelScreen, buildLevel, FirstStart::SavedValuesFirst},
 }};
 
 // The sound cue table lives from the first screen on; every screen makes sure it is there.

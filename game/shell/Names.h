@@ -9,6 +9,7 @@ namespace names {
 inline constexpr const char* moreScreen = "MORE";
 inline constexpr const char* mainScreen = "MAIN";
 inline constexpr const char* classicScreen = "CLASSIC";
+inline constexpr const char* levelScreen = "LEVEL";
 
 // The objects that carry the screens' controllers.
 inline constexpr const char* mainManager = "MainManager";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -74,6 +75,12 @@ struct Start {
     int platform = -1;  // -1 the real one, 0 desktop, 1 android
     std::vector<std::pair<std::string, int>> saved;
     std::vector<std::string> installed;  // the maker's games the more-games screen finds installed
+    // The stage game: the stage LEVEL opens on, test mode with its server, and an assets folder of the
+    // test's own (empty: the game's).
+    std::optional<int> level;
+    bool test = false;
+    std::string levelUrl;
+    std::string assets;
 
     Start& on(const std::string& name) {
         screen = name;
@@ -104,6 +111,20 @@ struct Start {
         saved.emplace_back(key, value);
         return *this;
     }
+    Start& stage(int n) {
+        screen = names::levelScreen;
+        level = n;
+        return *this;
+    }
+    Start& assetsAt(const std::string& dir) {
+        assets = dir;
+        return *this;
+    }
+    Start& testMode(const std::string& url) {
+        test = true;
+        levelUrl = url;
+        return *this;
+    }
 };
 
 inline app::Options headlessOptions(const Start& start, const std::string& dataDir) {
@@ -116,6 +137,10 @@ inline app::Options headlessOptions(const Start& start, const std::string& dataD
     o.seed = start.seed;
     o.platform = start.platform;
     o.installed = start.installed;
+    o.level = start.level;
+    o.test = start.test;
+    o.levelUrl = start.levelUrl;
+    o.assetsDir = start.assets;
     return o;
 }
 
@@ -158,7 +183,13 @@ public:
     Game& operator=(const Game&) = delete;
 
     eng::Runtime& rt() { return game_->runtime(); }
-    ClassicManager& cm() { return *rt().find<ClassicManager>(names::classicManager); }
+    // The game controller of the screen, the stage's or the classic one.
+    ClassicManager& cm() {
+        for (const char* name : names::gameControllers)
+            if (auto* c = rt().find<ClassicManager>(name)) return *c;
+        ADD_FAILURE() << "no game on this screen";
+        return *rt().find<ClassicManager>(names::classicManager);
+    }
     BLOCK& piece(int slot) { return *cm().pieces()[size_t(slot)]; }
     CUBE& cell(int x, int y) { return *cm().grid.cubes[size_t(x)][size_t(y)]; }
     double now() { return rt().time(); }

@@ -45,13 +45,19 @@ protected:
         auto* r = rt.find<SetUpRecorder>("LevelManager");
         return r ? r->inits : -1;
     }
-    // Frames (with a breath of wall time each, for the loopback server) until `seconds` of game time.
-    void run(double seconds) {
+    // Frames, with a breath of wall time each for the loopback server, until `done` or `seconds` of
+    // game time; a busy machine gets up to ten seconds of wall time.
+    template <class F>
+    void runUntil(F&& done, double seconds) {
         const double end = rt.time() + seconds;
-        while (rt.time() + 1e-6 < end) {
+        const auto wall = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && rt.time() + 1e-6 < end && std::chrono::steady_clock::now() < wall) {
             rt.frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    }
+    void run(double seconds) {
+        runUntil([] { return false; }, seconds);
     }
 };
 
@@ -111,7 +117,7 @@ protected:
     void SetUp() override {
         LevelsLoad::SetUp();
         Vars::isTest = true;
-        levels().timeLimit = 2;
+        levels().timeLimit = 100;
         levels().sizeLimit = 4096;
     }
     void serve(const std::string& base) { Levels::serverURL = base; }
@@ -132,7 +138,7 @@ TEST_F(LevelsDownload, AGoodFileSetsUpTheStageLater) {
     levels().Load(12);
     EXPECT_EQ(inits(), 0) << "the download finishes later";
     EXPECT_EQ(levels().dataURL, server.base());
-    run(1);
+    runUntil([&] { return inits() > 0; }, 50);
     EXPECT_EQ(inits(), 1);
     EXPECT_EQ(levels().cubes[1][7], 20);
 }
@@ -154,8 +160,10 @@ TEST_P(LevelsDownloadFault, LeavesTheStageUnsetAndSaysWhy) {
         server.emplace(c.reply);
         serve(server->base());
     }
+    levels().timeLimit = 2;
     levels().Load(12);
-    run(3);
+    runUntil([&] { return rt.http().pending() == 0; }, 3);
+    run(0.1);
     EXPECT_EQ(inits(), 0);
     EXPECT_FALSE(levels().complete);
     bool found = false;
@@ -193,7 +201,7 @@ TEST_F(LevelsDownload, ANewerLoadDropsTheDownloadStillUnderWay) {
     test::LoopbackServer good(test::LoopbackServer::response("200 OK", kGoodFile));
     serve(good.base());
     levels().Load(13);
-    run(1);
+    runUntil([&] { return inits() > 0; }, 50);
     EXPECT_EQ(inits(), 1) << "only the newer stage is set up";
     EXPECT_TRUE(log.contains("stage 12: download dropped for a newer load"));
 }

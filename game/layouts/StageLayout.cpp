@@ -1,0 +1,218 @@
+#include <string>
+
+#include "engine/Animation.h"
+#include "engine/Input.h"
+#include "engine/Runtime.h"
+#include "game/board/Geometry.h"
+#include "game/classic/ClearEffect.h"
+#include "game/layouts/Clips.h"
+#include "game/layouts/Depths.h"
+#include "game/layouts/GameScreen.h"
+#include "game/layouts/Layouts.h"
+#include "game/shell/Names.h"
+#include "game/stage/LevelManager.h"
+#include "game/stage/MissionManager.h"
+#include "game/stage/Panel_missionPreview.h"
+#include "game/stage/breakChine.h"
+#include "game/ui/Kit.h"
+
+namespace layouts {
+
+namespace {
+
+using ui::label;
+using ui::node;
+using ui::sprite;
+namespace colour = ui::colour;
+
+// The mission bar stands this far above the board's own space: a flying icon starts at a cell's
+// position and lands at its slot's position raised by this much.
+constexpr float kBarY = 480;
+// Where the stage's figures sit in the bar's row.
+constexpr float kPauseX = -300;
+constexpr float kFiguresX = 292;
+// The title of each end-panel content, under the level.
+constexpr float kContentTitleY = 96;
+
+eng::Template flyingIconTemplate() {
+    return {"flyIcon", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("block_1");
+                s.width = s.height = 80;
+                s.depth = depth::effect + 2;
+                o.scale = {0.55f, 0.55f, 1};
+                // Gone once it has reached its slot.
+                o.add<ClearEffect>();
+            }};
+}
+
+eng::Template chainEffectTemplate() {
+    return {"chainEffect", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("chain01_01");
+                s.width = s.height = 100;
+                s.depth = depth::effect + 1;
+                o.add<breakChine>().img = eng::refOf(s);
+            }};
+}
+
+// One slot: its icon, with the count under it. `bounce` gives it the clip of a counted step.
+void buildSlot(eng::Object& parent, MissionSlots& slots, int k, float y, float textSize, int depth,
+               bool bounce) {
+    eng::Object& m = node(parent, "m" + std::to_string(k), {0, y, 0});
+    if (bounce) m.add<eng::Animation>().addClip(clip("MissionAnim"));
+    const std::string n = std::to_string(k);
+    eng::Sprite& icon = sprite(m, "missionImg_" + n, "m_2", {}, depth, {64, 64});
+    eng::Label& count = label(m, "missionCountTxt_" + n, "0", {0, -0.9f * textSize - 10, 0}, textSize,
+                              eng::Font::Bold, colour::text, depth);
+    const eng::Ref<eng::Object> at = m.ref();
+    const eng::Ref<eng::Sprite> img = eng::refOf(icon);
+    const eng::Ref<eng::Label> txt = eng::refOf(count);
+    switch (k) {
+        case 1:
+            slots.m1 = at, slots.missionImg_1 = img, slots.missionCountTxt_1 = txt;
+            break;
+        case 2:
+            slots.m2 = at, slots.missionImg_2 = img, slots.missionCountTxt_2 = txt;
+            break;
+        case 3:
+            slots.m3 = at, slots.missionImg_3 = img, slots.missionCountTxt_3 = txt;
+            break;
+        default:
+            slots.m4 = at, slots.missionImg_4 = img, slots.missionCountTxt_4 = txt;
+            break;
+    }
+}
+
+// The separator after a leading score mission hangs on slot 1, halfway to slot 2.
+void buildSeparator(MissionSlots& slots, float height, float y, int depth) {
+    eng::Sprite& line = sprite(*slots.m1, "line", "white", {70, y, 0}, depth, {4, height});
+    line.color = colour::muted;
+    line.alpha = 0.6f;
+    line.object().setActive(false);
+    slots.line = eng::refOf(line);
+}
+
+void buildMissionBar(eng::Object& ui, LevelManager& lm) {
+    eng::Object& bar = node(ui, "mission", {0, kBarY, 0});
+    auto& bm = bar.add<MissionManager>();
+    for (int k = 1; k <= 4; ++k) buildSlot(bar, bm, k, 12, 34, depth::label, true);
+    buildSeparator(bm, 92, -14, depth::label);
+    eng::Object& effects = node(ui, "effectPanel");
+    bm.effectPanel = effects.ref();
+    bm.effectTemplate = flyingIconTemplate();
+    bm.manager = eng::refOf(lm);
+    lm.mission = eng::refOf(bm);
+    lm.effectPanel = effects.ref();
+    lm.chainEffect = chainEffectTemplate();
+}
+
+// The top bar of the stage: the pause button, the level and the score. Where the screen leaves room
+// above the mission bar they stand in a row of their own, the level in the middle; otherwise they
+// share the bar's row, the level and the score on the right.
+void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
+    const float top = 640 / interfaceScale();
+    const float barTop = kBarY + 60;
+    const bool ownRow = !rt.isAndroid() && top - barTop >= 150;
+    eng::Object* pause = screen.header.child("pauseGame");
+    eng::Object* caption = screen.header.child("scoreCaption");
+    auto place = [](eng::Object* o, eng::Vec3 at, float size) {
+        if (!o) return;
+        o->position = at;
+        if (auto* l = o->get<eng::Label>()) l->fontSize = size;
+    };
+    eng::Object& levelCaption = label(screen.header, "levelCaption", "LEVEL", {}, 20, eng::Font::SemiBold,
+                                      colour::muted, depth::label)
+                                    .object();
+    lm.levelTxt = eng::refOf(
+        label(screen.header, "levelTxt", "0", {}, 46, eng::Font::Bold, colour::gold, depth::label));
+    eng::Object* score = lm.scoreTxt ? &lm.scoreTxt->object() : nullptr;
+    if (ownRow) {
+        screen.header.position.y = (top + barTop) / 2;
+        place(&levelCaption, {0, 44, 0}, 24);
+        place(&lm.levelTxt->object(), {0, -2, 0}, 72);
+        place(caption, {kFiguresX - 4, 36, 0}, 22);
+        place(score, {kFiguresX - 4, -8, 0}, 52);
+        return;
+    }
+    screen.header.position.y = kBarY;
+    if (pause) {
+        pause->position = {kPauseX, 0, 0};
+        pause->scale = {0.7f, 0.7f, 1};
+    }
+    place(&levelCaption, {kFiguresX, 62, 0}, 20);
+    place(&lm.levelTxt->object(), {kFiguresX, 24, 0}, 46);
+    place(score, {kFiguresX, -30, 0}, 46);
+    place(caption, {kFiguresX, -74, 0}, 20);
+}
+
+void buildPreview(eng::Object& ui, LevelManager& lm) {
+    eng::Object& panel = node(ui, "missionPreveiwPanel", {0, BoardGeometry::centreY + 20, 0});
+    auto& root = panel.add<eng::Sprite>();  // carries the clips' alpha down to everything below
+    root.depth = depth::panel;
+    auto& anim = panel.add<eng::Animation>();
+    anim.addClip(clip("PreviewInAnim"));
+    anim.addClip(clip("PreviewOutAnim"));
+    auto& preview = panel.add<Panel_missionPreview>();
+
+    // The preview covers the board and the pieces while it is up: a tap anywhere closes it early, so
+    // no piece is dropped on a board the player cannot see.
+    eng::Object& veil = node(panel, "skipPreview");
+    auto& veilArea = veil.add<eng::Sprite>();
+    veilArea.width = veilArea.height = 2400;
+    veilArea.depth = depth::panel;
+    veil.add<eng::BoxCollider>().size = {2400, 2400};
+    veil.add<eng::Button>().onClick = eng::Call{lm.object().ref(), "skipPreview", {}};
+
+    eng::Sprite& dim = sprite(panel, "dim", "panel_dim", {}, depth::panel, {2400, 2400});
+    dim.color = eng::Color::rgb(0x000000);
+    dim.alpha = 0.45f;
+    sprite(panel, "card", "panel", {}, depth::panel, {640, 440});
+    preview.stageTxt = eng::refOf(
+        label(panel, "stageTxt", "LEVEL 1", {0, 128, 0}, 64, eng::Font::Bold, colour::text, depth::content));
+    label(panel, "missionsCaption", "MISSIONS", {0, 62, 0}, 26, eng::Font::SemiBold, colour::muted,
+          depth::content);
+    for (int k = 1; k <= 4; ++k) buildSlot(panel, preview, k, -26, 40, depth::content, false);
+    buildSeparator(preview, 112, -46, depth::content);
+    lm.missionPreveiwPanel = panel.ref();
+}
+
+// The end panel's title, and a title over each content the stage shows. The stage's card has no
+// score lines, so it is shorter than the classic one, its buttons where they are.
+void buildEndTitles(GameScreen& screen, LevelManager& lm) {
+    if (eng::Object* back = screen.card.child("cardBack")) {
+        back->position.y = -40;
+        if (auto* s = back->get<eng::Sprite>()) s->height = 600;
+    }
+    lm.gameEndLevelTxt = eng::refOf(label(screen.card, "gameEndLevelTxt", "LEVEL 1", {0, 204, 0}, 52,
+                                          eng::Font::Bold, colour::muted, depth::content));
+    auto title = [](const eng::Ref<eng::Object>& content, const char* name) {
+        if (content) sprite(*content, "title", name, {0, kContentTitleY, 0}, depth::content);
+    };
+    title(lm.pauseObj, "txt_pause");
+    title(lm.continueObj, "txt_gameover");
+    title(lm.gameOverObj, "txt_gameover");
+}
+
+void buildClearContent(GameScreen& screen, LevelManager& lm) {
+    lm.clearObj = endContent(screen.card, lm.object(), "clearObj",
+                             {{"next", "ic_play", "NEXT", {0, -128, 0}, 400},
+                              {"replay", "ic_replay", nullptr, {-90, -268, 0}, 0.9f},
+                              {"goHome", "ic_home", nullptr, {90, -268, 0}, 0.9f}});
+    sprite(*lm.clearObj, "title", "txt_clear", {0, kContentTitleY, 0}, depth::content);
+    // The next-stage button goes by its own name.
+    if (eng::Object* next = lm.clearObj->child("next")) next->name = "nextBtn";
+}
+
+}  // namespace
+
+void buildLevel(eng::Runtime& rt) {
+    const auto start = startScreen<LevelManager>(rt, names::levelManager, "gameUi");
+    LevelManager& lm = start.controller;
+    GameScreen screen = buildGameScreen(rt, lm, start.root, start.ui);
+    arrangeHeader(rt, screen, lm);
+    buildMissionBar(screen.ui, lm);
+    buildPreview(screen.ui, lm);
+    buildEndTitles(screen, lm);
+    buildClearContent(screen, lm);
+}
+
+}  // namespace layouts

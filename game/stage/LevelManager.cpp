@@ -1,0 +1,224 @@
+#include "game/stage/LevelManager.h"
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "game/board/CUBE.h"
+#include "game/services/AdMobManager.h"
+#include "game/shell/AudioManager.h"
+#include "game/shell/Vars.h"
+#include "game/stage/Levels.h"
+#include "game/stage/MissionManager.h"
+#include "game/stage/StageRules.h"
+
+namespace {
+// A screen opened without a chosen stage plays this one.
+constexpr int kDefaultLevel = 185;
+constexpr double kPreviewTime = 2;
+
+AdMobManager* ads() {
+    return AdMobManager::Instance();
+}
+}  // namespace
+
+void LevelManager::start() {
+    if (missionPreveiwPanel) missionPreveiwPanel->setActive(false);
+    ClassicManager::start();
+}
+
+// ---------------------------------------------------------------- a stage's games
+
+void LevelManager::loadLevel() {
+    if (Vars::level == 0) Vars::level = kDefaultLevel;
+    clearBoard();
+    setText(levelTxt, Vars::level);
+    if (gameEndLevelTxt) gameEndLevelTxt->text = "LEVEL " + std::to_string(Vars::level);
+    if (Levels* levels = Levels::Instance()) levels->Load(Vars::level);
+}
+
+std::optional<std::string> LevelManager::unplayable() {
+    Levels* levels = Levels::Instance();
+    if (!levels || !levels->complete) return "its level file was not read";
+    std::vector<int> shapes;
+    if (auto fault = level::allowedShapes(levels->removeBlock, shapes)) return fault;
+    // A deal is drawn again while its three pieces are equal: with one shape that never ends.
+    if (!level::dealable(shapes)) return "\"remove\" leaves fewer than two different shapes";
+    level::Missions missions;
+    if (auto fault = level::readMissions(levels->mission, missions)) return fault;
+    return std::nullopt;
+}
+
+bool LevelManager::canBegin() {
+    if (std::optional<std::string> fault = unplayable()) {
+        eng::log("stage " + std::to_string(Vars::level) + " not set up: " + *fault);
+        return false;
+    }
+    return true;
+}
+
+void LevelManager::beginGame() {
+    if (Levels* levels = Levels::Instance()) eng::log(levels->removeBlock.dump());
+    setMission();
+}
+
+void LevelManager::setMission() {
+    if (Levels* levels = Levels::Instance()) level::allowedShapes(levels->removeBlock, Vars::blockList);
+    if (mission) mission->setMission();
+    isShowPreview = true;
+    if (missionPreveiwPanel) {
+        missionPreveiwPanel->setActive(true);
+        missionPreveiwPanel->call("setMission");
+    }
+    invoke("hidePreview", kPreviewTime);
+}
+
+std::vector<int> LevelManager::shapePool() const {
+    return Vars::blockList;
+}
+
+void LevelManager::startBoard() {
+    const Levels* levels = Levels::Instance();
+    for (int x = 0; x < G::rows; ++x) {
+        for (int y = 0; y < G::cols; ++y) {
+            const int code = levels ? levels->cubes[size_t(x)][size_t(y)] : 0;
+            // A pre-filled cell holds 1 whatever colour it shows.
+            grid.nums[x][y] = code >= 10 ? 1 : 0;
+            CUBE* view = cubeAt(x, y);
+            if (!view) continue;
+            if (code >= 10) {
+                view->show(level::colourOf(code));
+            } else {
+                view->hide();
+            }
+            view->setLock(level::chainsOf(code));
+        }
+    }
+}
+
+void LevelManager::hidePreview() {
+    isShowPreview = false;
+    if (missionPreveiwPanel) missionPreveiwPanel->call("close");
+}
+
+void LevelManager::skipPreview() {
+    if (!isShowPreview) return;
+    cancelInvoke();
+    hidePreview();
+}
+
+void LevelManager::onBackKey() {
+    if (isShowPreview) {
+        skipPreview();
+        return;
+    }
+    ClassicManager::onBackKey();
+}
+
+// ---------------------------------------------------------------- counting
+
+void LevelManager::onScoreSettled() {
+    if (mission) mission->checkMission(stage::kScore, score, nullptr);
+}
+
+void LevelManager::onLinesCompleted(int lines) {
+    if (mission) mission->checkMission(stage::kLines, lines, nullptr);
+    score += Rules::lineBonus(lines);
+    if (const int multi = stage::multiLineMission(lines); multi && mission)
+        mission->checkMission(multi, 1, nullptr);
+}
+
+void LevelManager::clearCell(int a, int b) {
+    CUBE* view = cubeAt(a, b);
+    if (view && stage::clearEntry(view->lockNum) == stage::Clearing::BreaksChain) {
+        breakChain(*view);
+        return;
+    }
+    if (view && mission) mission->checkMission(stage::kColour + view->blockNum, 1, &view->object());
+    emptyCell(a, b);
+}
+
+void LevelManager::breakChain(CUBE& view) {
+    AudioManager::cue("snd_chain", 0.5f);
+    if (effectPanel && chainEffect) {
+        eng::Object& effect = runtime().instantiate(chainEffect, *effectPanel);
+        effect.position = view.object().position;
+    }
+    view.setLock(view.lockNum - 1);
+}
+
+// ---------------------------------------------------------------- the end of a stage
+
+void LevelManager::clear() {
+    eng::log("clear");
+    state = 1;
+    if (Vars::clearLevel < Vars::level) {
+        Vars::clearLevel = Vars::level;
+        Vars::save("clearLevel", Vars::clearLevel);
+        if (auto* a = ads()) a->sendStage();
+    }
+    gameEnd = true;
+    // A pause open while the last lines cleared gives way to the cleared content.
+    isPause = false;
+    showEndContent(clearObj);
+    if (clearObj)
+        if (eng::Object* nextBtn = clearObj->findInChildren("nextBtn")) {
+            // The last stage has no next one.
+            if (Vars::level <= Vars::maxLevel) {
+                const bool last = Vars::level == Vars::maxLevel;
+                if (auto* s = nextBtn->get<eng::Sprite>()) s->alpha = last ? 0.5f : 1;
+                if (auto* box = nextBtn->get<eng::BoxCollider>()) box->enabled = !last;
+            }
+        }
+    invoke("showGameOverPanel", 1);
+}
+
+const char* LevelManager::panelCue() const {
+    if (state == 3) return "snd_gameOver";
+    if (state == 1) return "snd_clear";
+    return nullptr;
+}
+
+bool LevelManager::interstitialDue() const {
+    return (Vars::level > 50 && Vars::playTime > 1) || Vars::playTime > 2;
+}
+
+void LevelManager::next() {
+    interstitialRule();
+    isContinueOpen = false;
+    Vars::level += 1;
+    loadLevel();
+}
+
+std::vector<eng::Ref<eng::Object>> LevelManager::endContents() const {
+    std::vector<eng::Ref<eng::Object>> contents = ClassicManager::endContents();
+    contents.push_back(clearObj);
+    return contents;
+}
+
+void LevelManager::goHome() {
+    AudioManager::cue("snd_btn", 1);
+    ClassicManager::goHome();
+}
+
+void LevelManager::showRewardAds() {
+    AudioManager::cue("snd_btn", 1);
+    if (auto* a = ads()) a->rewardVideoShow();
+}
+
+void LevelManager::closeContinue() {
+    AudioManager::cue("snd_btn", 1);
+    AudioManager::cue("snd_gameOver", 1);
+    ClassicManager::closeContinue();
+}
+
+const eng::MethodTable* LevelManager::methods() const {
+    static const eng::MethodTable table{classicMethods(),
+                                        {
+                                            eng::method("gameInit", &LevelManager::gameInit),
+                                            eng::method("hidePreview", &LevelManager::hidePreview),
+                                            eng::method("skipPreview", &LevelManager::skipPreview),
+                                            eng::method("next", &LevelManager::next),
+                                        }};
+    return &table;
+}

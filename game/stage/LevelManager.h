@@ -1,0 +1,66 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "game/classic/ClassicManager.h"
+
+class MissionManager;
+
+// The controller of the stage game, on the object named "LevelManager": the classic game played on a
+// stage's prepared board, with pre-filled and chained cells, the stage's allowed shapes and up to four
+// missions. The stage is won the moment the last mission is done. Only what differs from the classic
+// game is written here.
+class LevelManager : public ClassicManager {
+public:
+    // --- set in the screen layout
+    eng::Ref<eng::Object> missionPreveiwPanel;
+    eng::Template chainEffect;  // one object carrying a breakChine
+    eng::Ref<eng::Object> effectPanel;
+    eng::Ref<eng::Label> levelTxt;
+    eng::Ref<eng::Label> gameEndLevelTxt;
+    eng::Ref<MissionManager> mission;
+    eng::Ref<eng::Object> clearObj;  // the end panel's cleared content, with its "nextBtn"
+
+    bool isShowPreview = false;
+
+    void start() override;
+    const eng::MethodTable* methods() const override;
+
+    void loadLevel() override;
+    void setMission();
+    void hidePreview();
+    // The back key during the preview, and a tap on it: the preview closes at once.
+    void skipPreview();
+    void clear();
+    void next();
+    void goHome() override;
+    void showRewardAds() override;
+    void closeContinue() override;
+
+    // Why the level held by the loader cannot be set up, or nothing when it can.
+    static std::optional<std::string> unplayable();
+
+protected:
+    void onBackKey() override;
+    bool canBegin() override;
+    void beginGame() override;
+    void startBoard() override;
+    std::vector<int> shapePool() const override;
+    void onDeal() override {}
+    void afterDeal() override {}
+    std::vector<eng::Ref<eng::Object>> endContents() const override;
+    void onPause() override {}
+    void fillEndPanel(const char*) override {}
+    const char* panelCue() const override;
+    bool interstitialDue() const override;
+    void onPieceScored() override {}
+    void onLinesCompleted(int lines) override;
+    void clearCell(int a, int b) override;
+    void onScoreSettled() override;
+    void reportResult() override {}
+    double vanishInterval() const override { return 0.01; }
+
+private:
+    // The chain of the cell at (a, b) breaks with its effect and its clink.
+    void breakChain(CUBE& view);
+};

@@ -1,0 +1,54 @@
+#include "game/stage/MissionManager.h"
+
+#include "engine/Animation.h"
+#include "engine/Object.h"
+#include "game/board/CUBE.h"
+#include "game/stage/LevelManager.h"
+#include "game/stage/StageRules.h"
+
+namespace {
+// The slots' parent stands this far above the board cells' parent.
+constexpr float kBarAbove = 480;
+constexpr double kFlight = 0.5;
+}  // namespace
+
+std::optional<std::string> MissionManager::setMission() {
+    std::optional<std::string> fault = readMissions();
+    if (fault) return fault;
+    showSlots(stage::barLayout(missions()));
+    return std::nullopt;
+}
+
+void MissionManager::checkMission(int num, int count, eng::Object* obj) {
+    level::Missions slots = missions();
+    const stage::Tally t = stage::count(slots, num, count);
+    setMissions(slots);
+    for (size_t k = 0; k < slots.size(); ++k) {
+        if (!t.matched[k]) continue;
+        Slot s = slot(k);
+        if (num == stage::kScore) {
+            if (s.count == 0) grey(k);
+            continue;
+        }
+        if (t.advanced[k]) {
+            if (num >= 11 && obj && s.m) fly(*obj, *s.m);
+            if (s.m)
+                if (auto* anim = s.m->get<eng::Animation>()) anim->play("MissionAnim");
+        }
+        if (s.count == 0) grey(k);
+        setImg(num, s.img, s.txt, s.count);
+    }
+    if (t.won && manager) manager->clear();
+}
+
+void MissionManager::fly(const eng::Object& cell, const eng::Object& target) {
+    if (!effectPanel || !effectTemplate) return;
+    eng::Runtime& rt = runtime();
+    eng::Object& icon = rt.instantiate(effectTemplate, *effectPanel);
+    const CUBE* view = cell.get<CUBE>();
+    if (auto* sprite = icon.get<eng::Sprite>())
+        sprite->spriteName = "block_" + std::to_string(view ? view->blockNum : 0);
+    const eng::Vec3 to{target.position.x, target.position.y + kBarAbove, target.position.z};
+    icon.position = cell.position;
+    rt.tweens().position(icon, cell.position, to, kFlight, eng::Ease::InOut, rt.time());
+}

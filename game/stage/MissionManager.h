@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/Runtime.h"
+#include "game/stage/MissionSlots.h"
+
+class LevelManager;
+
+// The mission bar of the stage game: shows the stage's missions, counts what the stage controller
+// reports, greys each mission when it is done, and tells the controller the moment the last one is. A
+// counted coloured cell sends a small copy of itself flying to its slot.
+class MissionManager : public MissionSlots {
+public:
+    // --- set in the screen layout
+    eng::Ref<eng::Object> effectPanel;  // where flying icons live: the board cells' own space
+    eng::Template effectTemplate;       // one flying icon, an object with a sprite
+    eng::Ref<LevelManager> manager;
+
+    // Reads the missions and lays the bar out; the fault that stopped it, if any.
+    std::optional<std::string> setMission();
+    // Counts `count` events of mission `num`; `obj` is the cell view whose clearing is counted.
+    void checkMission(int num, int count, eng::Object* obj);
+
+private:
+    void fly(const eng::Object& cell, const eng::Object& target);
+};

@@ -1,0 +1,52 @@
+#pragma once
+// An assets folder of a test's own: the game's fonts, and level files the test writes.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace stagetest {
+
+class StageAssets {
+public:
+    StageAssets() {
+        static int counter = 0;
+        dir_ = (std::filesystem::temp_directory_path() /
+                ("octogrid-stage-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                   .string();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ + "/map");
+        std::filesystem::create_directory_symlink(std::string(OCTO_ASSETS_DIR) + "/fonts", dir_ + "/fonts");
+    }
+    ~StageAssets() { std::filesystem::remove_all(dir_); }
+    StageAssets(const StageAssets&) = delete;
+    StageAssets& operator=(const StageAssets&) = delete;
+
+    const std::string& dir() const { return dir_; }
+    void level(int n, const std::string& text) const {
+        std::ofstream(dir_ + "/map/" + std::to_string(n) + ".txt") << text;
+    }
+
+private:
+    std::string dir_;
+};
+
+// A level file: the removed shapes, four missions, and board lines from the top row down (the rows
+// not given, at the top, stay empty).
+inline std::string levelText(const std::string& remove, const std::vector<std::string>& missions,
+                             const std::vector<std::string>& rows) {
+    std::string text = "{\"remove\":\"" + remove + "\"}\n{";
+    for (size_t k = 0; k < 4; ++k) {
+        if (k) text += ",";
+        text += "\"mission" + std::to_string(k + 1) + "\":\"" + (k < missions.size() ? missions[k] : "0_0") +
+                "\"";
+    }
+    text += "}\n";
+    for (size_t i = rows.size(); i < 8; ++i) text += "0,0,0,0,0,0,0,0,\n";
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
+}
+
+}  // namespace stagetest
