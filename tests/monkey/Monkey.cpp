@@ -329,9 +329,12 @@ private:
                    ", gameEnd " + std::to_string(cm->gameEnd) + ", isPause " + std::to_string(cm->isPause) +
                    ")";
         if (cm->state < 0 || cm->state > 3) return "end-panel state " + std::to_string(cm->state);
-        // On the frame of its load a screen's controller has not started yet: nothing is dealt.
+        // On the frame of its load a screen's controller has not started yet, and a stage whose file
+        // could not be read never starts: nothing is dealt. A deal gives all three pieces a shape.
+        bool dealt = false;
+        for (BLOCK* piece : cm->pieces()) dealt |= piece && piece->type != 0;
         for (BLOCK* piece : cm->pieces())
-            if (piece && !fresh && (piece->type < 1 || piece->type > 35))
+            if (piece && !fresh && dealt && (piece->type < 1 || piece->type > 35))
                 return "a piece of shape " + std::to_string(piece->type);
         if (cm->gameEnd && !lastEnd_) ++figures_.gameOvers;
         if (!cm->gameEnd && lastEnd_ && cm->continueTime > lastContinues_) ++figures_.continues;
