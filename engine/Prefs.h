@@ -19,6 +19,8 @@ public:
     bool deleteAll();
     const std::map<std::string, int>& values() const { return values_; }
     const std::string& path() const { return path_; }
+    // The data folder the values live in; empty when they live in memory only.
+    const std::string& folder() const { return folder_; }
 
 private:
     bool load(const std::string& file, std::map<std::string, int>& out) const;
