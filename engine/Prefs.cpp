@@ -7,7 +7,8 @@
 namespace eng {
 
 Prefs::Prefs(const std::string& folder, Disk& disk)
-    : file_(std::in_place, (std::filesystem::path(folder) / "prefs.json").string(), "saved values", disk) {
+    : folder_(folder),
+      file_(std::in_place, (std::filesystem::path(folder) / "prefs.json").string(), "saved values", disk) {
     auto loaded = file_->load([](const std::string& text) { return parse(text).has_value(); });
     if (!loaded.text.empty()) values_ = *parse(loaded.text);
 }

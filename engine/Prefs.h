@@ -27,10 +27,13 @@ public:
 
     // The values a prefs.json text holds, or nothing when it is not one this class writes.
     static std::optional<std::map<std::string, int>> parse(const std::string& text);
+    // The data folder the values live in; empty when they live in memory only.
+    const std::string& folder() const { return folder_; }
 
 private:
     bool write();
 
+    std::string folder_;
     std::optional<AtomicFile> file_;
     std::map<std::string, int> values_;
 };

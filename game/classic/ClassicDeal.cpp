@@ -7,6 +7,7 @@
 #include "game/shell/Vars.h"
 
 void ClassicManager::randomBlock(int num) {
+    tier_ = num;
     Vars::blockList = Rules::tierShapes(num);
 }
 

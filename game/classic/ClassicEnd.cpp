@@ -61,6 +61,7 @@ eng::Task ClassicManager::gameOverMotion() {
     } else {
         state = 3;
         isContinueOpen = false;
+        discardGame();
         showObject(continueObj, false);
         showObject(gameOverObj, true);
     }
@@ -89,6 +90,7 @@ void ClassicManager::showRewardAds() {
 }
 
 void ClassicManager::closeContinue() {
+    discardGame();  // the offer declined, the game is over
     isContinueOpen = false;
     showObject(continueObj, false);
     showObject(gameOverObj, true);
@@ -104,4 +106,5 @@ void ClassicManager::continueGame() {
     // The offer is gone with the panel.
     isContinueOpen = false;
     AudioManager::cue("snd_gameSet", 1);
+    saveGame();
 }

@@ -67,7 +67,16 @@ void ClassicManager::update() {
 }
 
 void ClassicManager::onApplicationPause(bool paused) {
-    if (paused && !gameEnd && !isPause) pauseGame();
+    if (!paused) return;
+    if (!gameEnd && !isPause) {
+        pauseGame();
+    } else {
+        saveGame();
+    }
+}
+
+void ClassicManager::onApplicationQuit() {
+    saveGame();
 }
 
 void ClassicManager::onBackKey() {
@@ -120,13 +129,17 @@ void ClassicManager::makeBlock() {
 void ClassicManager::loadLevel() {
     clearBoard();
     setText(bestTxt, Vars::classicBestScore);
+    if (restoreGame()) return;
     gameInit();
 }
 
 void ClassicManager::gameInit() {
     if (!canBegin()) return;
-    // What the last game still had running ends with it.
+    // What the last game still had running ends with it, and so does its saved copy.
     stopAll();
+    discardGame();
+    bestAtStart_ = Vars::classicBestScore;
+    tier_ = 1;
     showEndContent({});
     beginGame();
     score = 0;
@@ -167,6 +180,7 @@ void ClassicManager::pauseGame() {
     state = 0;
     showEndContent(pauseObj);
     invoke("showGameOverPanel", 0.1);
+    saveGame();
 }
 
 void ClassicManager::onPause() {
@@ -193,6 +207,7 @@ void ClassicManager::resumeGame() {
 }
 
 void ClassicManager::goHome() {
+    saveGame();  // a game left is waiting when the mode is opened again
     if (auto* a = ads()) a->ShowInterstitialAd();
     runtime().loadScreen(names::mainScreen);
 }

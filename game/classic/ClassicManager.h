@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -14,6 +16,7 @@
 #include "game/board/Index.h"
 #include "game/board/Rules.h"
 #include "game/classic/Finger.h"
+#include "game/classic/SavedGame.h"
 
 class BLOCK;
 class CUBE;
@@ -128,6 +131,18 @@ public:
     // The three offered pieces, in slot order (null where the layout gave none).
     std::array<BLOCK*, 3> pieces() const;
 
+    // --- the game in progress, kept between runs
+    // The game as it stands, with what placements on their way still owe it (cells to clear, points,
+    // a deal): the game as it will be when they end.
+    SavedGame captureGame() const;
+    // Writes it to the data folder (nothing once the game is lost: the last settled game stands).
+    void saveGame();
+    void discardGame();
+    // Picks up the waiting game of this mode, paused; false when there is none (or it was set aside).
+    bool restoreGame();
+    // The window closes: the game is kept.
+    void onApplicationQuit() override;
+
 protected:
     static const eng::MethodTable& classicMethods();
 
@@ -160,6 +175,12 @@ protected:
     virtual void onScoreSettled();
     virtual void reportResult();  // the game is lost
     virtual double vanishInterval() const { return 0.02; }
+    // The saved game's mode ("classic" for the classic controller; empty keeps nothing, so a derived
+    // controller keeps its games only once it says how), and what the stage game keeps beside the
+    // classic fields: it may refuse a saved game that is not its own (another level, a changed file).
+    virtual std::string savedMode() const;
+    virtual void captureDetails(SavedGame& /*game*/) const {}
+    virtual bool restoreDetails(const SavedGame& /*game*/) { return true; }
 
     // The interstitial when it is due, else the top banner.
     void interstitialRule();
@@ -197,6 +218,31 @@ protected:
     };
     // Placement sequences between their drop and their final step.
     int landings_ = 0;
+
+    // What one placement still owes the game between its drop and its end. It lives in the sequence,
+    // like its Landing, and is listed while it does.
+    struct Owed {
+        Rules::Groups groups;  // the clear groups; the first `cleared` of them are done
+        size_t cleared = 0;
+        int points = 0;               // still to be added to the score
+        bool deal = false;            // the new set is still to be dealt
+        eng::Ref<eng::Object> piece;  // the piece, until it is marked used
+    };
+    class Owing {
+    public:
+        explicit Owing(std::list<Owed>& list) : list_(list), it_(list.emplace(list.end())) {}
+        ~Owing() { list_.erase(it_); }
+        Owing(const Owing&) = delete;
+        Owing& operator=(const Owing&) = delete;
+        Owed* operator->() const { return &*it_; }
+
+    private:
+        std::list<Owed>& list_;
+        std::list<Owed>::iterator it_;
+    };
+    std::list<Owed> owed_;
+    int tier_ = 1;         // the dealing tier the pool was last drawn from
+    int bestAtStart_ = 0;  // the best score when this game began
 
 private:
     // The line finder with its own count and centre, so overlapping placements keep theirs apart.

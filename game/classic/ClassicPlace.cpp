@@ -50,6 +50,13 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     int lines = 0;
     eng::Vec3 centre;
     const Rules::Groups groups = findLines(grid.nums, P, lines, centre);
+    // What this placement owes the game until its end, for a save taken on the way.
+    const Owing owing(owed_);
+    owing->groups = groups;
+    owing->points = (pieceObject && pieceObject->get<BLOCK>() ? pieceObject->get<BLOCK>()->score : 0) +
+                    Rules::lineScore(lines);
+    owing->deal = lastOfSet;
+    owing->piece = pieceObject;
 
     // Glide onto the ghost.
     if (eng::Object* piece = pieceObject.get(); piece && previewBlock) {
@@ -70,16 +77,21 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     }
     touchEnable = true;
     if (curBlock == pieceObject) curBlock.reset();
+    owing->points = Rules::lineScore(lines);
+    owing->piece.reset();
     co_await eng::wait(0.1);
 
     corrcetLineCount = lines;
     comboPos = centre;
     if (lastOfSet && parkBlockCount == 3) blockReset();
+    owing->deal = false;
     if (lines > 0) {
         AudioManager::cue("snd_correct");
         onLinesCompleted(lines);
+        owing->points = 10 * lines;
         for (const auto& group : groups) {
             for (const Index& c : group) clearCell(c.row, c.col);
+            ++owing->cleared;
             co_await eng::wait(0.03);
         }
         corrcetLineCount = lines;
@@ -88,8 +100,11 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     }
 
     score += 10 * lines;
+    owing->points = 0;
     setText(scoreTxt, score);
     onScoreSettled();
+    // Settled: kept before the lose test, so a loss is met again after a restart.
+    saveGame();
     // A later drop still on its way will judge the board when its lines are gone.
     if (landings_ == 1) checkLose();
 }

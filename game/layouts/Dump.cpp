@@ -7,6 +7,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/SavedGame.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Screens.h"
 #include "game/shell/Names.h"
@@ -89,6 +90,12 @@ void dumpStage(const LevelManager& lm, nlohmann::json& j) {
 }
 
 void installDumpProviders(eng::Runtime& runtime) {
+    // On every screen: whether a game in progress is waiting to be picked up.
+    runtime.addDumpProvider([&runtime](nlohmann::json& j) {
+        const std::string& folder = runtime.prefs().folder();
+        j["resumable"] =
+            !folder.empty() && (SavedGame::waiting(folder, "classic") || SavedGame::waiting(folder, "stage"));
+    });
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
         if (runtime.screenName() != names::classicScreen) return;
         const ClassicManager* cm = runtime.find<ClassicManager>(names::classicManager);

@@ -81,6 +81,7 @@ struct Start {
     bool test = false;
     std::string levelUrl;
     std::string assets;
+    std::string dataDir;                 // a data folder of the test's own; empty: a fresh one per game
 
     Start& on(const std::string& name) {
         screen = name;
@@ -105,6 +106,11 @@ struct Start {
     }
     Start& install(const std::string& id) {
         installed.push_back(id);
+        return *this;
+    }
+    // Plays on this data folder, so a second game can pick up what the first left.
+    Start& in(const std::string& dir) {
+        dataDir = dir;
         return *this;
     }
     Start& save(const std::string& key, int value) {
@@ -166,10 +172,10 @@ inline std::vector<Json> runScript(const std::string& script, const std::string&
 // and then decide what to script next. Script times are relative to the moment a script is played.
 class Game {
 public:
-    explicit Game(const Start& start = {}) {
+    explicit Game(const Start& start = {}) : folder_(start.dataDir.empty() ? data_.path() : start.dataDir) {
         Vars::reset();
-        for (const auto& [key, value] : start.saved) data_.save(key, value);
-        app::Options o = headlessOptions(start, data_.path());
+        for (const auto& [key, value] : start.saved) eng::Prefs(folder_).set(key, value);
+        app::Options o = headlessOptions(start, folder_);
         o.out = &out_;
         game_ = std::make_unique<app::Game>(o);
         EXPECT_TRUE(game_->ok());
@@ -193,7 +199,7 @@ public:
     BLOCK& piece(int slot) { return *cm().pieces()[size_t(slot)]; }
     CUBE& cell(int x, int y) { return *cm().grid.cubes[size_t(x)][size_t(y)]; }
     double now() { return rt().time(); }
-    const std::string& dataDir() const { return data_.path(); }
+    const std::string& dataDir() const { return folder_; }
 
     // Plays a script whose times count from now, frame by frame to its end; returns its JSON lines.
     std::vector<Json> play(const std::string& script) {
@@ -266,6 +272,7 @@ public:
 
 private:
     DataDir data_;
+    std::string folder_;
     std::stringstream out_;
     double base_ = 0;
     eng::Script* running_ = nullptr;

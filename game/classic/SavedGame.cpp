@@ -1,0 +1,212 @@
+#include "game/classic/SavedGame.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/AtomicFile.h"
+#include "engine/Log.h"
+#include "game/board/BLOCKDATA.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// Raised whenever the file's layout changes.
+constexpr int kFormat = 1;
+
+// The shape catalogue decides what a shape number means: a game saved by a build with another
+// catalogue is another game.
+const std::string& catalogueDigest() {
+    static const std::string digest = [] {
+        std::string all;
+        for (int n = 1; n <= 35; ++n) {
+            all += std::to_string(BLOCKDATA::color[size_t(n)]) + ":";
+            for (const auto& line : BLOCKDATA::get(n)) {
+                for (int v : line) all += char('0' + v);
+                all += ',';
+            }
+            all += ';';
+        }
+        return digestOf(all);
+    }();
+    return digest;
+}
+
+Json board(const Values& v) {
+    Json lines = Json::array();
+    for (const auto& line : v) lines.push_back(line);
+    return lines;
+}
+
+// Reads one whole number in [lo, hi], or throws with the field's name.
+int number(const Json& j, const char* key, int lo, int hi) {
+    if (!j.contains(key) || !j[key].is_number_integer()) throw std::runtime_error(std::string("no ") + key);
+    const long long n = j[key].get<long long>();
+    if (n < lo || n > hi) throw std::runtime_error(std::string(key) + " out of range");
+    return int(n);
+}
+
+Values readBoard(const Json& j, const char* key, int hi) {
+    if (!j.contains(key) || !j[key].is_array() || j[key].size() != size_t(G::rows))
+        throw std::runtime_error(std::string("no ") + key);
+    Values v{};
+    for (size_t x = 0; x < size_t(G::rows); ++x) {
+        const Json& line = j[key][x];
+        if (!line.is_array() || line.size() != size_t(G::cols))
+            throw std::runtime_error(std::string(key) + " cut short");
+        for (size_t y = 0; y < size_t(G::cols); ++y) {
+            if (!line[y].is_number_integer() || line[y].get<long long>() < 0 || line[y].get<long long>() > hi)
+                throw std::runtime_error(std::string(key) + " out of range");
+            v[x][y] = line[y].get<int>();
+        }
+    }
+    return v;
+}
+
+std::string pathOf(const std::string& folder, const std::string& mode) {
+    return (fs::path(folder) / SavedGame::fileName(mode)).string();
+}
+
+}  // namespace
+
+std::string digestOf(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) out[size_t(i)] = hex[h & 15];
+    return out;
+}
+
+std::string SavedGame::fileName(const std::string& mode) {
+    return mode + "_game.json";
+}
+
+std::string SavedGame::toJson() const {
+    Json j;
+    j["format"] = kFormat;
+    j["catalogue"] = catalogueDigest();
+    j["mode"] = mode;
+    j["nums"] = board(nums);
+    j["locks"] = board(locks);
+    Json set = Json::array();
+    for (const Piece& p : pieces) set.push_back({{"type", p.type}, {"used", p.used}});
+    j["pieces"] = set;
+    j["score"] = score;
+    j["bestAtStart"] = bestAtStart;
+    j["continueTime"] = continueTime;
+    j["makeBlockTime"] = makeBlockTime;
+    j["tier"] = tier;
+    j["parkBlockCount"] = parkBlockCount;
+    if (mode == "stage") {
+        j["level"] = level;
+        j["levelDigest"] = levelDigest;
+        j["missions"] = missions;
+    }
+    return j.dump();
+}
+
+std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::string& why) {
+    const Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        why = "not a saved game (damaged or cut short)";
+        return std::nullopt;
+    }
+    try {
+        if (number(j, "format", 0, 1 << 30) != kFormat) throw std::runtime_error("written in another format");
+        if (!j.contains("catalogue") || j["catalogue"] != catalogueDigest())
+            throw std::runtime_error("written by a build with other shapes");
+        SavedGame g;
+        if (!j.contains("mode") || !j["mode"].is_string()) throw std::runtime_error("no mode");
+        g.mode = j["mode"].get<std::string>();
+        if (g.mode != "classic" && g.mode != "stage") throw std::runtime_error("unknown mode " + g.mode);
+        g.nums = readBoard(j, "nums", 7);
+        g.locks = readBoard(j, "locks", 9);
+        if (!j.contains("pieces") || !j["pieces"].is_array() || j["pieces"].size() != 3)
+            throw std::runtime_error("no pieces");
+        int used = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            const Json& p = j["pieces"][i];
+            if (!p.is_object() || !p.contains("used") || !p["used"].is_boolean())
+                throw std::runtime_error("bad piece");
+            g.pieces[i] = {number(p, "type", 1, 35), p["used"].get<bool>()};
+            used += g.pieces[i].used ? 1 : 0;
+        }
+        constexpr int kMax = 1 << 30;
+        g.score = number(j, "score", 0, kMax);
+        g.bestAtStart = number(j, "bestAtStart", 0, kMax);
+        g.continueTime = number(j, "continueTime", 0, 3);
+        g.makeBlockTime = number(j, "makeBlockTime", 1, kMax);
+        g.tier = number(j, "tier", 1, 4);
+        g.parkBlockCount = number(j, "parkBlockCount", 0, 3);
+        if (g.parkBlockCount != used) throw std::runtime_error("pieces placed and pieces used disagree");
+        if (g.mode == "stage") {
+            g.level = number(j, "level", 0, kMax);
+            if (!j.contains("levelDigest") || !j["levelDigest"].is_string())
+                throw std::runtime_error("no level digest");
+            g.levelDigest = j["levelDigest"].get<std::string>();
+            if (!j.contains("missions") || !j["missions"].is_array() || j["missions"].size() > 4)
+                throw std::runtime_error("no missions");
+            for (const Json& m : j["missions"]) {
+                if (!m.is_number_integer() || m.get<long long>() < 0 || m.get<long long>() > kMax)
+                    throw std::runtime_error("mission count out of range");
+                g.missions.push_back(m.get<int>());
+            }
+        }
+        return g;
+    } catch (const std::exception& e) {
+        why = e.what();
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// The game in progress goes through the same writer as the saved values: whatever a kill leaves, the
+// previous settled game or the new one is there.
+eng::AtomicFile fileOf(const std::string& folder, const std::string& mode) {
+    return eng::AtomicFile(pathOf(folder, mode), "the saved " + mode + " game");
+}
+
+bool isGame(const std::string& text, const std::string& mode) {
+    std::string why;
+    auto g = SavedGame::fromJson(text, why);
+    return g && g->mode == mode;
+}
+
+}  // namespace
+
+bool SavedGame::write(const std::string& folder) const {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    eng::AtomicFile file = fileOf(folder, mode);
+    file.load([this](const std::string& text) { return isGame(text, mode); });
+    // The writer logs why a save failed; the copy saved before stays.
+    return file.save(toJson());
+}
+
+std::optional<SavedGame> SavedGame::read(const std::string& folder, const std::string& mode) {
+    // A damaged or foreign copy is set aside by the writer with a log line; an unreadable one stays.
+    eng::AtomicFile file = fileOf(folder, mode);
+    const auto loaded = file.load([&mode](const std::string& text) { return isGame(text, mode); });
+    if (loaded.text.empty()) return std::nullopt;
+    std::string why;
+    return fromJson(loaded.text, why);
+}
+
+bool SavedGame::waiting(const std::string& folder, const std::string& mode) {
+    // Looks without touching anything: the copies an interrupted save can leave, newest first.
+    const std::string path = pathOf(folder, mode);
+    for (const std::string& file : {path, path + ".tmp", path + ".bak"})
+        if (auto text = eng::readFile(file); text && isGame(*text, mode)) return true;
+    return false;
+}
+
+void SavedGame::discard(const std::string& folder, const std::string& mode) {
+    fileOf(folder, mode).erase();
+}

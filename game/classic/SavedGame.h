@@ -1,0 +1,55 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/board/Rules.h"
+
+// A game in progress as it is kept between runs: what makes it the same game again, and nothing of
+// what is on its way (a save taken during a clear holds the board as it will be when the clear ends).
+// One file per mode in the data folder, written with the atomic writer of the saved values.
+struct SavedGame {
+    struct Piece {
+        int type = 0;  // shape number
+        bool used = false;
+        bool operator==(const Piece&) const = default;
+    };
+
+    std::string mode = "classic";  // "classic" or "stage"
+    Values nums{};                 // board values
+    Values locks{};                // chains left on each cell
+    std::array<Piece, 3> pieces{};
+    int score = 0;
+    int bestAtStart = 0;  // the best score when the game began
+    int continueTime = 0;
+    int makeBlockTime = 0;  // deals so far
+    int tier = 1;           // the dealing tier the pool comes from
+    int parkBlockCount = 0;
+    // The stage game's level, its level file's digest (a changed file makes the game another one) and
+    // its mission counts.
+    int level = 0;
+    std::string levelDigest;
+    std::vector<int> missions;
+
+    bool operator==(const SavedGame&) const = default;
+
+    std::string toJson() const;
+    // The game in `text`, or nothing with `why` saying what is wrong: not JSON, cut short, values out
+    // of range, or written by a build with another shape catalogue or format.
+    static std::optional<SavedGame> fromJson(const std::string& text, std::string& why);
+
+    // The file of a mode's game in the data folder.
+    static std::string fileName(const std::string& mode);
+    // Writes the game at once, atomically. False (after a log line) when it could not be written.
+    bool write(const std::string& folder) const;
+    // The waiting game of `mode`. A damaged or mismatched file is moved aside with a log line, and
+    // nothing is returned, so a new game starts.
+    static std::optional<SavedGame> read(const std::string& folder, const std::string& mode);
+    // Whether a readable game of `mode` is waiting (the file is left as it is).
+    static bool waiting(const std::string& folder, const std::string& mode);
+    static void discard(const std::string& folder, const std::string& mode);
+};
+
+// FNV-1a of a text, in hex: the digest that ties a saved game to its level file and its build.
+std::string digestOf(const std::string& text);
