@@ -44,6 +44,9 @@ public:
     // The last presented frame as straight RGBA.
     eng::Image framebuffer() const;
     int textRenders() const { return renderer_->textRenders(); }
+    // Frames presented so far, and the renderer, for benchmarks that replay frames with raw SDL calls.
+    long presented() const { return frames_; }
+    SdlRenderer& drawer() { return *renderer_; }
 
 private:
     bool makeFramebuffer(int w, int h);
