@@ -12,6 +12,9 @@ namespace eng {
 class Platform;
 class Runtime;
 }  // namespace eng
+namespace art {
+struct SpriteArt;
+}
 
 namespace app {
 
@@ -27,6 +30,8 @@ struct Options {
     std::string scriptText;       // a script given directly (tests)
     long frames = 0;              // 0: until quit
     std::string assetsDir;        // empty: found beside the executable
+    std::string cacheDir;         // where the drawn atlas is kept; empty: the user's cache folder for a
+                                  // window, none (kept in the process) headless
     std::ostream* out = nullptr;  // where dump and find lines go; null: stdout
     // Maker tools.
     std::string atlasSheet;
@@ -64,10 +69,14 @@ private:
     bool loadArt();
     // Draws every sprite at the screen's density and puts it in the atlas, replacing what was there.
     void drawSprites(bool texturesLost);
+    void addSprite(const art::SpriteArt& sprite);
+    void clearAtlas();
     Options options_;
     std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<eng::Runtime> runtime_;
-    float spritesPpu_ = 0;  // the density the atlas was drawn at
+    float spritesPpu_ = 0;             // the density the atlas was drawn at
+    int spritesW_ = 0, spritesH_ = 0;  // and the window's size, which sets the sizes sprites are shown at
+    std::string cacheDir_;             // where the atlas and the cues are kept; empty: in the process
     int textureResets_ = 0;
     bool ok_ = false;
 };

@@ -8,7 +8,8 @@
 // two starts a few milliseconds apart see the same machine.
 //
 // "first start" empties the game's cache folder before every game start; "start" is every later
-// start, which finds what the first one left there. Peak memory lets the game draw 30 frames.
+// start, which finds what the first one left there. Peak memory lets the game run 30 frames, and
+// both programs end on their own.
 // A missed target is reported on its line; the exit status is non-zero only when a program failed.
 #include <fcntl.h>
 #include <spawn.h>
@@ -44,7 +45,8 @@ int64_t nowNs() {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Starts `command` with the probe preloaded and waits for its report and its end.
+// Starts `command` with the probe preloaded and waits for its report and its end; with `presentAt` 0,
+// without the probe, to its own end.
 Run runOnce(const std::vector<std::string>& command, const std::string& probe, int presentAt,
             const std::string& cacheHome) {
     Run run;
@@ -53,9 +55,11 @@ Run runOnce(const std::vector<std::string>& command, const std::string& probe, i
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "LD_PRELOAD=", 11) && std::strncmp(*e, "XDG_CACHE_HOME=", 15)) env.push_back(*e);
-    env.push_back("LD_PRELOAD=" + probe);
-    env.push_back("OCTO_PROBE_FD=" + std::to_string(fds[1]));
-    env.push_back("OCTO_PROBE_AT=" + std::to_string(presentAt));
+    if (presentAt > 0) {
+        env.push_back("LD_PRELOAD=" + probe);
+        env.push_back("OCTO_PROBE_FD=" + std::to_string(fds[1]));
+        env.push_back("OCTO_PROBE_AT=" + std::to_string(presentAt));
+    }
     env.push_back("XDG_CACHE_HOME=" + cacheHome);
     std::vector<char*> envp, argv;
     for (std::string& e : env) envp.push_back(e.data());
@@ -85,7 +89,7 @@ Run runOnce(const std::vector<std::string>& command, const std::string& probe, i
     wait4(pid, &status, 0, &usage);
     run.ms = double(shown - start) / 1e6;
     run.peakMb = double(usage.ru_maxrss) / 1024.0;  // KiB on Linux
-    run.ok = reported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.ok = (reported || presentAt == 0) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
 
@@ -143,7 +147,9 @@ bool timePairs(const Programs& p, const std::string& cache, int pairs, bool fres
 bool peakMemory(const Programs& p, const std::string& cache, int pairs, double target, const char* size) {
     std::vector<double> game, bare, extra;
     for (int i = 0; i < pairs; ++i) {
-        const Run g = runOnce(p.game, p.probe, 30, cache), b = runOnce(p.bare, p.probe, 1, cache);
+        std::vector<std::string> thirty = p.game;
+        *(std::find(thirty.begin(), thirty.end(), std::string("--frames")) + 1) = "30";
+        const Run g = runOnce(thirty, p.probe, 0, cache), b = runOnce(p.bare, p.probe, 0, cache);
         if (!g.ok || !b.ok) {
             std::fprintf(stderr, "memory: %s did not show its frames\n",
                          (!g.ok ? p.game : p.bare)[0].c_str());
