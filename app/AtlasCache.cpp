@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '1'};
+constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '2'};
 constexpr char kCueMagic[8] = {'O', 'C', 'T', 'O', 'C', 'U', 'E', '1'};
 constexpr uint32_t kMaxSamples = 1u << 24;
 // Far above anything the game draws, so a damaged count or size is caught before it is believed.
@@ -85,13 +85,18 @@ public:
     void value(const T& v) {
         put(&v, sizeof v);
     }
-    bool finish() {
+    // Writes the hash of everything put so far.
+    void finish() {
         const uint64_t h = hash_.value();
         out_.write(reinterpret_cast<const char*>(&h), sizeof h);
+    }
+    void raw(const void* data, std::size_t size) {
+        out_.write(static_cast<const char*>(data), std::streamsize(size));
+    }
+    bool close() {
         out_.close();
         return bool(out_);
     }
-    bool ok() const { return bool(out_); }
 
 private:
     std::ofstream out_;
@@ -172,37 +177,67 @@ bool settle(const std::string& temp, const std::string& path) {
 AtlasCache::AtlasCache(std::string dir, std::string key)
     : dir_(std::move(dir)), key_(std::move(key)), path_(fileFor(dir_, "atlas", key_)) {}
 
-bool AtlasCache::read(const std::function<void(art::SpriteArt&&)>& take) const {
+std::optional<std::vector<AtlasCache::Entry>> AtlasCache::index() const {
     Reader in(path_);
     uint32_t count = 0;
-    if (!header(in, kMagic, key_) || !in.value(count) || count > kMaxSprites) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        art::SpriteArt s;
+    if (!header(in, kMagic, key_) || !in.value(count) || count > kMaxSprites) return std::nullopt;
+    std::vector<Entry> entries(count);
+    for (Entry& e : entries) {
+        art::SpriteArt& s = e.sprite;
         uint32_t nameLength = 0;
         uint8_t flags = 0;
         int32_t w = 0, h = 0;
-        if (!in.value(nameLength) || nameLength == 0 || nameLength > kMaxName) return false;
+        if (!in.value(nameLength) || nameLength == 0 || nameLength > kMaxName) return std::nullopt;
         s.name.resize(nameLength);
         if (!in.take(s.name.data(), nameLength) || !in.value(s.width) || !in.value(s.height) ||
-            !in.take(s.border, sizeof s.border) || !in.value(flags) || !in.value(w) || !in.value(h))
-            return false;
-        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || uint64_t(w) * uint64_t(h) * 4 > in.left())
-            return false;
+            !in.take(s.border, sizeof s.border) || !in.value(flags) || !in.value(w) || !in.value(h) ||
+            !in.value(e.offset) || !in.value(e.hash))
+            return std::nullopt;
+        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return std::nullopt;
         s.flat = flags & 1;
         s.image.opaque = flags & 2;
         s.image.width = w;
         s.image.height = h;
-        s.image.rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-        if (!in.take(s.image.rgba.data(), s.image.rgba.size())) return false;
-        take(std::move(s));
+        e.size = uint64_t(w) * uint64_t(h) * 4;
     }
-    return footer(in);
+    const uint64_t expected = in.hash();
+    uint64_t stored = 0;
+    if (!in.take(&stored, sizeof stored, false) || stored != expected) return std::nullopt;
+    // Every picture lies inside the file, after the index.
+    std::error_code ec;
+    const uint64_t size = fs::file_size(path_, ec);
+    const uint64_t start = size - in.left();
+    uint64_t end = start;
+    for (const Entry& e : entries) {
+        if (ec || e.offset < start || e.offset > size || e.size > size - e.offset) return std::nullopt;
+        end = std::max(end, e.offset + e.size);
+    }
+    // And nothing follows them: a file of another length is not the one written.
+    if (end != size) return std::nullopt;
+    return entries;
+}
+
+bool AtlasCache::load(const Entry& entry, eng::Image& image) const {
+    std::ifstream in(path_, std::ios::binary);
+    std::vector<uint8_t> pixels(entry.size);
+    if (!in.seekg(std::streamoff(entry.offset)) ||
+        !in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(entry.size)))
+        return false;
+    Hash h;
+    h.add(pixels.data(), pixels.size());
+    if (h.value() != entry.hash) return false;
+    image = entry.sprite.image;
+    image.rgba = std::move(pixels);
+    return true;
 }
 
 bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
     std::error_code ec;
     fs::create_directories(dir_, ec);
     const std::string temp = path_ + ".tmp" + std::to_string(::getpid());
+    // The index comes first, so where each picture will lie is worked out before anything is written.
+    uint64_t offset = sizeof kMagic + 4 + key_.size() + 4 + 8;
+    for (const art::SpriteArt& s : sprites) offset += 4 + s.name.size() + 4 * 6 + 1 + 4 * 2 + 8 * 2;
     {
         Writer out(temp);
         out.put(kMagic, sizeof kMagic);
@@ -210,6 +245,8 @@ bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
         out.put(key_.data(), key_.size());
         out.value(uint32_t(sprites.size()));
         for (const art::SpriteArt& s : sprites) {
+            Hash h;
+            h.add(s.image.rgba.data(), s.image.rgba.size());
             out.value(uint32_t(s.name.size()));
             out.put(s.name.data(), s.name.size());
             out.value(s.width);
@@ -218,9 +255,13 @@ bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
             out.value(uint8_t((s.flat ? 1 : 0) | (s.image.opaque ? 2 : 0)));
             out.value(int32_t(s.image.width));
             out.value(int32_t(s.image.height));
-            out.put(s.image.rgba.data(), s.image.rgba.size());
+            out.value(offset);
+            out.value(h.value());
+            offset += s.image.rgba.size();
         }
-        if (!out.finish()) {
+        out.finish();
+        for (const art::SpriteArt& s : sprites) out.raw(s.image.rgba.data(), s.image.rgba.size());
+        if (!out.close()) {
             fs::remove(temp, ec);
             return false;
         }
@@ -277,7 +318,8 @@ bool CueCache::write(const std::vector<eng::SoundData>& cues) const {
         out.value(uint32_t(cue.samples.size()));
         out.put(cue.samples.data(), cue.samples.size() * 2);
     }
-    if (!out.finish()) {
+    out.finish();
+    if (!out.close()) {
         fs::remove(temp, ec);
         return false;
     }

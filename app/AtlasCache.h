@@ -1,9 +1,12 @@
 #pragma once
 // The drawn atlas kept in the user's cache folder, so that a start reads it back instead of drawing
 // it. One file per key; the key names everything the pictures depend on (the build, the fonts, the
-// density and the sizes the screens show sprites at). A file that is missing, of another key, cut
-// short or damaged in any byte is ignored: the atlas is drawn and the file written again.
-#include <functional>
+// density and the sizes the screens show sprites at). The file starts with an index of its sprites,
+// so that a start reads only the index and each picture is read when it is first shown. An index that
+// is missing, of another key, cut short or damaged in any byte is ignored (the atlas is drawn and the
+// file written again); so is a damaged picture, which is then drawn alone.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +21,15 @@ class AtlasCache {
 public:
     AtlasCache(std::string dir, std::string key);
 
-    // Hands each sprite to `take` as it is read. False when there is no sound file for the key; `take`
-    // may have been given some sprites by then, which the caller must throw away.
-    bool read(const std::function<void(art::SpriteArt&&)>& take) const;
+    // A sprite in the file: everything but its pixels (its image is sized, and empty), and where they are.
+    struct Entry {
+        art::SpriteArt sprite;
+        uint64_t offset = 0, size = 0, hash = 0;
+    };
+    // The file's index, or nothing when there is no sound file for the key.
+    std::optional<std::vector<Entry>> index() const;
+    // Reads the pixels of one sprite into `image`; false when they are not there or damaged.
+    bool load(const Entry& entry, eng::Image& image) const;
     // Replaces the file (through a temporary one, so a reader never sees half of it); false on failure.
     bool write(const std::vector<art::SpriteArt>& sprites) const;
 

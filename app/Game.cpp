@@ -288,6 +288,43 @@ void Game::addSprite(const art::SpriteArt& s) {
     runtime_->atlas().add(s.name, a);
 }
 
+void Game::addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache) {
+    const art::SpriteArt& s = entry.sprite;
+    if (s.flat) {
+        // A flat sprite is one colour: it is read at once, and needs no texture.
+        art::SpriteArt flat = s;
+        if (cache.load(entry, flat.image)) addSprite(flat);
+        return;
+    }
+    eng::AtlasSprite a;
+    a.pixelWidth = s.image.width;
+    a.pixelHeight = s.image.height;
+    a.width = s.width;
+    a.height = s.height;
+    std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
+    a.pending = number;
+    runtime_->atlas().add(s.name, a);
+}
+
+void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
+                       const std::string& fontDir, const art::Showing& showing) {
+    eng::Image image;
+    if (cache.load(entry, image)) {
+        sprite.texture = platform_->createTexture(image);
+        return;
+    }
+    // A damaged picture is drawn alone, and the file is dropped: the next start writes it anew.
+    eng::log("the picture of " + entry.sprite.name + " in " + cache.path() + " is damaged; drawing it again");
+    std::error_code ec;
+    std::filesystem::remove(cache.path(), ec);
+    for (const art::SpriteArt& s : art::drawAtlas(spritesPpu_, fontDir, showing, entry.sprite.name)) {
+        if (s.image.width == sprite.pixelWidth && s.image.height == sprite.pixelHeight) {
+            sprite.texture = platform_->createTexture(s.image);
+            return;
+        }
+    }
+}
+
 void Game::clearAtlas() {
     for (const auto& [name, sprites] : runtime_->atlas().all())
         for (const eng::AtlasSprite& s : sprites)
@@ -334,9 +371,14 @@ void Game::drawSprites(bool texturesLost) {
         for (const auto& s : *atlasFor(spritesPpu_, fontDir, showing)) addSprite(s);
     } else {
         const AtlasCache cache(cacheDir_, atlasKey(spritesPpu_, showing, fontDir));
-        // Each sprite goes to its texture as it is read, so the file is never held whole.
-        if (!cache.read([&](art::SpriteArt&& s) { addSprite(s); })) {
-            clearAtlas();
+        if (auto index = cache.index()) {
+            // Only the index is read now; each picture is read the first time it is shown.
+            auto entries = std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index));
+            for (std::size_t i = 0; i < entries->size(); ++i) addPending((*entries)[i], int(i), cache);
+            rt.atlas().setLoader([this, cache, entries, fontDir, showing](eng::AtlasSprite& a) {
+                loadPending((*entries)[std::size_t(a.pending)], a, cache, fontDir, showing);
+            });
+        } else {
             std::error_code ec;
             if (std::filesystem::exists(cache.path(), ec))
                 eng::log("the atlas in " + cache.path() +

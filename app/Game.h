@@ -12,8 +12,10 @@ namespace eng {
 class Platform;
 class Runtime;
 }  // namespace eng
-namespace art {
-struct SpriteArt;
+#include "app/AtlasCache.h"
+
+namespace eng {
+struct AtlasSprite;
 }
 
 namespace app {
@@ -70,6 +72,9 @@ private:
     // Draws every sprite at the screen's density and puts it in the atlas, replacing what was there.
     void drawSprites(bool texturesLost);
     void addSprite(const art::SpriteArt& sprite);
+    void addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache);
+    void loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
+                     const std::string& fontDir, const art::Showing& showing);
     void clearAtlas();
     Options options_;
     std::unique_ptr<eng::Platform> platform_;

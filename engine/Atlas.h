@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,13 +18,18 @@ struct AtlasSprite {
     float border[4] = {0, 0, 0, 0};  // left, bottom, right, top, canvas units
     bool flat = false;               // one colour throughout: drawn as a filled rectangle of `flatColor`
     Color flatColor;
+    int pending = -1;  // not loaded yet: the loader's number for it; -1 when loaded
     bool sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
 
 // A sprite may be held at several pixel sizes, one for each size it is shown at, so that it is copied
-// to the screen 1:1; the first one added gives its natural size.
+// to the screen 1:1; the first one added gives its natural size. A sprite may be added before its
+// picture is loaded: the loader is asked for it the first time it is drawn.
 class Atlas {
 public:
+    // Gives a pending sprite its texture (or leaves it at -1, drawing nothing).
+    using Loader = std::function<void(AtlasSprite&)>;
+    void setLoader(Loader loader) { loader_ = std::move(loader); }
     void add(const std::string& name, const AtlasSprite& sprite) { sprites_[name].push_back(sprite); }
     const AtlasSprite* find(const std::string& name) const {
         auto it = sprites_.find(name);
@@ -35,11 +41,11 @@ public:
     const AtlasSprite* pick(const std::string& name, float pixelWidth, float pixelHeight) const {
         auto it = sprites_.find(name);
         if (it == sprites_.end()) return nullptr;
-        const AtlasSprite* best = nullptr;
-        for (const AtlasSprite& s : it->second)
-            if (fits(s, pixelWidth, pixelHeight)) return &s;
-        for (const AtlasSprite& s : it->second) {
-            if (s.sliced()) return &s;
+        AtlasSprite* best = nullptr;
+        for (AtlasSprite& s : it->second)
+            if (fits(s, pixelWidth, pixelHeight)) return loaded(s);
+        for (AtlasSprite& s : it->second) {
+            if (s.sliced()) return loaded(s);
             const bool big = float(s.pixelWidth) >= pixelWidth && float(s.pixelHeight) >= pixelHeight;
             const bool bestBig =
                 best && float(best->pixelWidth) >= pixelWidth && float(best->pixelHeight) >= pixelHeight;
@@ -55,11 +61,21 @@ public:
         return std::fabs(float(s.pixelWidth) - pixelWidth) < 1 &&
                std::fabs(float(s.pixelHeight) - pixelHeight) < 1;
     }
-    void clear() { sprites_.clear(); }
+    void clear() {
+        sprites_.clear();
+        loader_ = nullptr;
+    }
     const std::unordered_map<std::string, std::vector<AtlasSprite>>& all() const { return sprites_; }
 
 private:
-    std::unordered_map<std::string, std::vector<AtlasSprite>> sprites_;
+    const AtlasSprite* loaded(AtlasSprite& s) const {
+        if (s.pending >= 0 && loader_) loader_(s);
+        s.pending = -1;
+        return &s;
+    }
+    // Loading a picture changes what is held, not what the atlas says: drawing stays a const walk.
+    mutable std::unordered_map<std::string, std::vector<AtlasSprite>> sprites_;
+    Loader loader_;
 };
 
 }  // namespace eng

@@ -107,7 +107,8 @@ bool isOpaque(const eng::Image& img) {
 
 }  // namespace
 
-std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing) {
+std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing,
+                                 const std::string& only) {
     Studio studio(fontDir);
     for (auto group : {drawBoardArt, drawTextArt, drawIconArt, drawUiArt, drawGameIconArt}) group(studio);
     const std::vector<Recipe> recipes = studio.take();
@@ -115,6 +116,7 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
     std::vector<Target> targets;
     auto pixels = [&](float units) { return std::max(1, int(std::lround(units * pixelsPerUnit))); };
     for (const Recipe& r : recipes) {
+        if (!only.empty() && r.name != only) continue;
         const bool listed = std::any_of(showing.sizes.begin(), showing.sizes.end(),
                                         [&](const ShownSize& shown) { return shown.name == r.name; });
         // The natural one first: it gives the sprite's natural size (and a sliced sprite's slices).

@@ -33,9 +33,9 @@ struct Showing {
 // Every sprite of the game, drawn with antialiasing for a window of `pixelsPerUnit` (window height /
 // 1280): at `showing.scale` times its natural size, or at each size listed for it. A sprite may come
 // several times, once per size. `fontDir` holds the Inter font files (Inter-ExtraBold.otf,
-// Inter-SemiBold.otf) for sprites with text.
-std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir,
-                                 const Showing& showing = {});
+// Inter-SemiBold.otf) for sprites with text. With `only`, just the pictures of the sprite of that name.
+std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing = {},
+                                 const std::string& only = "");
 
 // One labelled contact sheet of the given sprites (name under each), for makers to look at.
 eng::Image contactSheet(const std::vector<SpriteArt>& sprites, const std::string& fontDir);

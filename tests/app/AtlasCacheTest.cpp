@@ -39,9 +39,16 @@ std::vector<art::SpriteArt> sprites() {
     return out;
 }
 
+// The index and every picture, as a start that shows every sprite reads them.
 std::vector<art::SpriteArt> readAll(const app::AtlasCache& cache, bool& ok) {
     std::vector<art::SpriteArt> got;
-    ok = cache.read([&](art::SpriteArt&& s) { got.push_back(std::move(s)); });
+    const auto index = cache.index();
+    ok = bool(index);
+    if (!index) return got;
+    for (const auto& entry : *index) {
+        got.push_back(entry.sprite);
+        ok = cache.load(entry, got.back().image) && ok;
+    }
     return got;
 }
 
@@ -70,6 +77,7 @@ TEST(AtlasCache, ReadsBackWhatItWroteAndNothingElse) {
     EXPECT_TRUE(got[1].flat);
     EXPECT_TRUE(got[1].image.opaque);
     EXPECT_FALSE(got[0].image.opaque);
+    EXPECT_EQ(got[0].image.width, 3);
 
     // Another key (another build, density or font) is another file.
     readAll(app::AtlasCache(dir, "key 2"), ok);
@@ -96,7 +104,7 @@ TEST(AtlasCache, ReadsBackWhatItWroteAndNothingElse) {
     fs::remove_all(dir);
 }
 
-TEST(AtlasCache, AGameReadsTheAtlasBackAndDrawsItAgainWhenTheFileIsDamaged) {
+TEST(AtlasCache, AGameReadsTheAtlasBackAndDrawsWhatIsDamagedAgain) {
     const std::string dir = scratch("-game");
     scenario::DataDir data;
     auto frame = [&] {
@@ -114,11 +122,20 @@ TEST(AtlasCache, AGameReadsTheAtlasBackAndDrawsItAgainWhenTheFileIsDamaged) {
     ASSERT_FALSE(file.empty());
     const std::string good = bytes(file);
     EXPECT_EQ(frame(), drawn) << "read back";
+    // A damaged index: everything is drawn again and the file written anew.
     std::string damaged = good;
-    damaged[damaged.size() / 3] = char(damaged[damaged.size() / 3] ^ 0x55);
+    damaged[20] = char(damaged[20] ^ 0x55);
     put(file, damaged);
     EXPECT_EQ(frame(), drawn) << "drawn again";
     EXPECT_EQ(bytes(file), good) << "and written again";
+    // Damaged pictures: each one shown is drawn alone, and the file is dropped for the next start.
+    damaged = good;
+    // (the index is a few kilobytes at the start of megabytes)
+    for (std::size_t at = good.size() / 8; at < good.size(); at += 997)
+        damaged[at] = char(damaged[at] ^ 0x55);
+    put(file, damaged);
+    EXPECT_EQ(frame(), drawn) << "pictures drawn again";
+    EXPECT_FALSE(fs::exists(file));
     fs::remove_all(dir);
 }
 
