@@ -11,16 +11,27 @@ count() {
         --callgrind-out-file="$out/$1-$2.out" "$bench" --count "$1" 540x960 "$2" >"$out/$1-$2.frames" 2>/dev/null
 }
 scenes=(idle drag ripple)
-# The six counts are independent: side by side they take the time of one.
+# The six counts are independent: side by side, as many at a time as there are processors to run them.
+jobs=$(nproc)
+running=0
 for scene in "${scenes[@]}"; do
-    count "$scene" game &
-    count "$scene" base &
+    for kind in game base; do
+        count "$scene" "$kind" &
+        if ((++running >= jobs)); then
+            wait -n || true
+            ((running--))
+        fi
+    done
 done
-wait
+wait || true
 for scene in "${scenes[@]}"; do
-    g=$(awk '/^totals:/ {print $2; exit}' "$out/$scene-game.out")
-    b=$(awk '/^totals:/ {print $2; exit}' "$out/$scene-base.out")
-    n=$(cat "$out/$scene-game.frames")
+    g=$(awk '/^totals:/ {print $2; exit}' "$out/$scene-game.out" 2>/dev/null || true)
+    b=$(awk '/^totals:/ {print $2; exit}' "$out/$scene-base.out" 2>/dev/null || true)
+    n=$(cat "$out/$scene-game.frames" 2>/dev/null || true)
+    if [[ -z "$g" || -z "$b" || -z "$n" ]]; then
+        echo "frame $scene 540x960   callgrind: a count did not finish"
+        continue
+    fi
     awk -v s="$scene" -v g="$g" -v b="$b" -v n="$n" 'BEGIN {
         printf "frame %-6s 540x960   callgrind: game %.2f M instructions a frame, baseline %.2f M, ratio %.2f\n",
                s, g / n / 1e6, b / n / 1e6, g / b }'
