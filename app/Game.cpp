@@ -10,6 +10,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "app/AtlasCache.h"
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -34,25 +35,28 @@ bool parseInt(const std::string& s, long& out) {
 }
 
 // Drawing the atlas is the costly part of a start. Headless runs (tests, screenshots) start many
-// games at the same density in one process, so they keep the drawings; a real start does not.
+// games at the same size in one process, so they keep the drawings in the process.
 std::shared_ptr<const std::vector<art::SpriteArt>> atlasFor(float ppu, const std::string& fontDir,
-                                                            bool keep) {
+                                                            const art::Showing& showing) {
+    auto draw = [&] {
+        return std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir, showing));
+    };
     static std::mutex lock;
-    static std::map<std::pair<int, std::string>, std::shared_ptr<const std::vector<art::SpriteArt>>> cache;
-    if (!keep) return std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir));
+    static std::map<std::string, std::shared_ptr<const std::vector<art::SpriteArt>>> cache;
     std::lock_guard<std::mutex> g(lock);
-    auto key = std::make_pair(int(ppu * 10000), fontDir);
+    std::string key = std::to_string(ppu) + " " + fontDir + " " + std::to_string(showing.scale);
+    for (const art::ShownSize& s : showing.sizes)
+        key += " " + s.name + " " + std::to_string(s.width * s.scaleX) + " " +
+               std::to_string(s.height * s.scaleY);
     auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache
-                 .emplace(key,
-                          std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir)))
-                 .first;
+    if (it == cache.end()) it = cache.emplace(key, draw()).first;
     return it->second;
 }
 
+constexpr int kSampleRate = 44100;
+
 const std::vector<eng::SoundData>& cues() {
-    static const std::vector<eng::SoundData> sounds = art::synthCues(44100);
+    static const std::vector<eng::SoundData> sounds = art::synthCues(kSampleRate);
     return sounds;
 }
 
@@ -289,37 +293,128 @@ Game::~Game() {
     eng::setLogSink(nullptr);
 }
 
+void Game::addSprite(const art::SpriteArt& s) {
+    if (s.image.empty()) return;
+    // A flat sprite is drawn as a filled rectangle: it needs no texture.
+    const int tex = s.flat ? -1 : platform_->createTexture(s.image);
+    if (tex < 0 && !s.flat) {
+        eng::log("cannot make a texture for sprite " + s.name);
+        return;
+    }
+    eng::AtlasSprite a;
+    a.texture = tex;
+    a.pixelWidth = s.image.width;
+    a.pixelHeight = s.image.height;
+    a.width = s.width;
+    a.height = s.height;
+    std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
+    if (s.flat) {
+        a.flat = true;
+        a.flatColor = eng::Color{s.image.rgba[0] / 255.0f, s.image.rgba[1] / 255.0f, s.image.rgba[2] / 255.0f,
+                                 s.image.rgba[3] / 255.0f};
+    }
+    runtime_->atlas().add(s.name, a);
+}
+
+void Game::addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache) {
+    const art::SpriteArt& s = entry.sprite;
+    if (s.flat) {
+        // A flat sprite is one colour: it is read at once, and needs no texture.
+        art::SpriteArt flat = s;
+        if (cache.load(entry, flat.image)) addSprite(flat);
+        return;
+    }
+    eng::AtlasSprite a;
+    a.pixelWidth = s.image.width;
+    a.pixelHeight = s.image.height;
+    a.width = s.width;
+    a.height = s.height;
+    std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
+    a.pending = number;
+    runtime_->atlas().add(s.name, a);
+}
+
+void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
+                       const std::string& fontDir, const art::Showing& showing) {
+    eng::Image image;
+    if (cache.load(entry, image)) {
+        sprite.texture = platform_->createTexture(image);
+        return;
+    }
+    // A damaged picture is drawn alone, and the file is dropped: the next start writes it anew.
+    eng::log("the picture of " + entry.sprite.name + " in " + cache.path() + " is damaged; drawing it again");
+    std::error_code ec;
+    std::filesystem::remove(cache.path(), ec);
+    for (const art::SpriteArt& s : art::drawAtlas(spritesPpu_, fontDir, showing, entry.sprite.name)) {
+        if (s.image.width == sprite.pixelWidth && s.image.height == sprite.pixelHeight) {
+            sprite.texture = platform_->createTexture(s.image);
+            return;
+        }
+    }
+}
+
+void Game::clearAtlas() {
+    for (const auto& [name, sprites] : runtime_->atlas().all())
+        for (const eng::AtlasSprite& s : sprites)
+            if (s.texture >= 0) platform_->destroyTexture(s.texture);
+    runtime_->atlas().clear();
+}
+
 bool Game::loadArt() {
     eng::Runtime& rt = *runtime_;
-    // The cues are synthesised while the atlas is drawn.
-    auto sounds = std::async(std::launch::async, [] { return &cues(); });
+    // A window reads the atlas and the cues back from the cache folder when it can; headless runs
+    // (tests, screenshots) keep theirs in the process unless they are given a cache folder.
+    cacheDir_ =
+        !options_.cacheDir.empty() ? options_.cacheDir : (options_.headless ? "" : plat::defaultCacheDir());
+    // The cues are synthesised (or read) while the atlas is read or drawn.
+    auto sounds = std::async(std::launch::async, [dir = cacheDir_] {
+        if (dir.empty()) return cues();
+        const CueCache cache(dir, kSampleRate);
+        std::vector<eng::SoundData> out = cache.read();
+        if (out.empty()) {
+            out = art::synthCues(kSampleRate);
+            if (!cache.write(out)) eng::log("cannot keep the cues in " + cache.path());
+        }
+        return out;
+    });
     textureResets_ = platform_->textureResets();
     drawSprites(false);
-    for (const auto& c : *sounds.get()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
+    for (const auto& c : sounds.get()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
     return true;
 }
 
 void Game::drawSprites(bool texturesLost) {
     eng::Runtime& rt = *runtime_;
     std::vector<int> old;
-    for (const auto& [name, sprite] : rt.atlas().all()) old.push_back(sprite.texture);
+    for (const auto& [name, sprites] : rt.atlas().all())
+        for (const eng::AtlasSprite& s : sprites)
+            if (s.texture >= 0) old.push_back(s.texture);
+    rt.atlas().clear();
     spritesPpu_ = rt.pixelsPerUnit();
-    auto sprites = atlasFor(spritesPpu_, options_.assetsDir + "/fonts", options_.headless);
-    for (const auto& s : *sprites) {
-        if (s.image.empty()) continue;
-        int tex = platform_->createTexture(s.image);
-        if (tex < 0) {
-            eng::log("cannot make a texture for sprite " + s.name);
-            continue;
+    spritesW_ = rt.screenWidth();
+    spritesH_ = rt.screenHeight();
+    const std::string fontDir = options_.assetsDir + "/fonts";
+    const art::Showing showing = layouts::shownSizes(rt);
+    if (cacheDir_.empty()) {
+        for (const auto& s : *atlasFor(spritesPpu_, fontDir, showing)) addSprite(s);
+    } else {
+        const AtlasCache cache(cacheDir_, atlasKey(spritesPpu_, showing, fontDir));
+        if (auto index = cache.index()) {
+            // Only the index is read now; each picture is read the first time it is shown.
+            auto entries = std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index));
+            for (std::size_t i = 0; i < entries->size(); ++i) addPending((*entries)[i], int(i), cache);
+            rt.atlas().setLoader([this, cache, entries, fontDir, showing](eng::AtlasSprite& a) {
+                loadPending((*entries)[std::size_t(a.pending)], a, cache, fontDir, showing);
+            });
+        } else {
+            std::error_code ec;
+            if (std::filesystem::exists(cache.path(), ec))
+                eng::log("the atlas in " + cache.path() +
+                         " is not for this build or is damaged; drawing it again");
+            const std::vector<art::SpriteArt> sprites = art::drawAtlas(spritesPpu_, fontDir, showing);
+            for (const auto& s : sprites) addSprite(s);
+            if (!cache.write(sprites)) eng::log("cannot keep the atlas in " + cache.path());
         }
-        eng::AtlasSprite a;
-        a.texture = tex;
-        a.pixelWidth = s.image.width;
-        a.pixelHeight = s.image.height;
-        a.width = s.width;
-        a.height = s.height;
-        std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
-        rt.atlas().add(s.name, a);
     }
     // Lost textures are gone already, and their ids may name the new ones.
     if (!texturesLost)
@@ -329,9 +424,13 @@ void Game::drawSprites(bool texturesLost) {
 void Game::followDensity(bool settled) {
     const bool lost = platform_->textureResets() != textureResets_;
     textureResets_ = platform_->textureResets();
+    // The sizes sprites are shown at follow the window's density and its shape.
+    const eng::Runtime& rt = *runtime_;
+    const bool moved = std::abs(rt.pixelsPerUnit() - spritesPpu_) > 1e-6 || rt.screenWidth() != spritesW_ ||
+                       rt.screenHeight() != spritesH_;
     if (lost) {
         drawSprites(true);
-    } else if (settled && std::abs(runtime_->pixelsPerUnit() - spritesPpu_) > 1e-6) {
+    } else if (settled && moved) {
         drawSprites(false);
     }
 }

@@ -14,6 +14,11 @@ namespace eng {
 class Platform;
 class Runtime;
 }  // namespace eng
+#include "app/AtlasCache.h"
+
+namespace eng {
+struct AtlasSprite;
+}
 
 namespace app {
 
@@ -29,6 +34,8 @@ struct Options {
     std::string scriptText;       // a script given directly (tests)
     long frames = 0;              // 0: until quit
     std::string assetsDir;        // empty: found beside the executable
+    std::string cacheDir;         // where the drawn atlas is kept; empty: the user's cache folder for a
+                                  // window, none (kept in the process) headless
     std::ostream* out = nullptr;  // where dump and find lines go; null: stdout
     // Maker tools.
     std::string atlasSheet;
@@ -68,12 +75,19 @@ private:
     // Draws every sprite at the screen's density and puts it in the atlas, replacing what was there.
     void drawSprites(bool texturesLost);
     bool holdDataDir();
+    void addSprite(const art::SpriteArt& sprite);
+    void addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache);
+    void loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
+                     const std::string& fontDir, const art::Showing& showing);
+    void clearAtlas();
     Options options_;
     eng::FolderLock dataLock_;
     int failureCode_ = 1;  // what run() returns when the start did not get through
     std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<eng::Runtime> runtime_;
-    float spritesPpu_ = 0;  // the density the atlas was drawn at
+    float spritesPpu_ = 0;             // the density the atlas was drawn at
+    int spritesW_ = 0, spritesH_ = 0;  // and the window's size, which sets the sizes sprites are shown at
+    std::string cacheDir_;             // where the atlas and the cues are kept; empty: in the process
     int textureResets_ = 0;
     bool ok_ = false;
 };

@@ -1,5 +1,7 @@
 // The baseline for the start-up benchmark: the least an SDL2 game does to show its first frame.
 // It starts the same subsystems, opens the same window and renderer, and presents one cleared frame.
+// Usage: bare_sdl [--size WxH]   (default 540x960, the game's default)
+#include <cstdio>
 #include <cstring>
 
 #include "SDL.h"
@@ -12,7 +14,11 @@ void silence(void*, Uint8* stream, int len) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    int width = 540, height = 960;
+    if (argc == 3 && std::strcmp(argv[1], "--size") == 0 &&
+        (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width < 16 || height < 16))
+        return 2;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
     // Like the game: sound is optional, and its device is opened when there is one.
     SDL_AudioDeviceID audio = 0;
@@ -26,8 +32,8 @@ int main(int, char**) {
         audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
         if (audio) SDL_PauseAudioDevice(audio, 0);
     }
-    SDL_Window* window = SDL_CreateWindow("Octogrid", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                          960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow("Octogrid", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                          height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return 1;
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

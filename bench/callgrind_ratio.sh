@@ -1,18 +1,38 @@
 #!/bin/bash
-# Instruction counts of N idle frames against N replayed draw lists, under callgrind: unlike wall
-# time they do not depend on the machine's load.
+# Instructions a frame of each scene at 540x960, the game against the baseline, under callgrind:
+# unlike wall time they do not depend on the machine's load.
 set -euo pipefail
 bench=$1
-frames=${2:-60}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 count() {
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0 \
-        valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$1.out" \
-        "$bench" --count "$1" "$frames" >/dev/null 2>&1
-    awk '/^summary:|^totals:/ {print $2; exit}' "$out/$1.out"
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \
+        --callgrind-out-file="$out/$1-$2.out" "$bench" --count "$1" 540x960 "$2" >"$out/$1-$2.frames" 2>/dev/null
 }
-g=$(count game)
-r=$(count replay)
-awk -v g="$g" -v r="$r" -v n="$frames" 'BEGIN {
-    printf "frame (callgrind): game %.0f instructions a frame, replayed %.0f, ratio %.3f (target <= 1.25)\n", g/n, r/n, g/r }'
+scenes=(idle drag ripple)
+# The six counts are independent: side by side, as many at a time as there are processors to run them.
+jobs=$(nproc)
+running=0
+for scene in "${scenes[@]}"; do
+    for kind in game base; do
+        count "$scene" "$kind" &
+        if ((++running >= jobs)); then
+            wait -n || true
+            ((running--))
+        fi
+    done
+done
+wait || true
+for scene in "${scenes[@]}"; do
+    g=$(awk '/^totals:/ {print $2; exit}' "$out/$scene-game.out" 2>/dev/null || true)
+    b=$(awk '/^totals:/ {print $2; exit}' "$out/$scene-base.out" 2>/dev/null || true)
+    n=$(cat "$out/$scene-game.frames" 2>/dev/null || true)
+    if [[ -z "$g" || -z "$b" || -z "$n" ]]; then
+        echo "frame $scene 540x960   callgrind: a count did not finish"
+        continue
+    fi
+    awk -v s="$scene" -v g="$g" -v b="$b" -v n="$n" 'BEGIN {
+        printf "frame %-6s 540x960   callgrind: game %.2f M instructions a frame, baseline %.2f M, ratio %.2f\n",
+               s, g / n / 1e6, b / n / 1e6, g / b }'
+done

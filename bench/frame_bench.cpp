@@ -1,11 +1,24 @@
-// The cost of one idle frame of the classic screen against the same frame's drawing replayed with
-// raw SDL calls, so the ratio is the runtime's own overhead over the drawing itself.
-//   octo_frame_bench                 wall-time ratio (Google Benchmark)
-//   octo_frame_bench --count game|replay N   N frames of one kind with callgrind collecting only
-//                                    around them (run under valgrind --collect-atstart=no)
-#include <benchmark/benchmark.h>
+// The cost of the game's frames against a baseline that draws the same pictures with raw SDL calls,
+// every sprite already at its shown size, so that each copy is 1:1: the least any program could do
+// to show those pictures. Three scenes of the classic screen, at 540x960 and 1080x2340:
+//   idle    nothing moves
+//   drag    a piece held over the board, its ghost and the marks of the lines it would clear shown,
+//           the pointer moving a little every frame
+//   ripple  the frames of a four-line clear, from the release on
+// The game runs headless (the window's renderer, drawing offscreen, a fixed 1/60 s step), so every
+// run of a scene draws the very same frames.
+//
+//   octo_frame_bench [PAIRS]                  wall time: game and baseline alternately, PAIRS times per
+//                                             scene; the median of the pair ratios with their spread
+//   octo_frame_bench --count SCENE SIZE game|base
+//                                             one pass of one kind with callgrind collecting only around
+//                                             it (run under valgrind --instr-atstart=no
+//                                             --collect-atstart=no)
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,95 +26,260 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/Game.h"
+#include "app/Gestures.h"
 #include "engine/Runtime.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "game/classic/ClassicManager.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-struct Bench {
-    std::unique_ptr<app::Game> game;
-    plat::SdlPlatform* sdl = nullptr;
-    std::vector<plat::RawQuad> quads;
-    eng::Color clear;
-
-    Bench() {
-        app::Options o;
-        o.screen = "CLASSIC";
-        o.seed = 1;
-        o.dataDir = (std::filesystem::temp_directory_path() / "octogrid-frame-bench").string();
-        std::filesystem::remove_all(o.dataDir);
-        game = std::make_unique<app::Game>(o);
-        if (!game->ok()) return;
-        sdl = dynamic_cast<plat::SdlPlatform*>(&game->platform());
-        // Let the deal slide in and the text cache fill, so the frame is the idle one.
-        for (int i = 0; i < 90; ++i) game->runtime().frame();
-        const eng::DrawList& frame = game->runtime().lastDrawList();
-        clear = frame.clear;
-        sdl->drawer().resolve(frame, quads);
-    }
-    void gameFrame() { game->runtime().frame(); }
-    void replayFrame() {
-        plat::SdlRenderer::submit(sdl->drawer().sdl(), clear, quads);
-        SDL_RenderPresent(sdl->drawer().sdl());
-    }
+struct Size {
+    int w, h;
+    std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
 };
 
-Bench& bench() {
-    static Bench b;
-    return b;
+struct Scene {
+    std::string name;
+    std::string script;
+    int from = 0, to = 0;  // the measured frames
+};
+
+// A board one drop of the 3 x 3 square away from two rows and two columns, and the deal holding it.
+const char* kFourLines =
+    "at 0.2 board 00056000 00042000 00031000 00027000 00065000 00000000 12300045 67100023\n"
+    "at 0.2 deal 8 25 7\n";
+
+std::string dataDir() {
+    return (fs::temp_directory_path() / "octogrid-frame-bench").string();
 }
 
-void BM_IdleClassicFrame(benchmark::State& state) {
-    for (auto _ : state) bench().gameFrame();
-}
-void BM_ReplayedDrawList(benchmark::State& state) {
-    for (auto _ : state) bench().replayFrame();
-    state.counters["quads"] = double(bench().quads.size());
+app::Options optionsFor(Size size, const std::string& script) {
+    app::Options o;
+    o.headless = true;
+    o.width = size.w;
+    o.height = size.h;
+    o.screen = "CLASSIC";
+    o.seed = 1;
+    o.dataDir = dataDir();
+    o.scriptText = script;
+    static std::stringstream sink;
+    o.out = &sink;
+    return o;
 }
 
-class Collect : public benchmark::ConsoleReporter {
+// The scenes at one size. The pointer lines depend on the pieces and the screen, so a first game
+// deals the pieces and measures them.
+std::vector<Scene> scenes(Size size) {
+    fs::remove_all(dataDir());
+    app::Game probe(optionsFor(size, ""));
+    eng::Runtime& rt = probe.runtime();
+    rt.frame();
+    auto* cm = rt.find<ClassicManager>("ClassicManager");
+    cm->deal({8, 25, 7});
+    for (int i = 0; i < 30; ++i) rt.frame();
+    const BLOCK& square = *cm->pieces()[0];
+    const eng::Vec2 over = app::pointerFor(rt, square, 3, 0);
+
+    std::vector<Scene> out;
+    out.push_back({"idle", "at 0.2 deal 25 8 21\n", 90, 120});
+    std::string drag = std::string(kFourLines) + app::dropLines(rt, square, 3, 0, 0.8, 0.2, false);
+    char line[128];
+    for (int f = 70; f < 100; ++f) {
+        std::snprintf(line, sizeof line, "at %.4f move %.4f %.4f\n", f / 60.0 + 1e-4,
+                      double(over.x) + (f % 2 ? 1.5 : 0), double(over.y));
+        drag += line;
+    }
+    out.push_back({"drag", drag, 70, 100});
+    // The release lands at 1.0 s, frame 60; the ripple and the score's count-up follow.
+    out.push_back(
+        {"ripple", std::string(kFourLines) + app::dropLines(rt, square, 3, 0, 0.8, 0.2, true), 60, 100});
+    return out;
+}
+
+std::unique_ptr<app::Game> startScene(Size size, const Scene& scene) {
+    fs::remove_all(dataDir());
+    auto game = std::make_unique<app::Game>(optionsFor(size, scene.script));
+    if (!game->ok()) return nullptr;
+    for (int f = 0; f < scene.from; ++f) game->runtime().frame();
+    return game;
+}
+
+// The scene's pictures with every sprite drawn beforehand at the size it is shown at.
+class Baseline {
 public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (auto& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                ns[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+    explicit Baseline(plat::HeadlessPlatform& platform)
+        : platform_(platform), sdl_(platform.drawer().sdl()) {}
+    ~Baseline() {
+        for (auto& [key, texture] : scaled_) SDL_DestroyTexture(texture);
     }
+
+    // Records the picture the game presented last.
+    void capture(const eng::DrawList& frame) {
+        std::vector<plat::RawQuad> quads;
+        platform_.drawer().resolve(frame, quads);
+        for (plat::RawQuad& q : quads) {
+            ++copies_;
+            const int w = int(std::lround(q.dst.w)), h = int(std::lround(q.dst.h));
+            q.dst = {std::round(q.dst.x), std::round(q.dst.y), float(w), float(h)};
+            if (q.src.w == w && q.src.h == h) {
+                ++oneToOne_;
+            } else {
+                q.texture = atShownSize(q, w, h);
+                q.src = {0, 0, w, h};
+            }
+        }
+        frames_.push_back({frame.clear, std::move(quads)});
+    }
+    void replay(size_t i) const {
+        plat::SdlRenderer::submit(sdl_, frames_[i].clear, frames_[i].quads);
+        SDL_RenderPresent(sdl_);
+    }
+    size_t frames() const { return frames_.size(); }
+    int copies() const { return copies_; }
+    int oneToOne() const { return oneToOne_; }
+
+private:
+    SDL_Texture* atShownSize(const plat::RawQuad& q, int w, int h) {
+        const auto key = std::make_tuple(q.texture, q.src.x, q.src.y, q.src.w, q.src.h, w, h);
+        auto it = scaled_.find(key);
+        if (it != scaled_.end()) return it->second;
+        SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_SetRenderTarget(sdl_, t);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+        SDL_RenderClear(sdl_);
+        SDL_BlendMode mode;
+        SDL_GetTextureBlendMode(q.texture, &mode);
+        SDL_SetTextureBlendMode(q.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(q.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(q.texture, 255);
+        SDL_RenderCopy(sdl_, q.texture, &q.src, nullptr);
+        SDL_SetTextureBlendMode(q.texture, mode);
+        SDL_SetRenderTarget(sdl_, nullptr);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        scaled_.emplace(key, t);
+        return t;
+    }
+
+    struct Frame {
+        eng::Color clear;
+        std::vector<plat::RawQuad> quads;
+    };
+    plat::HeadlessPlatform& platform_;
+    SDL_Renderer* sdl_;
+    std::vector<Frame> frames_;
+    std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, SDL_Texture*> scaled_;
+    int copies_ = 0, oneToOne_ = 0;
 };
+
+// The scene played once in a game that keeps its pictures for the baseline.
+struct Recorded {
+    std::unique_ptr<app::Game> game;
+    std::unique_ptr<Baseline> baseline;
+    int drawn = 0;  // frames the game drew (an unchanged frame need not be)
+};
+
+Recorded record(Size size, const Scene& scene) {
+    Recorded r;
+    r.game = startScene(size, scene);
+    if (!r.game) return r;
+    auto& platform = dynamic_cast<plat::HeadlessPlatform&>(r.game->platform());
+    r.baseline = std::make_unique<Baseline>(platform);
+    const long before = platform.presented();
+    for (int f = scene.from; f < scene.to; ++f) {
+        r.game->runtime().frame();
+        r.baseline->capture(r.game->runtime().lastDrawList());
+    }
+    r.drawn = int(platform.presented() - before);
+    return r;
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const size_t i = size_t(at);
+    return i + 1 < v.size() ? v[i] + (v[i + 1] - v[i]) * (at - double(i)) : v[i];
+}
+
+int wallTime(int pairs) {
+    for (Size size : {Size{540, 960}, Size{1080, 2340}}) {
+        for (const Scene& scene : scenes(size)) {
+            Recorded rec = record(size, scene);
+            if (!rec.game) {
+                std::printf("frame bench: the game did not start\n");
+                return 1;
+            }
+            const int n = scene.to - scene.from;
+            std::vector<double> game, base, ratio;
+            for (int i = 0; i < pairs; ++i) {
+                auto g = startScene(size, scene);
+                auto t0 = std::chrono::steady_clock::now();
+                for (int f = 0; f < n; ++f) g->runtime().frame();
+                auto t1 = std::chrono::steady_clock::now();
+                for (size_t f = 0; f < rec.baseline->frames(); ++f) rec.baseline->replay(f);
+                auto t2 = std::chrono::steady_clock::now();
+                game.push_back(seconds(t1 - t0) / n * 1e3);
+                base.push_back(seconds(t2 - t1) / n * 1e3);
+                ratio.push_back(game.back() / base.back());
+            }
+            std::printf(
+                "frame %-6s %-9s game %6.3f ms, baseline %6.3f ms, ratio %.2f (quartiles %.2f-%.2f, range "
+                "%.2f-%.2f; %d pairs of %d frames); drawn %d of %d frames, copies 1:1 %d of %d\n",
+                scene.name.c_str(), size.name().c_str(), quantile(game, 0.5), quantile(base, 0.5),
+                quantile(ratio, 0.5), quantile(ratio, 0.25), quantile(ratio, 0.75), quantile(ratio, 0),
+                quantile(ratio, 1), pairs, n, rec.drawn, n, rec.baseline->oneToOne(), rec.baseline->copies());
+        }
+    }
+    return 0;
+}
+
+int count(const std::string& sceneName, const std::string& sizeName, bool game) {
+    for (Size size : {Size{540, 960}, Size{1080, 2340}}) {
+        if (size.name() != sizeName) continue;
+        for (const Scene& scene : scenes(size)) {
+            if (scene.name != sceneName) continue;
+            Recorded rec;
+            std::unique_ptr<app::Game> g;
+            if (game)
+                g = startScene(size, scene);
+            else
+                rec = record(size, scene);
+            if (!g && !rec.game) return 1;
+            // Instrumented only here: the set-up runs at near native speed.
+            CALLGRIND_START_INSTRUMENTATION;
+            CALLGRIND_TOGGLE_COLLECT;
+            if (game) {
+                for (int f = scene.from; f < scene.to; ++f) g->runtime().frame();
+            } else {
+                for (size_t f = 0; f < rec.baseline->frames(); ++f) rec.baseline->replay(f);
+            }
+            CALLGRIND_TOGGLE_COLLECT;
+            CALLGRIND_STOP_INSTRUMENTATION;
+            std::printf("%d\n", scene.to - scene.from);
+            return 0;
+        }
+    }
+    std::printf("frame bench: no scene %s at %s\n", sceneName.c_str(), sizeName.c_str());
+    return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    if (!bench().game || !bench().game->ok() || !bench().sdl) {
-        std::fprintf(stderr, "frame bench: the game did not start\n");
-        return 1;
-    }
-    if (argc == 4 && std::strcmp(argv[1], "--count") == 0) {
-        bool game = std::strcmp(argv[2], "game") == 0;
-        int n = std::atoi(argv[3]);
-        CALLGRIND_TOGGLE_COLLECT;
-        for (int i = 0; i < n; ++i) game ? bench().gameFrame() : bench().replayFrame();
-        CALLGRIND_TOGGLE_COLLECT;
-        return 0;
-    }
-    benchmark::RegisterBenchmark("BM_IdleClassicFrame", BM_IdleClassicFrame)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_ReplayedDrawList", BM_ReplayedDrawList)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    benchmark::Initialize(&argc, argv);
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double g = reporter.ns["BM_IdleClassicFrame"], r = reporter.ns["BM_ReplayedDrawList"];
-    if (g > 0 && r > 0)
-        std::printf("frame: game %.3f ms, replayed draw list %.3f ms, ratio %.3f (target <= 1.25)\n", g / 1e6,
-                    r / 1e6, g / r);
-    return 0;
+    // The games' own log lines would bury the figures.
+    if (!std::freopen("/dev/null", "w", stderr)) return 1;
+    if (argc == 5 && std::strcmp(argv[1], "--count") == 0)
+        return count(argv[2], argv[3], std::strcmp(argv[4], "game") == 0);
+    return wallTime(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
 }

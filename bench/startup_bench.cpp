@@ -1,6 +1,15 @@
-// Start-up time and peak memory of the game against the bare SDL2 program, measured in one run.
-// Usage: octo_startup_bench GAME BARE [RUNS]
-// Each program is started RUNS times, alternating, from spawn to exit; the medians are compared.
+// Start-up time and peak memory of the game against the bare SDL2 program, at two window sizes.
+// Usage: octo_startup_bench GAME BARE PROBE [PAIRS]
+//
+// A start is timed from the spawn to the first frame shown: PROBE (present_probe.cpp) is preloaded
+// into both programs, reports the clock at their first SDL_RenderPresent and ends them there. The
+// two programs run alternately in pairs (the first of a pair alternates too), and what is reported
+// is the median of the pair ratios with their spread: on a shared machine the speed drifts, but
+// two starts a few milliseconds apart see the same machine.
+//
+// "first start" empties the game's cache folder before every game start; "start" is every later
+// start, which finds what the first one left there. Peak memory lets the game run 30 frames, and
+// both programs end on their own.
 // A missed target is reported on its line; the exit status is non-zero only when a program failed.
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,65 +18,163 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
+namespace fs = std::filesystem;
+
 namespace {
 
 struct Run {
-    double ms = 0;
-    double peakMb = 0;
-    int status = 0;
+    double ms = 0;      // spawn to the presented frame
+    double peakMb = 0;  // the process's peak resident memory
+    bool ok = false;
 };
 
-Run runOnce(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
+int64_t nowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Starts `command` with the probe preloaded and waits for its report and its end; with `presentAt` 0,
+// without the probe, to its own end.
+Run runOnce(const std::vector<std::string>& command, const std::string& probe, int presentAt,
+            const std::string& cacheHome) {
+    Run run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) && std::strncmp(*e, "XDG_CACHE_HOME=", 15)) env.push_back(*e);
+    if (presentAt > 0) {
+        env.push_back("LD_PRELOAD=" + probe);
+        env.push_back("OCTO_PROBE_FD=" + std::to_string(fds[1]));
+        env.push_back("OCTO_PROBE_AT=" + std::to_string(presentAt));
+    }
+    env.push_back("XDG_CACHE_HOME=" + cacheHome);
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        run.status = -1;
+    const int64_t start = nowNs();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
         return run;
     }
+    int64_t shown = 0;
+    const bool reported = read(fds[0], &shown, sizeof shown) == sizeof shown;
+    close(fds[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
+    run.ms = double(shown - start) / 1e6;
     run.peakMb = double(usage.ru_maxrss) / 1024.0;  // KiB on Linux
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.ok = (reported || presentAt == 0) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
 
-double median(std::vector<double> v) {
+double quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = q * double(v.size() - 1);
+    const size_t i = size_t(at);
+    return i + 1 < v.size() ? v[i] + (v[i + 1] - v[i]) * (at - double(i)) : v[i];
+}
+
+std::string spread(const std::vector<double>& v, const char* format) {
+    char out[160];
+    const std::string f =
+        std::string("quartiles ") + format + "-" + format + ", range " + format + "-" + format;
+    std::snprintf(out, sizeof out, f.c_str(), quantile(v, 0.25), quantile(v, 0.75), quantile(v, 0),
+                  quantile(v, 1));
+    return out;
+}
+
+struct Programs {
+    std::vector<std::string> game, bare;
+    std::string probe;
+};
+
+// Pairs of (game, bare) starts; `fresh` empties the cache folder before each game start.
+bool timePairs(const Programs& p, const std::string& cache, int pairs, bool fresh, const char* what,
+               const char* size) {
+    std::vector<double> game, bare, ratio;
+    for (int i = -1; i < pairs; ++i) {  // one untimed pair warms the file cache
+        Run g, b;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == (i % 2 == 0)) {
+                if (fresh) fs::remove_all(cache);
+                g = runOnce(p.game, p.probe, 1, cache);
+            } else {
+                b = runOnce(p.bare, p.probe, 1, cache);
+            }
+        }
+        if (!g.ok || !b.ok) {
+            std::fprintf(stderr, "startup: %s did not show a frame\n", (!g.ok ? p.game : p.bare)[0].c_str());
+            return false;
+        }
+        if (i < 0) continue;
+        game.push_back(g.ms);
+        bare.push_back(b.ms);
+        ratio.push_back(g.ms / b.ms);
+    }
+    const double r = quantile(ratio, 0.5);
+    std::printf("%-11s %-9s game %6.1f ms, bare %5.1f ms, ratio %.2f (%s; %d pairs) target <= 2.0 %s\n", what,
+                size, quantile(game, 0.5), quantile(bare, 0.5), r, spread(ratio, "%.2f").c_str(), pairs,
+                r <= 2.0 ? "ok" : "MISSED");
+    return true;
+}
+
+bool peakMemory(const Programs& p, const std::string& cache, int pairs, double target, const char* size) {
+    std::vector<double> game, bare, extra;
+    for (int i = 0; i < pairs; ++i) {
+        std::vector<std::string> thirty = p.game;
+        *(std::find(thirty.begin(), thirty.end(), std::string("--frames")) + 1) = "30";
+        const Run g = runOnce(thirty, p.probe, 0, cache), b = runOnce(p.bare, p.probe, 0, cache);
+        if (!g.ok || !b.ok) {
+            std::fprintf(stderr, "memory: %s did not show its frames\n",
+                         (!g.ok ? p.game : p.bare)[0].c_str());
+            return false;
+        }
+        game.push_back(g.peakMb);
+        bare.push_back(b.peakMb);
+        extra.push_back(g.peakMb - b.peakMb);
+    }
+    const double e = quantile(extra, 0.5);
+    std::printf(
+        "%-11s %-9s game %6.1f MB, bare %5.1f MB, extra %+.1f MB (%s; %d pairs) target <= +%.0f MB %s\n",
+        "peak memory", size, quantile(game, 0.5), quantile(bare, 0.5), e, spread(extra, "%+.1f").c_str(),
+        pairs, target, e <= target ? "ok" : "MISSED");
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s GAME BARE [RUNS]\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s GAME BARE PROBE [PAIRS]\n", argv[0]);
         return 2;
     }
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    const int pairs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 15;
     // Without a GPU, SDL's default path emulates GL in software, which would hide our own costs.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
@@ -75,49 +182,30 @@ int main(int argc, char** argv) {
     // would drown both figures in noise.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
-    // Saved values go to a fresh folder, so every start is a first start and nothing of the
-    // player's is touched.
-    char dataTemplate[] = "/tmp/octogrid-bench-XXXXXX";
-    const char* dataDir = mkdtemp(dataTemplate);
-    if (!dataDir) {
+    // Saved values and the cache go to fresh folders, so nothing of the player's is read or touched.
+    char scratchTemplate[] = "/tmp/octogrid-bench-XXXXXX";
+    const char* scratch = mkdtemp(scratchTemplate);
+    if (!scratch) {
         std::perror("mkdtemp");
         return 2;
     }
-    const std::vector<std::string> game = {argv[1], "--screen",   "CLASSIC", "--frames",
-                                           "1",     "--data-dir", dataDir};
-    const std::vector<std::string> bare = {argv[2]};
-
-    std::vector<double> gameMs, bareMs, gameMb, bareMb;
-    int failed = 0;
-    // One untimed start of each warms the file cache.
-    for (int i = -1; i < runs && !failed; ++i) {
-        for (const auto* command : {&game, &bare}) {
-            const Run run = runOnce(*command);
-            if (run.status != 0) {
-                std::fprintf(stderr, "startup: %s exited with status %d\n", (*command)[0].c_str(),
-                             run.status);
-                failed = 1;
-                break;
-            }
-            if (i < 0) continue;
-            (command == &game ? gameMs : bareMs).push_back(run.ms);
-            (command == &game ? gameMb : bareMb).push_back(run.peakMb);
-        }
-        std::filesystem::remove_all(std::filesystem::path(dataDir));
-        std::filesystem::create_directory(std::filesystem::path(dataDir));
+    const std::string data = std::string(scratch) + "/data", cache = std::string(scratch) + "/cache";
+    bool ok = true;
+    struct Size {
+        const char* name;
+        double memoryTarget;
+    };
+    for (const Size size : {Size{"540x960", 10}, Size{"1080x2340", 20}}) {
+        Programs p;
+        p.probe = argv[3];
+        // The frame limit only ends a run whose probe failed to.
+        p.game = {argv[1], "--screen", "CLASSIC", "--size", size.name, "--frames", "60", "--data-dir", data};
+        p.bare = {argv[2], "--size", size.name};
+        fs::remove_all(cache);
+        ok = ok && timePairs(p, cache, pairs, true, "first start", size.name) &&
+             timePairs(p, cache, pairs, false, "start", size.name) &&
+             peakMemory(p, cache, std::max(3, pairs / 3), size.memoryTarget, size.name);
     }
-    std::filesystem::remove_all(std::filesystem::path(dataDir));
-    if (failed) return 1;
-
-    const double gameTime = median(gameMs), bareTime = median(bareMs);
-    const double ratio = gameTime / bareTime;
-    const double gameMem = median(gameMb), bareMem = median(bareMb);
-    const double extra = gameMem - bareMem;
-    const bool timeOk = ratio <= 2.0, memOk = extra <= 10.0;
-    std::printf("startup: game %.1f ms, bare %.1f ms, ratio %.2f (target <= 2.0) %s\n", gameTime, bareTime,
-                ratio, timeOk ? "ok" : "MISSED");
-    std::printf("memory: game %.1f MB, bare %.1f MB, difference %+.1f MB (target <= +10 MB) %s\n", gameMem,
-                bareMem, extra, memOk ? "ok" : "MISSED");
-    std::printf("(medians of %d starts each, alternating)\n", runs);
-    return 0;
+    fs::remove_all(scratch);
+    return ok ? 0 : 1;
 }

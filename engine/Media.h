@@ -22,6 +22,7 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
+    bool opaque = false;  // every alpha is 255: a backend may copy it without blending
     bool empty() const { return width <= 0 || height <= 0; }
 };
 

@@ -24,12 +24,14 @@ struct InputState {
     bool foreground = false;  // it has come back
 };
 
-// One textured quad of a frame, in window pixels (origin top-left, y down).
+// One textured quad of a frame, in window pixels (origin top-left, y down), or a filled rectangle.
 struct DrawQuad {
     int texture = -1;
     float srcX = 0, srcY = 0, srcW = 0, srcH = 0;  // texture pixels
     float dstX = 0, dstY = 0, dstW = 0, dstH = 0;  // window pixels
     Color color;                                   // tint, alpha in color.a
+    bool fill = false;                             // a rectangle of `color`, no texture
+    bool operator==(const DrawQuad&) const = default;
 };
 
 enum class Font { Bold = 0, SemiBold = 1 };
@@ -44,6 +46,7 @@ struct DrawText {
     Color color;
     float outlinePx = 0;  // 0 = none
     Color outlineColor{0, 0, 0, 1};
+    bool operator==(const DrawText&) const = default;
 };
 
 // A frame's drawing in order. Each entry is either a quad or a text.
@@ -51,10 +54,12 @@ struct DrawItem {
     bool isText = false;
     DrawQuad quad;
     DrawText text;
+    bool operator==(const DrawItem&) const = default;
 };
 struct DrawList {
     Color clear{0, 0, 0, 1};
     std::vector<DrawItem> items;
+    bool operator==(const DrawList&) const = default;
 };
 
 class Platform {
@@ -77,6 +82,12 @@ public:
     virtual int createTexture(const Image& image) = 0;
     virtual void destroyTexture(int texture) = 0;
     virtual void present(const DrawList& frame) = 0;
+    // The frame would show what is on the screen already, so it is not drawn: the backend may wait
+    // until the next frame is due instead of presenting.
+    virtual void skipPresent() {}
+    // The shown picture was lost (the window was uncovered, resized or its renderer reset) and the next
+    // frame must be drawn even if it is unchanged. Reading it clears it.
+    virtual bool takeLostFrame() { return false; }
     // Writes the last presented frame as a PNG. False (and a log line) on failure.
     virtual bool screenshot(const std::string& path) = 0;
 

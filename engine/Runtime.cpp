@@ -378,8 +378,15 @@ void Runtime::frame() {
     runContacts();
     applyDestroys();
     applyScreenLoad();
-    lastDraw_ = buildDrawList();
-    platform_.present(lastDraw_);
+    // An unchanged picture is not drawn again: an idle screen costs only its frame's work.
+    DrawList next = buildDrawList();
+    if (drawn_ > 0 && next == lastDraw_ && !platform_.takeLostFrame()) {
+        platform_.skipPresent();
+    } else {
+        lastDraw_ = std::move(next);
+        platform_.present(lastDraw_);
+        ++drawn_;
+    }
     if (script_) script_->afterFrame(*this);
 }
 

@@ -133,7 +133,9 @@ public:
     // The frame as the backend will draw it, on the colour the game clears it to (black by default).
     DrawList buildDrawList() const;
     void setClearColor(Color color) { clearColor_ = color; }
+    // The last frame presented, and how many were: a frame that would show the same is not.
     const DrawList& lastDrawList() const { return lastDraw_; }
+    long drawnFrames() const { return drawn_; }
 
     // Runs `fn`, logging (with the object's name) and swallowing any fault it raises.
     template <class F>
@@ -239,6 +241,7 @@ private:
     std::vector<DumpProvider> dumpProviders_;
     DrawList lastDraw_;
     Color clearColor_{0, 0, 0, 1};
+    long drawn_ = 0;
     mutable std::set<std::string> missingSprites_;  // each is logged once
 };
 

@@ -53,17 +53,30 @@ DrawList Runtime::buildDrawList() const {
         color.a *= it.alpha;
         if (auto* sp = dynamic_cast<const Sprite*>(it.widget)) {
             if (w <= 0 || h <= 0 || sp->spriteName.empty()) continue;
-            const AtlasSprite* a = atlas_.find(sp->spriteName);
+            float left = W / 2 + x0 * s, top = H / 2 - (y0 + h) * s;
+            float dw = w * s, dh = h * s;
+            const AtlasSprite* a = atlas_.pick(sp->spriteName, dw, dh);
             if (!a) {
                 if (missingSprites_.insert(sp->spriteName).second)
                     eng::log("no sprite named " + sp->spriteName);
                 continue;
             }
-            float left = W / 2 + x0 * s, top = H / 2 - (y0 + h) * s;
-            float dw = w * s, dh = h * s;
-            bool sliced = a->border[0] > 0 || a->border[1] > 0 || a->border[2] > 0 || a->border[3] > 0;
-            if (!sliced) {
-                DrawItem d;
+            DrawItem d;
+            if (a->flat) {
+                d.quad.fill = true;
+                d.quad.dstX = left, d.quad.dstY = top, d.quad.dstW = dw, d.quad.dstH = dh;
+                d.quad.color = a->flatColor * color;
+                list.items.push_back(std::move(d));
+                continue;
+            }
+            if (Atlas::fits(*a, dw, dh)) {
+                // Drawn for this size: copied 1:1 on whole pixels.
+                const float pw = float(a->pixelWidth), ph = float(a->pixelHeight);
+                d.quad = {a->texture, 0, 0, pw, ph, std::round(left), std::round(top), pw, ph, color};
+                list.items.push_back(std::move(d));
+                continue;
+            }
+            if (!a->sliced()) {
                 d.quad = {a->texture, 0,  0,    float(a->pixelWidth), float(a->pixelHeight), left, top,
                           dw,         dh, color};
                 list.items.push_back(std::move(d));

@@ -1,8 +1,12 @@
 #include "game/art/Art.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <future>
+#include <cstring>
+#include <memory>
+#include <thread>
 
 #include "game/art/BoardArt.h"
 #include "game/art/FontFace.h"
@@ -48,23 +52,148 @@
 
 namespace art {
 
-std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir) {
-    // The groups share nothing (each studio has its own fonts), so they are drawn side by side: the
-    // atlas is the largest part of a start.
-    using Group = void (*)(Studio&);
-    const Group groups[] = {drawBoardArt, drawTextArt, drawIconArt, drawUiArt, drawGameIconArt};
-    std::vector<std::future<std::vector<SpriteArt>>> parts;
-    for (Group g : groups) {
-        parts.push_back(std::async(std::launch::async, [=] {
-            Studio studio(pixelsPerUnit, fontDir);
-            g(studio);
-            return studio.take();
-        }));
+namespace {
+
+// The atlas is drawn by this many workers side by side. A build without threads (the web) draws it
+// on the calling thread alone.
+unsigned atlasWorkers(std::size_t jobs) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)jobs;
+    return 1;
+#else
+    return unsigned(
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(jobs, 1)));
+#endif
+}
+
+// Runs job(worker, i) for i in [0, count) on `workers` threads (the caller being one), each taking the
+// next job as it finishes one.
+template <class Job>
+void runJobs(std::size_t count, unsigned workers, Job&& job) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&](unsigned worker) {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) job(worker, i);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    work(0);
+    for (std::thread& t : threads) t.join();
+}
+
+// One picture to draw: a recipe at one pixel size.
+struct Target {
+    const Recipe* recipe;
+    float width, height;  // canvas units
+    int pixelWidth, pixelHeight;
+    float density;  // pixels per unit when drawn at the natural density; 0 for a given pixel size
+    bool whole;     // a sliced recipe drawn whole
+};
+
+// Bands of about this many pixels: big sprites are drawn by several workers, and no float canvas of
+// a whole window ever exists.
+constexpr int kBandPixels = 1 << 16;
+
+bool isFlat(const eng::Image& img) {
+    for (std::size_t i = 4; i < img.rgba.size(); i += 4)
+        if (std::memcmp(&img.rgba[i], &img.rgba[0], 4) != 0) return false;
+    return true;
+}
+
+bool isOpaque(const eng::Image& img) {
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] != 255) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing,
+                                 const std::string& only) {
+    Studio studio(fontDir);
+    for (auto group : {drawBoardArt, drawTextArt, drawIconArt, drawUiArt, drawGameIconArt}) group(studio);
+    const std::vector<Recipe> recipes = studio.take();
+
+    std::vector<Target> targets;
+    auto pixels = [&](float units) { return std::max(1, int(std::lround(units * pixelsPerUnit))); };
+    for (const Recipe& r : recipes) {
+        if (!only.empty() && r.name != only) continue;
+        const bool listed = std::any_of(showing.sizes.begin(), showing.sizes.end(),
+                                        [&](const ShownSize& shown) { return shown.name == r.name; });
+        // The natural one first: it gives the sprite's natural size (and a sliced sprite's slices).
+        if (!listed || r.sliced()) {
+            const float density = pixelsPerUnit * showing.scale;
+            targets.push_back({&r, r.width, r.height, pixelsFor(r.width, density),
+                               pixelsFor(r.height, density), density, false});
+        }
+        for (const ShownSize& shown : showing.sizes) {
+            if (shown.name != r.name) continue;
+            const int pw = pixels(shown.width * std::fabs(shown.scaleX));
+            const int ph = pixels(shown.height * std::fabs(shown.scaleY));
+            const bool seen = std::any_of(targets.begin(), targets.end(), [&](const Target& t) {
+                return t.recipe == &r && t.pixelWidth == pw && t.pixelHeight == ph && t.whole == r.sliced();
+            });
+            if (seen) continue;
+            if (r.sliced())
+                targets.push_back({&r, shown.width, shown.height, pw, ph, 0, true});
+            else
+                targets.push_back({&r, r.width, r.height, pw, ph, 0, false});
+        }
     }
-    std::vector<SpriteArt> all;
-    for (auto& p : parts)
-        for (auto& s : p.get()) all.push_back(std::move(s));
-    return all;
+
+    struct Band {
+        std::size_t target;
+        int row0, row1;
+    };
+    std::vector<Band> bands;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Target& t = targets[i];
+        const int rows = std::max(1, kBandPixels / t.pixelWidth);
+        for (int y = 0; y < t.pixelHeight; y += rows)
+            bands.push_back({i, y, std::min(t.pixelHeight, y + rows)});
+    }
+    // The biggest first, so that no worker is left with a big one at the end.
+    std::stable_sort(bands.begin(), bands.end(), [&](const Band& a, const Band& b) {
+        return (a.row1 - a.row0) * targets[a.target].pixelWidth >
+               (b.row1 - b.row0) * targets[b.target].pixelWidth;
+    });
+
+    std::vector<SpriteArt> out(targets.size());
+    std::vector<std::atomic<int>> bandsLeft(targets.size());
+    std::vector<std::atomic<bool>> anyClear(targets.size());
+    for (const Band& b : bands) ++bandsLeft[b.target];
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const Target& t = targets[i];
+        SpriteArt& s = out[i];
+        s.name = t.recipe->name;
+        s.width = t.width;
+        s.height = t.height;
+        if (!t.whole) std::copy(t.recipe->border.begin(), t.recipe->border.end(), s.border);
+        s.image.width = t.pixelWidth;
+        s.image.height = t.pixelHeight;
+        s.image.rgba.resize(std::size_t(t.pixelWidth) * std::size_t(t.pixelHeight) * 4);
+    }
+
+    // Each worker opens the fonts for itself: a face is not to be shared between threads.
+    const unsigned workers = atlasWorkers(bands.size());
+    std::vector<std::unique_ptr<Studio>> fonts(workers);
+    runJobs(bands.size(), workers, [&](unsigned worker, std::size_t i) {
+        if (!fonts[worker]) fonts[worker] = std::make_unique<Studio>(fontDir);
+        const Band& b = bands[i];
+        const Target& t = targets[b.target];
+        const bool whole = b.row0 == 0 && b.row1 == t.pixelHeight;
+        Canvas cv = t.density > 0 && whole
+                        ? Canvas(t.width, t.height, t.density)
+                        : Canvas(t.width, t.height, t.pixelWidth, t.pixelHeight, b.row0, b.row1);
+        t.recipe->paint(cv, fonts[worker]->fonts());
+        SpriteArt& s = out[b.target];
+        if (cv.writeRows(s.image, t.recipe->dither)) anyClear[b.target] = true;
+        // The last band of a sprite finishes it.
+        if (--bandsLeft[b.target] > 0) return;
+        if (anyClear[b.target]) Canvas::bleed(s.image);
+        s.image.opaque = isOpaque(s.image);
+        s.flat = !t.recipe->sliced() && isFlat(s.image);
+    });
+    return out;
 }
 
 eng::Image contactSheet(const std::vector<SpriteArt>& sprites, const std::string& fontDir) {

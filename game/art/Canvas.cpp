@@ -18,33 +18,43 @@ float saneDensity(float pixelsPerUnit) {
 }  // namespace
 
 Canvas::Canvas(float width, float height, float pixelsPerUnit)
+    : Canvas(width, height, pixelsFor(std::max(width, 1e-3f), saneDensity(pixelsPerUnit)),
+             pixelsFor(std::max(height, 1e-3f), saneDensity(pixelsPerUnit))) {
+    ppu_ = saneDensity(pixelsPerUnit);
+}
+
+Canvas::Canvas(float width, float height, int pixelWidth, int pixelHeight, int firstRow, int endRow)
     : width_(std::max(width, 1e-3f)),
       height_(std::max(height, 1e-3f)),
-      ppu_(saneDensity(pixelsPerUnit)),
-      pw_(pixelsFor(width_, ppu_)),
-      ph_(pixelsFor(height_, ppu_)),
+      pw_(std::max(1, pixelWidth)),
+      ph_(std::max(1, pixelHeight)),
+      row0_(std::clamp(firstRow, 0, ph_)),
+      row1_(endRow < 0 ? ph_ : std::clamp(endRow, row0_, ph_)),
       sx_(float(pw_) / width_),
       sy_(float(ph_) / height_),
       ux_(1 / sx_),
       uy_(1 / sy_),
-      px_(std::size_t(pw_) * ph_ * 4, 0.0f) {}
+      px_(std::size_t(pw_) * std::size_t(row1_ - row0_) * 4, 0.0f) {
+    // Edges ramp over one pixel; stretched canvases take the mean density of their two axes.
+    ppu_ = saneDensity(std::sqrt(sx_ * sy_));
+}
 
 void Canvas::pixelRange(const Box& box, int& x0, int& y0, int& x1, int& y1) const {
     // One pixel of slack so antialiased edges on the box boundary are kept.
     x0 = std::clamp(int(std::floor(std::max(box.x0, -1.0f) * sx_)) - 1, 0, pw_);
-    y0 = std::clamp(int(std::floor(std::max(box.y0, -1.0f) * sy_)) - 1, 0, ph_);
+    y0 = std::clamp(int(std::floor(std::max(box.y0, -1.0f) * sy_)) - 1, row0_, row1_);
     x1 = std::clamp(int(std::ceil(std::min(box.x1, width_ + 1) * sx_)) + 1, 0, pw_);
-    y1 = std::clamp(int(std::ceil(std::min(box.y1, height_ + 1) * sy_)) + 1, 0, ph_);
+    y1 = std::clamp(int(std::ceil(std::min(box.y1, height_ + 1) * sy_)) + 1, row0_, row1_);
 }
 
 void Canvas::fill(const Paint& paint, const Mask& mask, Vec2 offset) {
     const int dx = int(std::lround(offset.x * sx_)), dy = int(std::lround(offset.y * sy_));
     const int w = std::min(pw_, mask.width()), h = std::min(ph_, mask.height());
-    for (int y = std::max(0, dy); y < std::min(ph_, h + dy); ++y) {
+    for (int y = std::max(row0_, dy); y < std::min(row1_, h + dy); ++y) {
         for (int x = std::max(0, dx); x < std::min(pw_, w + dx); ++x) {
             const float c = mask.at(x - dx, y - dy);
             if (c <= 0) continue;
-            put(&px_[(std::size_t(y) * pw_ + x) * 4], paint.at(unitAt(x, y)), c);
+            put(at(x, y), paint.at(unitAt(x, y)), c);
         }
     }
 }
@@ -52,14 +62,13 @@ void Canvas::fill(const Paint& paint, const Mask& mask, Vec2 offset) {
 void Canvas::draw(const eng::Image& image, int x, int y) {
     for (int j = 0; j < image.height; ++j) {
         const int ty = y + j;
-        if (ty < 0 || ty >= ph_) continue;
+        if (ty < row0_ || ty >= row1_) continue;
         for (int i = 0; i < image.width; ++i) {
             const int tx = x + i;
             if (tx < 0 || tx >= pw_) continue;
             const uint8_t* s = &image.rgba[(std::size_t(j) * image.width + i) * 4];
             if (s[3] == 0) continue;
-            put(&px_[(std::size_t(ty) * pw_ + tx) * 4],
-                {s[0] / 255.0f, s[1] / 255.0f, s[2] / 255.0f, s[3] / 255.0f}, 1);
+            put(at(tx, ty), {s[0] / 255.0f, s[1] / 255.0f, s[2] / 255.0f, s[3] / 255.0f}, 1);
         }
     }
 }
@@ -69,9 +78,14 @@ eng::Image Canvas::toImage(bool dither) const {
     img.width = pw_;
     img.height = ph_;
     img.rgba.resize(std::size_t(pw_) * ph_ * 4);
+    if (writeRows(img, dither)) bleed(img);
+    return img;
+}
+
+bool Canvas::writeRows(eng::Image& img, bool dither) const {
     bool anyClear = false;
-    for (int y = 0; y < ph_; ++y) {
-        const float* src = &px_[std::size_t(y) * pw_ * 4];
+    for (int y = row0_; y < row1_; ++y) {
+        const float* src = &px_[std::size_t(y - row0_) * pw_ * 4];
         uint8_t* dst = &img.rgba[std::size_t(y) * pw_ * 4];
         for (int x = 0; x < pw_; ++x, src += 4, dst += 4) {
             const float a = std::min(src[3], 1.0f);
@@ -92,13 +106,10 @@ eng::Image Canvas::toImage(bool dither) const {
             dst[3] = uint8_t(std::min(a * 255.0f + (a < 1 ? round : 0.5f), 255.0f));
         }
     }
-    if (anyClear) bleed(img);
-    return img;
+    return anyClear;
 }
 
 void Canvas::bleed(eng::Image& img) {
-    // Fully transparent pixels take the colour of their visible neighbours, so filtering a scaled sprite
-    // does not pull dark fringes in from the transparent black around it.
     const int w = img.width, h = img.height;
     const std::vector<uint8_t> src = img.rgba;
     for (int y = 0; y < h; ++y) {

@@ -1,6 +1,8 @@
 #pragma once
 // A small antialiased rasteriser: shapes given as distance functions in canvas units are blended into a
-// premultiplied float image of width * pixelsPerUnit by height * pixelsPerUnit pixels (rounded up).
+// premultiplied float image of width * pixelsPerUnit by height * pixelsPerUnit pixels (rounded up), or
+// of a given pixel size. A canvas may hold a band of rows only: big sprites are drawn band by band, so
+// their float pixels never all exist at once and the bands can be drawn side by side.
 #include <algorithm>
 #include <cmath>
 #include <concepts>
@@ -24,11 +26,16 @@ struct Box {
 class Canvas {
 public:
     Canvas(float width, float height, float pixelsPerUnit);
+    // `pixelWidth` x `pixelHeight` pixels for `width` x `height` units, holding rows [firstRow, endRow)
+    // (all rows when endRow is negative).
+    Canvas(float width, float height, int pixelWidth, int pixelHeight, int firstRow = 0, int endRow = -1);
 
     float width() const { return width_; }
     float height() const { return height_; }
     int pixelWidth() const { return pw_; }
     int pixelHeight() const { return ph_; }
+    int firstRow() const { return row0_; }
+    int endRow() const { return row1_; }
     // Canvas units of the centre of pixel (x, y), and the pixel column/row holding a canvas coordinate.
     Vec2 unitAt(int x, int y) const { return {(float(x) + 0.5f) * ux_, (float(y) + 0.5f) * uy_}; }
     float toPixelsX(float u) const { return u * sx_; }
@@ -49,7 +56,7 @@ public:
         int x0, y0, x1, y1;
         pixelRange(box, x0, y0, x1, y1);
         for (int y = y0; y < y1; ++y) {
-            float* row = &px_[(std::size_t(y) * pw_ + x0) * 4];
+            float* row = at(x0, y);
             for (int x = x0; x < x1; ++x, row += 4) {
                 const Vec2 p = unitAt(x, y);
                 const float c = cover(p);
@@ -64,7 +71,7 @@ public:
         int x0, y0, x1, y1;
         pixelRange(box, x0, y0, x1, y1);
         for (int y = y0; y < y1; ++y) {
-            float* row = &px_[(std::size_t(y) * pw_ + x0) * 4];
+            float* row = at(x0, y);
             for (int x = x0; x < x1; ++x, row += 4) put(row, colourAt(unitAt(x, y)), 1);
         }
     }
@@ -92,10 +99,16 @@ public:
 
     // Straight-alpha 8-bit image; `dither` breaks up banding in long, gentle gradients.
     eng::Image toImage(bool dither = false) const;
+    // The same for the rows this canvas holds, written into those rows of `image` (the whole size).
+    // True when a pixel is fully transparent (the image then wants `bleed`).
+    bool writeRows(eng::Image& image, bool dither = false) const;
+    // Fully transparent pixels take the colour of their visible neighbours, so filtering a scaled
+    // sprite does not pull dark fringes in from the transparent black around it.
+    static void bleed(eng::Image& image);
 
 private:
     void pixelRange(const Box& box, int& x0, int& y0, int& x1, int& y1) const;
-    static void bleed(eng::Image& image);
+    float* at(int x, int y) { return &px_[(std::size_t(y - row0_) * pw_ + x) * 4]; }
     static void put(float* dst, const eng::Color& c, float coverage) {
         const float a = c.a * std::min(coverage, 1.0f);
         const float keep = 1 - a;
@@ -107,6 +120,7 @@ private:
 
     float width_, height_, ppu_;
     int pw_, ph_;
+    int row0_, row1_;        // the rows held
     float sx_, sy_;          // pixels per unit along each axis (the image size is rounded up)
     float ux_, uy_;          // and units per pixel
     std::vector<float> px_;  // premultiplied RGBA

@@ -170,40 +170,43 @@ constexpr Icon kIcons[] = {
 };
 
 void drawGameIcon(Studio& studio, const Icon& icon) {
-    Canvas cv = studio.canvas(kSide, kSide);
-    cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.5f)), 5, [](Vec2 p) { return tile(p - Vec2{0, 4}); });
-    cv.fill(Paint::vertical(4, Color::rgb(icon.top), 142, Color::rgb(icon.bottom)), tile);
-    // Gloss across the top third, as on the blocks.
-    cv.fill(Paint::vertical(6, Color{1, 1, 1, 0.22f}, 58, Color{1, 1, 1, 0.0f}),
-            [](Vec2 p) { return std::max(tile(p), p.y - 58); });
-    const auto motif = icon.motif;
-    cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.3f)), 3, [=](Vec2 p) {
-        return motif(p - Vec2{0, 2.5f});
+    studio.add(icon.name, kSide, kSide, [&icon](Canvas& cv, const Fonts&) {
+        cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.5f)), 5, [](Vec2 p) {
+            return tile(p - Vec2{0, 4});
+        });
+        cv.fill(Paint::vertical(4, Color::rgb(icon.top), 142, Color::rgb(icon.bottom)), tile);
+        // Gloss across the top third, as on the blocks.
+        cv.fill(Paint::vertical(6, Color{1, 1, 1, 0.22f}, 58, Color{1, 1, 1, 0.0f}),
+                [](Vec2 p) { return std::max(tile(p), p.y - 58); });
+        const auto motif = icon.motif;
+        cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.3f)), 3, [=](Vec2 p) {
+            return motif(p - Vec2{0, 2.5f});
+        });
+        cv.fill(Paint::solid(palette::icon), motif);
     });
-    cv.fill(Paint::solid(palette::icon), motif);
-    studio.add(icon.name, cv);
 }
 
 void drawBadges(Studio& studio) {
     // "HOT": a small flame-red tag for the corner of an icon.
-    Canvas hot = studio.canvas(76, 40);
-    auto hotBody = [](Vec2 p) { return sdf::roundBox(p, 2, 2, 74, 38, 18); };
-    hot.fill(Paint::solid(Color::rgb(0x8e1b1b)), hotBody);
-    hot.fill(Paint::vertical(2, Color::rgb(0xff7043), 34, Color::rgb(0xe53935)),
-             [](Vec2 p) { return sdf::roundBox(p, 2, 2, 74, 35, 17); });
-    hot.fill(Paint::solid(Color{1, 1, 1, 1}), studio.bold().render(hot, "HOT", 20, {38, 19.5f}));
-    studio.add("badge_hot", hot);
+    studio.add("badge_hot", 76, 40, [](Canvas& hot, const Fonts& fonts) {
+        auto hotBody = [](Vec2 p) { return sdf::roundBox(p, 2, 2, 74, 38, 18); };
+        hot.fill(Paint::solid(Color::rgb(0x8e1b1b)), hotBody);
+        hot.fill(Paint::vertical(2, Color::rgb(0xff7043), 34, Color::rgb(0xe53935)),
+                 [](Vec2 p) { return sdf::roundBox(p, 2, 2, 74, 35, 17); });
+        hot.fill(Paint::solid(Color{1, 1, 1, 1}), fonts.bold.render(hot, "HOT", 20, {38, 19.5f}));
+    });
 
     // Installed: a green disc with a check mark.
-    Canvas got = studio.canvas(56, 56);
-    const Vec2 c{28, 28};
-    got.fill(Paint::solid(withAlpha(palette::ink, 0.6f)), [&](Vec2 p) { return sdf::circle(p, c, 27); });
-    got.fill(Paint::vertical(4, Color::rgb(0x81c784), 52, Color::rgb(0x2e7d32)),
-             [&](Vec2 p) { return sdf::circle(p, c, 24); });
-    got.fill(Paint::solid(Color{1, 1, 1, 1}), [](Vec2 p) {
-        return std::min(sdf::capsule(p, {16, 29}, {24, 37}, 3.6f), sdf::capsule(p, {24, 37}, {40, 20}, 3.6f));
+    studio.add("badge_installed", 56, 56, [](Canvas& got, const Fonts&) {
+        const Vec2 c{28, 28};
+        got.fill(Paint::solid(withAlpha(palette::ink, 0.6f)), [&](Vec2 p) { return sdf::circle(p, c, 27); });
+        got.fill(Paint::vertical(4, Color::rgb(0x81c784), 52, Color::rgb(0x2e7d32)),
+                 [&](Vec2 p) { return sdf::circle(p, c, 24); });
+        got.fill(Paint::solid(Color{1, 1, 1, 1}), [](Vec2 p) {
+            return std::min(sdf::capsule(p, {16, 29}, {24, 37}, 3.6f),
+                            sdf::capsule(p, {24, 37}, {40, 20}, 3.6f));
+        });
     });
-    studio.add("badge_installed", got);
 }
 
 }  // namespace

@@ -83,13 +83,13 @@ float lock(Vec2 p) {
 }
 
 void drawIcon(Studio& studio, const std::string& name, const Shape& shape) {
-    Canvas cv = studio.canvas(kIcon, kIcon);
-    // A faint shadow keeps the white shape readable on light and busy backgrounds.
-    cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.28f)), 2, [&](Vec2 p) {
-        return shape(p - Vec2{0, 1.5f});
+    studio.add(name, kIcon, kIcon, [shape](Canvas& cv, const Fonts&) {
+        // A faint shadow keeps the white shape readable on light and busy backgrounds.
+        cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.28f)), 2, [&](Vec2 p) {
+            return shape(p - Vec2{0, 1.5f});
+        });
+        cv.fill(Paint::solid(palette::icon), shape);
     });
-    cv.fill(Paint::solid(palette::icon), shape);
-    studio.add(name, cv);
 }
 
 void drawButtonIcons(Studio& studio) {
@@ -120,50 +120,47 @@ void drawButtonIcons(Studio& studio) {
 }
 
 void drawMissionIcons(Studio& studio) {
-    const Color outline = Color::rgb(0x1a1440, 0.85f);
-    {
+    static constexpr Color kOutline = Color::rgb(0x1a1440, 0.85f);
+    studio.add("m_1", 64, 64, [](Canvas& cv, const Fonts&) {
         // The score icon is shown squeezed to 65 % of its height, so the star is drawn tall to come out
         // true on screen; measuring distance in the squeezed space keeps its edge crisp there too.
-        Canvas cv = studio.canvas(64, 64);
         constexpr float kSqueeze = 0.65f;
         const Vec2 c{32, 32.5f};
         auto star = [&](Vec2 p) {
             const Vec2 q{p.x, c.y + (p.y - c.y) * kSqueeze};
             return (sdf::star(q, c, 16.5f, 0.5f) - 1.5f) / kSqueeze;
         };
-        cv.fill(Paint::solid(outline), [&](Vec2 p) { return star(p) - 2.5f / kSqueeze; });
+        cv.fill(Paint::solid(kOutline), [&](Vec2 p) { return star(p) - 2.5f / kSqueeze; });
         cv.fill(Paint::vertical(6, palette::goldLight, 60, palette::goldDeep), star);
         cv.fill(Paint::vertical(6, Color{1, 1, 1, 0.5f}, 34, Color{1, 1, 1, 0}),
                 [&](Vec2 p) { return std::max(star(p) + 2.5f, p.y - 34); });
-        studio.add("m_1", cv);
-    }
-    {
-        Canvas cv = studio.canvas(64, 64);
+    });
+    studio.add("m_2", 64, 64, [](Canvas& cv, const Fonts&) {
         for (float y : {17.0f, 32.0f, 47.0f}) {
             auto bar = [y](Vec2 p) { return sdf::roundRect(p, {32, y}, 24, 5.5f, 3); };
-            cv.fill(Paint::solid(outline), [&](Vec2 p) { return bar(p) - 2; });
+            cv.fill(Paint::solid(kOutline), [&](Vec2 p) { return bar(p) - 2; });
             cv.fill(Paint::linear({8, y}, Color::rgb(0x7ee8ff), {56, y}, Color::rgb(0x4285f4)), bar);
             cv.fill(Paint::solid(Color{1, 1, 1, 0.35f}),
                     [&](Vec2 p) { return std::max(bar(p) + 1.2f, p.y - (y - 1)); });
         }
-        studio.add("m_2", cv);
-    }
+    });
     // Multi-line missions: a round badge with the count of lines cleared at once.
-    constexpr uint32_t kBadge[3][2] = {{0x8ee58f, 0x2e9e3e}, {0xffc46b, 0xf0780a}, {0xe68cf5, 0x9a2fc4}};
     for (int i = 0; i < 3; ++i) {
-        Canvas cv = studio.canvas(64, 64);
-        const Vec2 c{32, 32};
-        cv.fill(Paint::solid(outline), [&](Vec2 p) { return sdf::circle(p, c, 30); });
-        cv.fill(Paint::vertical(4, Color::rgb(kBadge[i][0]), 60, Color::rgb(kBadge[i][1])),
-                [&](Vec2 p) { return sdf::circle(p, c, 27); });
-        cv.fill(Paint::solid(Color{1, 1, 1, 0.9f}),
-                [&](Vec2 p) { return std::fabs(sdf::circle(p, c, 25.5f)) - 1.3f; });
-        // Appended rather than "x" + ..., which trips a false -Wrestrict in GCC 12 at -O2.
-        std::string text = "x";
-        text += std::to_string(i + 2);
-        cv.fill(Paint::solid(withAlpha(palette::ink, 0.6f)), studio.bold().render(cv, text, 30, c, 2.2f));
-        cv.fill(Paint::solid(Color{1, 1, 1, 1}), studio.bold().render(cv, text, 30, c));
-        studio.add("m_" + std::to_string(i + 3), cv);
+        studio.add("m_" + std::to_string(i + 3), 64, 64, [i](Canvas& cv, const Fonts& fonts) {
+            constexpr uint32_t kBadge[3][2] = {
+                {0x8ee58f, 0x2e9e3e}, {0xffc46b, 0xf0780a}, {0xe68cf5, 0x9a2fc4}};
+            const Vec2 c{32, 32};
+            cv.fill(Paint::solid(kOutline), [&](Vec2 p) { return sdf::circle(p, c, 30); });
+            cv.fill(Paint::vertical(4, Color::rgb(kBadge[i][0]), 60, Color::rgb(kBadge[i][1])),
+                    [&](Vec2 p) { return sdf::circle(p, c, 27); });
+            cv.fill(Paint::solid(Color{1, 1, 1, 0.9f}),
+                    [&](Vec2 p) { return std::fabs(sdf::circle(p, c, 25.5f)) - 1.3f; });
+            // Appended rather than "x" + ..., which trips a false -Wrestrict in GCC 12 at -O2.
+            std::string text = "x";
+            text += std::to_string(i + 2);
+            cv.fill(Paint::solid(withAlpha(palette::ink, 0.6f)), fonts.bold.render(cv, text, 30, c, 2.2f));
+            cv.fill(Paint::solid(Color{1, 1, 1, 1}), fonts.bold.render(cv, text, 30, c));
+        });
     }
 }
 

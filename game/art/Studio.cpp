@@ -2,17 +2,19 @@
 
 namespace art {
 
-Studio::Studio(float pixelsPerUnit, const std::string& fontDir)
-    : ppu_(pixelsPerUnit), bold_(fontDir + "/Inter-ExtraBold.otf"), label_(fontDir + "/Inter-SemiBold.otf") {}
+Studio::Studio(const std::string& fontDir)
+    : bold_(fontDir + "/Inter-ExtraBold.otf"), label_(fontDir + "/Inter-SemiBold.otf") {}
 
-void Studio::add(const std::string& name, const Canvas& canvas, std::array<float, 4> border, bool dither) {
-    SpriteArt s;
-    s.name = name;
-    s.width = canvas.width();
-    s.height = canvas.height();
-    for (int i = 0; i < 4; ++i) s.border[i] = border[i];
-    s.image = canvas.toImage(dither);
-    sprites_.push_back(std::move(s));
+void Studio::add(const std::string& name, float width, float height,
+                 std::function<void(Canvas&, const Fonts&)> paint, std::array<float, 4> border, bool dither) {
+    Recipe r;
+    r.name = name;
+    r.width = width;
+    r.height = height;
+    r.border = border;
+    r.dither = dither;
+    r.paint = std::move(paint);
+    recipes_.push_back(std::move(r));
 }
 
 }  // namespace art

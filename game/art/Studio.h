@@ -1,35 +1,51 @@
 #pragma once
-// Where the atlas is drawn: the pixel density, the two fonts, and the sprites finished so far.
+// Where the atlas is planned: each sprite is a recipe (its name, natural size and the code that paints
+// it), so that it can be painted at any pixel size, by any worker, in any order.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "game/art/Art.h"
 #include "game/art/Canvas.h"
 #include "game/art/FontFace.h"
 
 namespace art {
 
+// Inter ExtraBold for titles and numbers, Inter SemiBold for small labels. Each worker has its own.
+struct Fonts {
+    const FontFace& bold;
+    const FontFace& label;
+};
+
+struct Recipe {
+    std::string name;
+    float width = 0, height = 0;    // natural size in canvas units
+    std::array<float, 4> border{};  // nine-slice borders (left, bottom, right, top); all 0: whole
+    bool dither = false;            // long, gentle gradients
+    // Paints on a canvas of the natural size, or, for a sliced sprite drawn whole at a size it is
+    // shown at, of that size: the code reads the canvas's width and height.
+    std::function<void(Canvas&, const Fonts&)> paint;
+    bool sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
+};
+
 class Studio {
 public:
-    Studio(float pixelsPerUnit, const std::string& fontDir);
+    explicit Studio(const std::string& fontDir);
 
-    // Inter ExtraBold for titles and numbers, Inter SemiBold for small labels.
+    // For measuring text while planning.
     const FontFace& bold() const { return bold_; }
     const FontFace& label() const { return label_; }
+    Fonts fonts() const { return {bold_, label_}; }
 
-    Canvas canvas(float width, float height) const { return Canvas(width, height, ppu_); }
-
-    // Finishes a sprite. `border` is (left, bottom, right, top) in canvas units for sliced sprites.
-    void add(const std::string& name, const Canvas& canvas, std::array<float, 4> border = {0, 0, 0, 0},
+    void add(const std::string& name, float width, float height,
+             std::function<void(Canvas&, const Fonts&)> paint, std::array<float, 4> border = {0, 0, 0, 0},
              bool dither = false);
 
-    std::vector<SpriteArt> take() { return std::move(sprites_); }
+    std::vector<Recipe> take() { return std::move(recipes_); }
 
 private:
-    float ppu_;
     FontFace bold_, label_;
-    std::vector<SpriteArt> sprites_;
+    std::vector<Recipe> recipes_;
 };
 
 }  // namespace art

@@ -11,70 +11,82 @@ namespace {
 using eng::Color;
 using motif::kPi;
 
-// The background holds no edge at all, so it is drawn coarse and left to the texture filter to
-// stretch: a full-density float canvas of it would cost more memory than all other sprites together.
-constexpr float kBackgroundDensity = 0.1f;
-
+// The background is drawn at the window's size (it is shown stretched sideways to the window's width):
+// dithered, as its gradient is long and gentle.
 void drawBackground(Studio& studio) {
-    Canvas cv(720, 1280, kBackgroundDensity);
-    // One pass: the vertical gradient, a faint lift of light at the top and a gentle vignette. Everything
-    // is broad and soft, so stretching the picture sideways does not show.
-    const Color top = palette::bgTop, bottom = palette::bgBottom;
-    cv.shade([&](Vec2 p) {
-        const float t = p.y / 1280;
-        const float gx = (p.x - 360) / 520, gy = (p.y - 120) / 560;
-        const float glow = 0.07f * std::max(0.0f, 1 - gx * gx - gy * gy);
-        const float vx = (p.x - 360) / 360, vy = (p.y - 640) / 900;
-        const float vignette = 1 - 0.22f * std::min(1.0f, (vx * vx + vy * vy) * 0.6f);
-        auto mix = [&](float a, float b) { return ((a + (b - a) * t) + glow) * vignette; };
-        return Color{mix(top.r, bottom.r), mix(top.g, bottom.g),
-                     mix(top.b, bottom.b) + 0.4f * glow * vignette, 1};
-    });
-    studio.add("bg", cv);
+    studio.add(
+        "bg", 720, 1280,
+        [](Canvas& cv, const Fonts&) {
+            // One pass: the vertical gradient, a faint lift of light at the top and a gentle vignette.
+            const Color top = palette::bgTop, bottom = palette::bgBottom;
+            cv.shade([&](Vec2 p) {
+                const float t = p.y / 1280;
+                const float gx = (p.x - 360) / 520, gy = (p.y - 120) / 560;
+                const float glow = 0.07f * std::max(0.0f, 1 - gx * gx - gy * gy);
+                const float vx = (p.x - 360) / 360, vy = (p.y - 640) / 900;
+                const float vignette = 1 - 0.22f * std::min(1.0f, (vx * vx + vy * vy) * 0.6f);
+                auto mix = [&](float a, float b) { return ((a + (b - a) * t) + glow) * vignette; };
+                return Color{mix(top.r, bottom.r), mix(top.g, bottom.g),
+                             mix(top.b, bottom.b) + 0.4f * glow * vignette, 1};
+            });
+        },
+        {0, 0, 0, 0}, true);
 }
 
+// The sliced sprites read their canvas's size, so they can also be drawn whole at a size they are
+// shown at: the corners keep their radius and only the straight parts grow.
 void drawPanels(Studio& studio) {
-    Canvas panel = studio.canvas(160, 160);
-    auto card = [](Vec2 p) { return sdf::roundBox(p, 12, 10, 148, 146, 32); };
-    panel.fillSoft(Paint::solid(withAlpha(palette::ink, 0.55f)), 9,
-                   [&](Vec2 p) { return sdf::roundBox(p, 12, 16, 148, 151, 32); });
-    panel.fill(Paint::vertical(10, tint(palette::card, 0.04f), 146, shade(palette::card, 0.94f)), card);
-    // A thin rim, brighter along the top edge where the light falls.
-    panel.paint(Paint::vertical(10, withAlpha(palette::cardLine, 1), 44, withAlpha(palette::cardLine, 0.35f)),
+    studio.add(
+        "panel", 160, 160,
+        [](Canvas& panel, const Fonts&) {
+            const float w = panel.width(), h = panel.height();
+            auto card = [&](Vec2 p) { return sdf::roundBox(p, 12, 10, w - 12, h - 14, 32); };
+            panel.fillSoft(Paint::solid(withAlpha(palette::ink, 0.55f)), 9,
+                           [&](Vec2 p) { return sdf::roundBox(p, 12, 16, w - 12, h - 9, 32); });
+            panel.fill(Paint::vertical(10, tint(palette::card, 0.04f), h - 14, shade(palette::card, 0.94f)),
+                       card);
+            // A thin rim, brighter along the top edge where the light falls.
+            panel.paint(
+                Paint::vertical(10, withAlpha(palette::cardLine, 1), 44, withAlpha(palette::cardLine, 0.35f)),
                 [&](Vec2 p) { return panel.edge(std::fabs(card(p) + 0.8f) - 0.8f); });
-    studio.add("panel", panel, {48, 48, 48, 48});
+        },
+        {48, 48, 48, 48});
 
-    Canvas dim = studio.canvas(16, 16);
-    dim.paint(Paint::solid(Color{0, 0, 0, 1}), [](Vec2) { return 1.0f; });
-    studio.add("panel_dim", dim);
+    studio.add("panel_dim", 16, 16, [](Canvas& dim, const Fonts&) {
+        dim.paint(Paint::solid(Color{0, 0, 0, 1}), [](Vec2) { return 1.0f; });
+    });
 }
 
 void drawButtons(Studio& studio) {
-    Canvas disc = studio.canvas(120, 120);
-    const Vec2 c{60, 60};
-    disc.fill(Paint::solid(Color{1, 1, 1, 0.14f}), [&](Vec2 p) { return sdf::circle(p, c, 57); });
-    disc.fill(Paint::solid(Color{1, 1, 1, 0.16f}),
-              [&](Vec2 p) { return std::fabs(sdf::circle(p, c, 56)) - 1; });
-    studio.add("btn_disc", disc);
+    studio.add("btn_disc", 120, 120, [](Canvas& disc, const Fonts&) {
+        const Vec2 c{60, 60};
+        disc.fill(Paint::solid(Color{1, 1, 1, 0.14f}), [&](Vec2 p) { return sdf::circle(p, c, 57); });
+        disc.fill(Paint::solid(Color{1, 1, 1, 0.16f}),
+                  [&](Vec2 p) { return std::fabs(sdf::circle(p, c, 56)) - 1; });
+    });
 
-    Canvas pill = studio.canvas(200, 110);
-    pill.fillSoft(Paint::solid(withAlpha(palette::ink, 0.45f)), 5,
-                  [](Vec2 p) { return sdf::roundBox(p, 5, 14, 195, 106, 46); });
-    // Colour runs top to bottom only, so the middle slice stretches sideways without a seam.
-    pill.fill(Paint::solid(shade(palette::accentBlue, 0.7f)),
-              [](Vec2 p) { return sdf::roundBox(p, 4, 8, 196, 102, 46); });
-    auto face = [](Vec2 p) { return sdf::roundBox(p, 4, 8, 196, 96, 44); };
-    pill.fill(Paint::vertical(8, palette::accentCyan, 96, palette::accentBlue), face);
-    pill.fill(Paint::vertical(12, Color{1, 1, 1, 0.32f}, 46, Color{1, 1, 1, 0.03f}),
-              [&](Vec2 p) { return std::max(face(p), sdf::roundBox(p, 20, 12, 180, 46, 17)); });
-    studio.add("btn_pill", pill, {52, 52, 52, 52});
+    studio.add("btn_pill", 200, 110,
+               [](Canvas& pill, const Fonts&) {
+                   const float w = pill.width(), h = pill.height();
+                   pill.fillSoft(Paint::solid(withAlpha(palette::ink, 0.45f)), 5,
+                                 [&](Vec2 p) { return sdf::roundBox(p, 5, 14, w - 5, h - 4, 46); });
+                   // Colour runs top to bottom only, so the middle slice stretches sideways without a seam.
+                   pill.fill(Paint::solid(shade(palette::accentBlue, 0.7f)),
+                             [&](Vec2 p) { return sdf::roundBox(p, 4, 8, w - 4, h - 8, 46); });
+                   auto face = [&](Vec2 p) { return sdf::roundBox(p, 4, 8, w - 4, h - 14, 44); };
+                   pill.fill(Paint::vertical(8, palette::accentCyan, h - 14, palette::accentBlue), face);
+                   pill.fill(
+                       Paint::vertical(12, Color{1, 1, 1, 0.32f}, 46, Color{1, 1, 1, 0.03f}),
+                       [&](Vec2 p) { return std::max(face(p), sdf::roundBox(p, 20, 12, w - 20, 46, 17)); });
+               },
+               {52, 52, 52, 52});
 }
 
 // Stage buttons: a raised rounded square like the blocks, so the menu belongs to the board.
 void drawStageButtons(Studio& studio) {
-    auto body = [](Vec2 p) { return sdf::roundBox(p, 10, 10, 120, 120, 26); };
-    auto face = [](Vec2 p) { return sdf::roundBox(p, 10, 10, 120, 113, 26); };
-    auto raised = [&](Canvas& cv, Color main, float gloss) {
+    static constexpr auto body = [](Vec2 p) { return sdf::roundBox(p, 10, 10, 120, 120, 26); };
+    static constexpr auto face = [](Vec2 p) { return sdf::roundBox(p, 10, 10, 120, 113, 26); };
+    static constexpr auto raised = [](Canvas& cv, Color main, float gloss) {
         cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.45f)), 5,
                     [](Vec2 p) { return sdf::roundBox(p, 10, 15, 120, 124, 26); });
         cv.fill(Paint::solid(shade(main, 0.66f)), body);
@@ -83,114 +95,123 @@ void drawStageButtons(Studio& studio) {
                 [&](Vec2 p) { return std::max(face(p), sdf::roundBox(p, 18, 14, 112, 44, 16)); });
     };
 
-    Canvas open = studio.canvas(130, 130);
-    raised(open, Color::rgb(0x4f63d9), 0.26f);
-    studio.add("bt_level_01", open);
+    studio.add("bt_level_01", 130, 130,
+               [](Canvas& open, const Fonts&) { raised(open, Color::rgb(0x4f63d9), 0.26f); });
 
-    Canvas current = studio.canvas(130, 130);
-    current.fillSoft(Paint::solid(Color::rgb(0xffc247, 0.75f)), 7, [&](Vec2 p) { return body(p) - 1; });
-    raised(current, Color::rgb(0xffb300), 0.36f);
-    // A small star above the number, which sits lower on this button.
-    auto star = [](Vec2 p) { return sdf::star(p, {65, 31}, 11, 0.48f) - 1; };
-    current.fill(Paint::solid(Color::rgb(0xa35a00, 0.55f)), [&](Vec2 p) { return star(p - Vec2{0, 1.5f}); });
-    current.fill(Paint::solid(Color{1, 1, 1, 0.95f}), star);
-    studio.add("bt_level_02", current);
-
-    Canvas locked = studio.canvas(130, 130);
-    locked.fillSoft(Paint::solid(withAlpha(palette::ink, 0.35f)), 5,
-                    [](Vec2 p) { return sdf::roundBox(p, 10, 15, 120, 124, 26); });
-    locked.fill(Paint::solid(Color::rgb(0x232a4e)), body);
-    locked.fill(Paint::vertical(10, Color::rgb(0x323a66), 113, Color::rgb(0x2a3158)), face);
-    const Vec2 lc{65, 99};
-    const float ls = 22;
-    locked.fill(Paint::solid(Color::rgb(0x8e97c2, 0.85f)), [&](Vec2 p) {
-        return std::max(std::min(motif::padlockShackle(p, lc, ls), motif::padlockBody(p, lc, ls)),
-                        -motif::keyhole(p, lc, ls));
+    studio.add("bt_level_02", 130, 130, [](Canvas& current, const Fonts&) {
+        current.fillSoft(Paint::solid(Color::rgb(0xffc247, 0.75f)), 7, [&](Vec2 p) { return body(p) - 1; });
+        raised(current, Color::rgb(0xffb300), 0.36f);
+        // A small star above the number, which sits lower on this button.
+        auto star = [](Vec2 p) { return sdf::star(p, {65, 31}, 11, 0.48f) - 1; };
+        current.fill(Paint::solid(Color::rgb(0xa35a00, 0.55f)), [&](Vec2 p) {
+            return star(p - Vec2{0, 1.5f});
+        });
+        current.fill(Paint::solid(Color{1, 1, 1, 0.95f}), star);
     });
-    studio.add("bt_level_03", locked);
+
+    studio.add("bt_level_03", 130, 130, [](Canvas& locked, const Fonts&) {
+        locked.fillSoft(Paint::solid(withAlpha(palette::ink, 0.35f)), 5,
+                        [](Vec2 p) { return sdf::roundBox(p, 10, 15, 120, 124, 26); });
+        locked.fill(Paint::solid(Color::rgb(0x232a4e)), body);
+        locked.fill(Paint::vertical(10, Color::rgb(0x323a66), 113, Color::rgb(0x2a3158)), face);
+        const Vec2 lc{65, 99};
+        const float ls = 22;
+        locked.fill(Paint::solid(Color::rgb(0x8e97c2, 0.85f)), [&](Vec2 p) {
+            return std::max(std::min(motif::padlockShackle(p, lc, ls), motif::padlockBody(p, lc, ls)),
+                            -motif::keyhole(p, lc, ls));
+        });
+    });
 }
 
 void drawSoundButtons(Studio& studio) {
-    const Vec2 c{55, 55};
-    auto disc = [&](Canvas& cv) {
+    static constexpr Vec2 c{55, 55};
+    static constexpr auto disc = [](Canvas& cv) {
         cv.fill(Paint::solid(Color{1, 1, 1, 0.14f}), [&](Vec2 p) { return sdf::circle(p, c, 52); });
         cv.fill(Paint::solid(Color{1, 1, 1, 0.16f}),
                 [&](Vec2 p) { return std::fabs(sdf::circle(p, c, 51)) - 1; });
     };
-    Canvas on = studio.canvas(110, 110);
-    disc(on);
-    const Vec2 sc{47, 55};
-    const Vec2 mouth{sc.x + 0.12f * 44, sc.y};
-    on.fill(Paint::solid(palette::icon), [&](Vec2 p) {
-        const float waves =
-            std::min(sdf::arc(p, mouth, 10, -kPi / 4, kPi / 4), sdf::arc(p, mouth, 19, -kPi / 4, kPi / 4));
-        return std::min(motif::speaker(p, sc, 44), waves - 2.8f);
+    studio.add("bt_sound_01", 110, 110, [](Canvas& on, const Fonts&) {
+        disc(on);
+        const Vec2 sc{47, 55};
+        const Vec2 mouth{sc.x + 0.12f * 44, sc.y};
+        on.fill(Paint::solid(palette::icon), [&](Vec2 p) {
+            const float waves = std::min(sdf::arc(p, mouth, 10, -kPi / 4, kPi / 4),
+                                         sdf::arc(p, mouth, 19, -kPi / 4, kPi / 4));
+            return std::min(motif::speaker(p, sc, 44), waves - 2.8f);
+        });
     });
-    studio.add("bt_sound_01", on);
 
-    Canvas off = studio.canvas(110, 110);
-    disc(off);
-    const Vec2 sc2{43, 55}, x{70, 55};
-    off.fill(Paint::solid(palette::icon), [&](Vec2 p) {
-        const float cross = std::min(sdf::capsule(p, x - Vec2{7.5f, 7.5f}, x + Vec2{7.5f, 7.5f}, 2.8f),
-                                     sdf::capsule(p, x - Vec2{7.5f, -7.5f}, x + Vec2{7.5f, -7.5f}, 2.8f));
-        return std::min(motif::speaker(p, sc2, 44), cross);
+    studio.add("bt_sound_02", 110, 110, [](Canvas& off, const Fonts&) {
+        disc(off);
+        const Vec2 sc2{43, 55}, x{70, 55};
+        off.fill(Paint::solid(palette::icon), [&](Vec2 p) {
+            const float cross = std::min(sdf::capsule(p, x - Vec2{7.5f, 7.5f}, x + Vec2{7.5f, 7.5f}, 2.8f),
+                                         sdf::capsule(p, x - Vec2{7.5f, -7.5f}, x + Vec2{7.5f, -7.5f}, 2.8f));
+            return std::min(motif::speaker(p, sc2, 44), cross);
+        });
     });
-    studio.add("bt_sound_02", off);
 }
 
 void drawBadges(Studio& studio) {
-    Canvas crown = studio.canvas(48, 36);
-    auto crownShape = [](Vec2 p) {
-        const Vec2 v[7] = {{8, 27}, {6, 11}, {16.5f, 19}, {24, 7}, {31.5f, 19}, {42, 11}, {40, 27}};
-        const float tips = std::min(
-            {sdf::circle(p, {6, 10}, 3.2f), sdf::circle(p, {24, 6}, 3.4f), sdf::circle(p, {42, 10}, 3.2f)});
-        return std::min({sdf::polygon(p, v) - 0.8f, sdf::roundBox(p, 7.5f, 26, 40.5f, 32.5f, 2), tips});
-    };
-    crown.fill(Paint::vertical(3, palette::goldLight, 33, palette::goldDeep), crownShape);
-    crown.fill(Paint::solid(Color::rgb(0xb86a00, 0.5f)),
-               [](Vec2 p) { return std::fabs(sdf::roundBox(p, 7.5f, 26, 40.5f, 32.5f, 2)) - 0.6f; });
-    studio.add("ic_crown", crown);
+    studio.add("ic_crown", 48, 36, [](Canvas& crown, const Fonts&) {
+        auto crownShape = [](Vec2 p) {
+            const Vec2 v[7] = {{8, 27}, {6, 11}, {16.5f, 19}, {24, 7}, {31.5f, 19}, {42, 11}, {40, 27}};
+            const float tips = std::min({sdf::circle(p, {6, 10}, 3.2f), sdf::circle(p, {24, 6}, 3.4f),
+                                         sdf::circle(p, {42, 10}, 3.2f)});
+            return std::min({sdf::polygon(p, v) - 0.8f, sdf::roundBox(p, 7.5f, 26, 40.5f, 32.5f, 2), tips});
+        };
+        crown.fill(Paint::vertical(3, palette::goldLight, 33, palette::goldDeep), crownShape);
+        crown.fill(Paint::solid(Color::rgb(0xb86a00, 0.5f)),
+                   [](Vec2 p) { return std::fabs(sdf::roundBox(p, 7.5f, 26, 40.5f, 32.5f, 2)) - 0.6f; });
+    });
 
-    Canvas badge = studio.canvas(150, 56);
-    auto body = [](Vec2 p) { return sdf::roundBox(p, 3, 3, 147, 53, 25); };
-    auto face = [](Vec2 p) { return sdf::roundBox(p, 3, 3, 147, 49, 23); };
-    badge.fill(Paint::solid(palette::goldDeep), body);
-    badge.fill(Paint::vertical(3, palette::goldLight, 49, palette::gold), face);
-    badge.fill(Paint::vertical(5, Color{1, 1, 1, 0.45f}, 24, Color{1, 1, 1, 0.05f}),
-               [&](Vec2 p) { return std::max(face(p), sdf::roundBox(p, 14, 6, 136, 24, 9)); });
-    const Mask text = studio.bold().render(badge, "NEW BEST", 20, {75, 26.5f}, 0, 0.04f);
-    badge.fill(Paint::solid(Color::rgb(0x4a2a00)), text);
-    studio.add("badge_newbest", badge);
+    studio.add("badge_newbest", 150, 56, [](Canvas& badge, const Fonts& fonts) {
+        auto body = [](Vec2 p) { return sdf::roundBox(p, 3, 3, 147, 53, 25); };
+        auto face = [](Vec2 p) { return sdf::roundBox(p, 3, 3, 147, 49, 23); };
+        badge.fill(Paint::solid(palette::goldDeep), body);
+        badge.fill(Paint::vertical(3, palette::goldLight, 49, palette::gold), face);
+        badge.fill(Paint::vertical(5, Color{1, 1, 1, 0.45f}, 24, Color{1, 1, 1, 0.05f}),
+                   [&](Vec2 p) { return std::max(face(p), sdf::roundBox(p, 14, 6, 136, 24, 9)); });
+        const Mask text = fonts.bold.render(badge, "NEW BEST", 20, {75, 26.5f}, 0, 0.04f);
+        badge.fill(Paint::solid(Color::rgb(0x4a2a00)), text);
+    });
 }
 
 void drawPlain(Studio& studio) {
-    Canvas white = studio.canvas(8, 8);
-    white.paint(Paint::solid(Color{1, 1, 1, 1}), [](Vec2) { return 1.0f; });
-    studio.add("white", white);
-
-    Canvas glow = studio.canvas(128, 128);
-    glow.shade([](Vec2 p) {
-        const float r = std::min(1.0f, length(p - Vec2{64, 64}) / 63);
-        const float falloff = (1 - r * r) * (1 - r * r);
-        return Color{1, 1, 1, falloff * std::exp(-2.2f * r * r)};
+    studio.add("white", 8, 8, [](Canvas& white, const Fonts&) {
+        white.paint(Paint::solid(Color{1, 1, 1, 1}), [](Vec2) { return 1.0f; });
     });
-    studio.add("glow", glow, {0, 0, 0, 0}, true);
+
+    studio.add(
+        "glow", 128, 128,
+        [](Canvas& glow, const Fonts&) {
+            glow.shade([](Vec2 p) {
+                const float r = std::min(1.0f, length(p - Vec2{64, 64}) / 63);
+                const float falloff = (1 - r * r) * (1 - r * r);
+                return Color{1, 1, 1, falloff * std::exp(-2.2f * r * r)};
+            });
+        },
+        {0, 0, 0, 0}, true);
 }
 
 // Neutral grey frames that plainly mark where the desktop stands in for an ad; the "AD" tag sits in a
 // part of the slice that never stretches sideways.
 void drawAdFrame(Studio& studio, const char* name, float w, float h, Box tag, std::array<float, 4> border) {
-    Canvas cv = studio.canvas(w, h);
-    cv.fill(Paint::solid(Color::rgb(0xdcdcdc)),
-            [&](Vec2 p) { return sdf::roundBox(p, 0.5f, 0.5f, w - 0.5f, h - 0.5f, 4); });
-    cv.fill(Paint::solid(Color::rgb(0x9a9a9a)),
-            [&](Vec2 p) { return std::fabs(sdf::roundBox(p, 1.5f, 1.5f, w - 1.5f, h - 1.5f, 3.5f)) - 1; });
-    cv.fill(Paint::solid(Color::rgb(0x6e6e6e)),
-            [&](Vec2 p) { return sdf::roundBox(p, tag.x0, tag.y0, tag.x1, tag.y1, 4); });
-    const Vec2 mid{(tag.x0 + tag.x1) / 2, (tag.y0 + tag.y1) / 2};
-    cv.fill(Paint::solid(Color{1, 1, 1, 1}), studio.label().render(cv, "AD", 15, mid, 0, 0.06f));
-    studio.add(name, cv, border);
+    studio.add(
+        name, w, h,
+        [tag](Canvas& cv, const Fonts& fonts) {
+            const float w = cv.width(), h = cv.height();
+            cv.fill(Paint::solid(Color::rgb(0xdcdcdc)),
+                    [&](Vec2 p) { return sdf::roundBox(p, 0.5f, 0.5f, w - 0.5f, h - 0.5f, 4); });
+            cv.fill(Paint::solid(Color::rgb(0x9a9a9a)), [&](Vec2 p) {
+                return std::fabs(sdf::roundBox(p, 1.5f, 1.5f, w - 1.5f, h - 1.5f, 3.5f)) - 1;
+            });
+            cv.fill(Paint::solid(Color::rgb(0x6e6e6e)),
+                    [&](Vec2 p) { return sdf::roundBox(p, tag.x0, tag.y0, tag.x1, tag.y1, 4); });
+            const Vec2 mid{(tag.x0 + tag.x1) / 2, (tag.y0 + tag.y1) / 2};
+            cv.fill(Paint::solid(Color{1, 1, 1, 1}), fonts.label.render(cv, "AD", 15, mid, 0, 0.06f));
+        },
+        border);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void BLOCK::resetPos() {
 
 void BLOCK::selected() {
     object().scale = {1, 1, 1};
-    forEachCell([](eng::Object& cell) { cell.scale = {0.9f, 0.9f, 1}; });
+    forEachCell([](eng::Object& cell) { cell.scale = {kHeldCellScale, kHeldCellScale, 1}; });
 }
 
 void BLOCK::setAlpah(float alpha) {

@@ -11,6 +11,7 @@
 class BLOCK : public eng::Component {
 public:
     static constexpr float kHomeScale = 0.42f;
+    static constexpr float kHeldCellScale = 0.9f;  // the cells of a held piece, leaving gaps between them
 
     eng::Ref<eng::Object> point;  // the anchor marker, on matrix entry [0][0]
     BLOCKDATA::Matrix num;

@@ -25,7 +25,7 @@ void PreviewBlock::make(int imgNum) {
                 sprite->depth = 1;
                 sprite->alpha = 0.3f;
             }
-            cell.scale = {0.85f, 0.85f, 1};
+            cell.scale = {kCellScale, kCellScale, 1};
             cell.position = {G::r * i - startXp, G::r * j - startYp, -350};
             if (eng::Object* back = cell.child("back"))
                 if (auto* sprite = back->get<eng::Sprite>()) sprite->depth = 0;

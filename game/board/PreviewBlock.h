@@ -7,6 +7,7 @@
 // Its cells are centred on its origin, so `setPosition` shifts it from the anchor cell's centre.
 class PreviewBlock : public eng::Component {
 public:
+    static constexpr float kCellScale = 0.85f;  // the ghost's cells, a little smaller than the board's
     BLOCKDATA::Matrix num;
     eng::Template cellTemplate;  // a sprite with a child sprite named "back"
     float startXp = 0;

@@ -4,6 +4,9 @@ namespace eng {
 class Runtime;
 class Script;
 }  // namespace eng
+namespace art {
+struct Showing;
+}
 
 namespace layouts {
 
@@ -15,5 +18,7 @@ void registerScreens(eng::Runtime& runtime);
 void installScriptCommands(eng::Script& script);
 // The live game screen's state in the scripted dump.
 void installDumpProviders(eng::Runtime& runtime);
+// The sizes the screens show their sprites at, for drawing the atlas.
+art::Showing shownSizes(const eng::Runtime& runtime);
 
 }  // namespace layouts

@@ -44,7 +44,7 @@ bool HeadlessPlatform::makeFramebuffer(int w, int h) {
     sdlRenderer_ = renderer;
     // Game time, not wall time, ages the text cache, so a run draws the same way however fast it goes.
     renderer_ = std::make_unique<SdlRenderer>(
-        sdlRenderer_, fontDir_, [this] { return double(frames_) / 60; },
+        sdlRenderer_, fontDir_, [this] { return double(frames_ + skipped_) / 60; },
         [this](const std::string& line) { log(line); });
     return true;
 }

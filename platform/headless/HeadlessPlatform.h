@@ -33,6 +33,7 @@ public:
     int createTexture(const eng::Image& image) override;
     void destroyTexture(int texture) override;
     void present(const eng::DrawList& frame) override;
+    void skipPresent() override { ++skipped_; }
     bool screenshot(const std::string& path) override;
     int loadSound(const eng::SoundData& sound) override;
     void playSound(int sound, float volume) override;
@@ -44,6 +45,9 @@ public:
     // The last presented frame as straight RGBA.
     eng::Image framebuffer() const;
     int textRenders() const { return renderer_->textRenders(); }
+    // Frames presented so far, and the renderer, for benchmarks that replay frames with raw SDL calls.
+    long presented() const { return frames_; }
+    SdlRenderer& drawer() { return *renderer_; }
 
 private:
     bool makeFramebuffer(int w, int h);
@@ -55,7 +59,8 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     bool android_ = false;
-    long frames_ = 0;
+    long frames_ = 0;   // presented
+    long skipped_ = 0;  // frames that showed the same
     std::vector<std::string> soundNames_;
     std::vector<std::string> played_;
 };

@@ -26,6 +26,14 @@ std::string defaultDataDir() {
     return dir;
 }
 
+std::string defaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        return std::string(xdg) + "/octogrid";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.cache/octogrid";
+    return defaultDataDir() + "cache";
+}
+
 std::string findAssetsDir() {
     if (const char* env = std::getenv("OCTOGRID_ASSETS"); env && *env) return env;
     namespace fs = std::filesystem;

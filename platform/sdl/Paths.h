@@ -7,6 +7,10 @@ namespace plat {
 // The per-user data folder (SDL's preference path for "octogrid"), ending in '/'.
 std::string defaultDataDir();
 
+// The per-user cache folder, for what the game can make again: $XDG_CACHE_HOME/octogrid, else
+// ~/.cache/octogrid; a "cache" folder in the data folder where there is no home (Android).
+std::string defaultCacheDir();
+
 // The assets folder: $OCTOGRID_ASSETS if set; else "assets" beside the executable (the build tree);
 // else the installed share/octogrid/assets beside the executable's bin/; else "assets" in the
 // current directory.

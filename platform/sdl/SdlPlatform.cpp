@@ -67,6 +67,7 @@ bool SdlPlatform::open(const PlatformOptions& options) {
     SDL_RendererInfo info{};
     paced_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && !(info.flags & SDL_RENDERER_PRESENTVSYNC) &&
              videoDriver != "dummy";
+    pacedSkips_ = videoDriver != "dummy";
     const std::string assets = options.assetsDir.empty() ? findAssetsDir() : options.assetsDir;
     renderer_ = std::make_unique<SdlRenderer>(
         sdlRenderer_, assets + "/fonts", [] { return double(SDL_GetTicks64()) / 1000.0; }, logLine);
@@ -163,6 +164,14 @@ void SdlPlatform::pollInput(eng::InputState& in) {
             if (!event.key.repeat) toggleFullscreen();
             continue;
         }
+        // The window's picture is gone when it is uncovered, resized or its renderer is reset: the next
+        // frame is drawn even if nothing changed.
+        if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET ||
+            (event.type == SDL_WINDOWEVENT &&
+             (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              event.window.event == SDL_WINDOWEVENT_RESTORED)))
+            lostFrame_ = true;
         input_.handle(event, in);
     }
     // A resize or a change to full screen during the events is laid out in this very frame.
@@ -180,15 +189,28 @@ void SdlPlatform::destroyTexture(int texture) {
 void SdlPlatform::present(const eng::DrawList& frame) {
     renderer_->draw(frame);
     SDL_RenderPresent(sdlRenderer_);
-    if (paced_) {
-        const Uint64 frequency = SDL_GetPerformanceFrequency();
-        const Uint64 due = lastPresent_ + frequency / 60;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (lastPresent_ && now < due) SDL_Delay(Uint32((due - now) * 1000 / frequency));
-        lastPresent_ = SDL_GetPerformanceCounter();
-    }
+    if (paced_) pace();
     shown_ = frame;
     presented_ = true;
+}
+
+void SdlPlatform::skipPresent() {
+    // Nothing is presented, so nothing waits for the display either: the loop sleeps to the next frame.
+    if (pacedSkips_) pace();
+}
+
+bool SdlPlatform::takeLostFrame() {
+    const bool lost = lostFrame_;
+    lostFrame_ = false;
+    return lost;
+}
+
+void SdlPlatform::pace() {
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 due = lastFrame_ + frequency / 60;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (lastFrame_ && now < due) SDL_Delay(Uint32((due - now) * 1000 / frequency));
+    lastFrame_ = SDL_GetPerformanceCounter();
 }
 
 bool SdlPlatform::screenshot(const std::string& path) {

@@ -35,6 +35,8 @@ public:
     int createTexture(const eng::Image& image) override;
     void destroyTexture(int texture) override;
     void present(const eng::DrawList& frame) override;
+    void skipPresent() override;
+    bool takeLostFrame() override;
     bool screenshot(const std::string& path) override;
     int loadSound(const eng::SoundData& sound) override;
     void playSound(int sound, float volume) override;
@@ -49,6 +51,8 @@ private:
     // Puts the window back on its display when part of it would be off.
     void keepOnScreen();
     void toggleFullscreen();
+    // Sleeps until a sixtieth of a second has passed since the last frame.
+    void pace();
 
     bool video_ = false;
     SDL_Window* window_ = nullptr;
@@ -63,7 +67,9 @@ private:
     bool realDisplay_ = false;
     int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went full screen  // not the dummy or
                                          // offscreen driver, which have no display to fit
-    Uint64 lastPresent_ = 0;
+    bool pacedSkips_ = false;            // frames that present nothing are paced
+    bool lostFrame_ = false;
+    Uint64 lastFrame_ = 0;
     // The last presented frame, drawn again for a screenshot: the back buffer after a present
     // is undefined.
     eng::DrawList shown_;

@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/sdl/SdlColor.h"
 
@@ -16,7 +17,12 @@ constexpr int kMaxGeneration = 32767;
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log)
-    : renderer_(renderer), clock_(std::move(clock)), log_(log), text_(renderer, fontDir, log) {}
+    : renderer_(renderer), clock_(std::move(clock)), log_(log), text_(renderer, fontDir, log) {
+    // The software renderer blits fastest (a plain copy for opaque pictures) from its framebuffer's
+    // own format, ARGB8888; pictures are converted once into it as they are uploaded.
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 SdlRenderer::~SdlRenderer() {
     for (Slot& slot : slots_) {
@@ -34,14 +40,36 @@ int SdlRenderer::createTexture(const eng::Image& image) {
         log_("cannot create a texture: " + std::to_string(kMaxSlots) + " textures are alive");
         return -1;
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                             image.width, image.height);
+    SDL_Texture* texture = software_
+                               ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STREAMING, image.width, image.height)
+                               : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                   SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) {
         log_("cannot create a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
              " texture: " + SDL_GetError());
         return -1;
     }
-    SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
+    void* pixels = nullptr;
+    int pitch = 0;
+    // A software texture is locked in place: the picture is converted straight into it.
+    if (software_ && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        // RGBA bytes read as one little-endian word are 0xAABBGGRR; ARGB8888 wants 0xAARRGGBB. Whole
+        // words, so the compiler vectorises the loop: several times faster than SDL_ConvertPixels.
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t* src = &image.rgba[size_t(y) * size_t(image.width) * 4];
+            auto* dst =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+            for (int x = 0; x < image.width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, src + size_t(x) * 4, 4);
+                dst[x] = (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu);
+            }
+        }
+        SDL_UnlockTexture(texture);
+    } else {
+        SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
 
@@ -57,6 +85,7 @@ int SdlRenderer::createTexture(const eng::Image& image) {
     slot.texture = texture;
     slot.width = image.width;
     slot.height = image.height;
+    slot.opaque = image.opaque;
     slot.generation = uint16_t(slot.generation % kMaxGeneration + 1);
     return int(slot.generation) << kSlotBits | index;
 }
@@ -103,11 +132,20 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
             raw.dst = {std::round(text.x - text.pivotX * w), std::round(text.y - text.pivotY * h), w, h};
         } else {
             const eng::DrawQuad& quad = item.quad;
+            if (quad.fill) {
+                raw.color = toSdl(quad.color);
+                if (raw.color.a == 0 || quad.dstW <= 0 || quad.dstH <= 0) continue;
+                raw.dst = {quad.dstX, quad.dstY, quad.dstW, quad.dstH};
+                out.push_back(raw);
+                continue;
+            }
             const Slot* slot = find(quad.texture);
             if (!slot || quad.dstW <= 0 || quad.dstH <= 0) continue;
             raw.color = toSdl(quad.color);
             if (raw.color.a == 0) continue;
             raw.texture = slot->texture;
+            // Copying an opaque picture need not blend.
+            if (slot->opaque && raw.color.a == 255) raw.blend = SDL_BLENDMODE_NONE;
             if (quad.srcW > 0 && quad.srcH > 0) {
                 raw.src = {int(std::lround(quad.srcX)), int(std::lround(quad.srcY)),
                            int(std::lround(quad.srcW)), int(std::lround(quad.srcH))};
@@ -124,9 +162,16 @@ void SdlRenderer::submit(SDL_Renderer* renderer, const eng::Color& clear, const 
     const SDL_Color c = toSdl(clear);
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     for (const RawQuad& q : quads) {
+        if (!q.texture) {
+            SDL_SetRenderDrawColor(renderer, q.color.r, q.color.g, q.color.b, q.color.a);
+            SDL_RenderFillRectF(renderer, &q.dst);
+            continue;
+        }
         SDL_SetTextureColorMod(q.texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(q.texture, q.color.a);
+        SDL_SetTextureBlendMode(q.texture, q.blend);
         SDL_RenderCopyF(renderer, q.texture, &q.src, &q.dst);
     }
 }

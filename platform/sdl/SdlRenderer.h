@@ -12,13 +12,15 @@
 
 namespace plat {
 
-// One item of a frame reduced to what SDL draws: replaying these with SDL_SetTextureColorMod,
-// SDL_SetTextureAlphaMod and SDL_RenderCopyF draws the identical frame.
+// One item of a frame reduced to what SDL draws: replaying these with `submit` (colour and alpha
+// modulation, blend mode, SDL_RenderCopyF, or SDL_RenderFillRectF where there is no texture) draws
+// the identical frame.
 struct RawQuad {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // none: a filled rectangle of `color`
     SDL_Rect src{};
     SDL_FRect dst{};
     SDL_Color color{255, 255, 255, 255};
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  // none for an opaque texture drawn opaque
 };
 
 class SdlRenderer {
@@ -49,11 +51,13 @@ private:
     struct Slot {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
+        bool opaque = false;
         uint16_t generation = 0;
     };
     const Slot* find(int texture) const;
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
     Clock clock_;
     Log log_;
     TextCache text_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/Widgets.h"
 #include "tests/engine/RuntimeFixture.h"
 
@@ -24,8 +27,8 @@ TEST_F(RuntimeTest, DrawListSortsByDepthAndMultipliesAlphaDownTheTree) {
         hidden.add<eng::Sprite>("p");
         hidden.setActive(false);
     });
-    rt.atlas().add("p", {7, 10, 10, 10, 10, {0, 0, 0, 0}});
-    rt.atlas().add("c", {8, 10, 10, 10, 10, {0, 0, 0, 0}});
+    rt.atlas().add("p", {7, 10, 10, 10, 10, {0, 0, 0, 0}, false, {}});
+    rt.atlas().add("c", {8, 10, 10, 10, 10, {0, 0, 0, 0}, false, {}});
     rt.loadScreen("A");
     auto list = rt.buildDrawList();
     ASSERT_EQ(list.items.size(), 2u);
@@ -35,6 +38,82 @@ TEST_F(RuntimeTest, DrawListSortsByDepthAndMultipliesAlphaDownTheTree) {
     // 100 x 100 units at the centre of a 540 x 960 screen (0.75 px a unit).
     EXPECT_FLOAT_EQ(list.items[1].quad.dstW, 75);
     EXPECT_FLOAT_EQ(list.items[1].quad.dstX, 270 - 37.5f);
+}
+
+TEST_F(RuntimeTest, EachSpriteIsDrawnFromThePictureMadeForItsSize) {
+    // 0.75 px a unit: "b" at 100 units is 75 px, at 40 units 30 px; "s" is sliced with a whole
+    // picture for 200 x 100 units; "f" is one flat colour.
+    rt.atlas().add("b", {1, 75, 75, 100, 100, {0, 0, 0, 0}, false, {}});
+    rt.atlas().add("b", {2, 30, 30, 100, 100, {0, 0, 0, 0}, false, {}});
+    rt.atlas().add("s", {3, 30, 30, 40, 40, {10, 10, 10, 10}, false, {}});
+    rt.atlas().add("s", {4, 150, 75, 200, 100, {0, 0, 0, 0}, false, {}});
+    rt.atlas().add("f", {-1, 4, 4, 4, 4, {0, 0, 0, 0}, true, eng::Color{0, 0, 0, 1}});
+    struct Case {
+        const char* sprite;
+        float w, h;
+        int texture;    // the picture used (-1: a filled rectangle)
+        bool oneToOne;  // copied at its own size
+        size_t quads;
+    } cases[] = {
+        {"b", 100, 100, 1, true, 1},  {"b", 40, 40, 2, true, 1},    {"b", 40.5f, 40.5f, 2, true, 1},
+        {"b", 60, 60, 1, false, 1},    // no picture for 45 px: the smallest bigger one, stretched
+        {"b", 200, 200, 1, false, 1},  // none big enough: the biggest
+        {"s", 200, 100, 4, true, 1},  {"s", 300, 100, 3, false, 9}, {"f", 2000, 2000, -1, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sprite) + " " + std::to_string(c.w));
+        Object& o = rt.createRoot("o");
+        auto& sprite = o.add<eng::Sprite>(c.sprite);
+        sprite.width = c.w;
+        sprite.height = c.h;
+        o.position = {0.3f, 0.3f, 0};
+        auto list = rt.buildDrawList();
+        ASSERT_EQ(list.items.size(), c.quads);
+        const eng::DrawQuad& q = list.items[0].quad;
+        EXPECT_EQ(q.fill, c.texture < 0);
+        if (c.texture >= 0) {
+            EXPECT_EQ(q.texture, c.texture);
+        }
+        if (c.oneToOne) {
+            EXPECT_EQ(q.dstW, q.srcW);
+            EXPECT_EQ(q.dstH, q.srcH);
+            EXPECT_EQ(q.dstX, std::round(q.dstX)) << "on a whole pixel";
+        }
+        o.destroy();
+        rt.frame();
+    }
+}
+
+TEST_F(RuntimeTest, AFrameThatWouldShowTheSameIsNotDrawnAgain) {
+    eng::Sprite* sprite = nullptr;
+    eng::Label* text = nullptr;
+    rt.registerScreen("A", [&](Runtime& r) {
+        Object& o = r.createRoot("o");
+        sprite = &o.add<eng::Sprite>("p");
+        text = &o.addChild("t").add<eng::Label>();
+        text->text = "1";
+    });
+    rt.atlas().add("p", {7, 10, 10, 10, 10, {0, 0, 0, 0}, false, {}});
+    rt.loadScreen("A");
+    rt.frame();
+    rt.frame();
+    rt.frame();
+    EXPECT_EQ(platform.presents, 1);
+    EXPECT_EQ(platform.skips, 2);
+    // Anything that changes the picture draws it: a move, a fade, a new text.
+    sprite->object().position.x += 1;
+    rt.frame();
+    sprite->alpha = 0.5f;
+    rt.frame();
+    text->text = "2";
+    rt.frame();
+    EXPECT_EQ(platform.presents, 4);
+    // A lost picture (an uncovered window) is drawn again unchanged.
+    platform.lost = true;
+    rt.frame();
+    rt.frame();
+    EXPECT_EQ(platform.presents, 5);
+    EXPECT_EQ(rt.drawnFrames(), 5);
 }
 
 }  // namespace

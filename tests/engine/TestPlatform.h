@@ -1,6 +1,7 @@
 #pragma once
 // A minimal backend for runtime tests: fixed 1/60 s steps, a 540 x 960 screen, nothing drawn.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Platform.h"
@@ -22,7 +23,11 @@ public:
     void pollInput(eng::InputState&) override {}
     int createTexture(const eng::Image&) override { return nextTexture++; }
     void destroyTexture(int) override {}
-    void present(const eng::DrawList&) override {}
+    int presents = 0, skips = 0;
+    bool lost = false;
+    void present(const eng::DrawList&) override { ++presents; }
+    void skipPresent() override { ++skips; }
+    bool takeLostFrame() override { return std::exchange(lost, false); }
     bool screenshot(const std::string&) override { return false; }
     int loadSound(const eng::SoundData&) override { return 0; }
     void playSound(int sound, float) override { played.push_back(std::to_string(sound)); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/art/Art.h"
+#include "game/art/Canvas.h"
 
 namespace {
 
@@ -56,11 +57,6 @@ std::vector<Expected> expectedSprites() {
 
 int expectedPixels(float units, float ppu) {
     return int(std::ceil(units * ppu - 1e-3f));
-}
-
-// The edgeless background is drawn coarse whatever the density; the texture filter stretches it.
-float densityFor(const std::string& name, float ppu) {
-    return name == "bg" ? 0.1f : ppu;
 }
 
 int maxAlpha(const eng::Image& img) {
@@ -131,19 +127,18 @@ TEST_P(AtlasTest, EveryImageIsDrawnAtTheDisplayDensityAndShowsSomething) {
     const float ppu = GetParam();
     for (const art::SpriteArt& s : atlas()) {
         ASSERT_FALSE(s.image.empty()) << s.name;
-        const float density = densityFor(s.name, ppu);
-        EXPECT_EQ(s.image.width, expectedPixels(s.width, density)) << s.name;
-        EXPECT_EQ(s.image.height, expectedPixels(s.height, density)) << s.name;
+        EXPECT_EQ(s.image.width, expectedPixels(s.width, ppu)) << s.name;
+        EXPECT_EQ(s.image.height, expectedPixels(s.height, ppu)) << s.name;
         EXPECT_EQ(s.image.rgba.size(), std::size_t(s.image.width) * s.image.height * 4) << s.name;
         EXPECT_GT(maxAlpha(s.image), 0) << s.name << " is fully transparent";
     }
-    // Worked figures: a block on a 540 x 960 and on a 1080 x 2340 window, and the coarse background.
-    if (ppu == 0.75f) {
-        EXPECT_EQ(find("block_1")->image.width, 60);
-    } else {
-        EXPECT_EQ(find("block_1")->image.width, 147);
-    }
-    EXPECT_EQ(find("bg")->image.height, 128);
+    // Worked figures: a block on a 540 x 960 and on a 1080 x 2340 window.
+    EXPECT_EQ(find("block_1")->image.width, ppu == 0.75f ? 60 : 147);
+    // Only the flat ones are flat, and the background is opaque.
+    for (const art::SpriteArt& s : atlas())
+        EXPECT_EQ(s.flat, s.name == "white" || s.name == "panel_dim") << s.name;
+    EXPECT_TRUE(find("bg")->image.opaque);
+    EXPECT_FALSE(find("block_1")->image.opaque);
 }
 
 TEST_P(AtlasTest, LookalikeSpritesDifferFromEachOther) {
@@ -179,9 +174,72 @@ TEST(AtlasWithoutFonts, StillDrawsEverySpriteAtItsSize) {
     std::set<std::string> names;
     for (const art::SpriteArt& s : atlas) {
         names.insert(s.name);
-        EXPECT_EQ(s.image.width, expectedPixels(s.width, densityFor(s.name, 0.75f))) << s.name;
+        EXPECT_EQ(s.image.width, expectedPixels(s.width, 0.75f)) << s.name;
     }
     for (const Expected& e : expectedSprites()) EXPECT_EQ(names.count(e.name), 1u) << e.name;
+}
+
+TEST(AtlasShowing, DrawsEachSpriteForTheSizesItIsShownAt) {
+    constexpr float kPpu = 1.83f;
+    art::Showing showing;
+    showing.scale = 0.8f;
+    showing.sizes = {{"block_1", 80, 80, 0.8f, 0.8f},
+                     {"block_1", 80, 80, 0.34f, 0.34f},
+                     {"block_1", 80, 80, 0.8f, 0.8f},  // listed twice, drawn once
+                     {"board_frame", 704, 704, 0.8f, 0.8f},
+                     {"bg", 720, 1280, 0.8f, 1}};
+    const auto atlas = art::drawAtlas(kPpu, kFonts, showing);
+    std::map<std::string, std::vector<const art::SpriteArt*>> byName;
+    for (const art::SpriteArt& s : atlas) byName[s.name].push_back(&s);
+
+    // Listed: at those sizes only.
+    ASSERT_EQ(byName["block_1"].size(), 2u);
+    EXPECT_EQ(byName["block_1"][0]->image.width, 117);  // 80 x 0.8 x 1.83, rounded
+    EXPECT_EQ(byName["block_1"][1]->image.width, 50);
+    EXPECT_FLOAT_EQ(byName["block_1"][1]->width, 80) << "the natural size stays";
+    ASSERT_EQ(byName["bg"].size(), 1u);
+    EXPECT_EQ(byName["bg"][0]->image.width, 1054);
+    EXPECT_EQ(byName["bg"][0]->image.height, 2342);
+    // A sliced sprite keeps its slices and is also drawn whole, unsliced, at the listed size.
+    ASSERT_EQ(byName["board_frame"].size(), 2u);
+    EXPECT_GT(byName["board_frame"][0]->border[0], 0);
+    const art::SpriteArt& whole = *byName["board_frame"][1];
+    EXPECT_EQ(whole.image.width, 1031);
+    EXPECT_FLOAT_EQ(whole.width, 704);
+    for (float b : whole.border) EXPECT_EQ(b, 0);
+    // The whole frame's corners are those of the sliced one: transparent at the very corner, solid
+    // a slice's width in.
+    auto alpha = [](const eng::Image& img, int x, int y) {
+        return img.rgba[(std::size_t(y) * img.width + x) * 4 + 3];
+    };
+    EXPECT_EQ(alpha(whole.image, 0, 0), 0);
+    EXPECT_EQ(alpha(whole.image, 40, 40), 255);
+    EXPECT_EQ(alpha(whole.image, whole.image.width / 2, whole.image.height - 1 - 10), 255);
+    // Everything else at the interface's scale.
+    EXPECT_EQ(byName["cell_bg"][0]->image.width, expectedPixels(80, kPpu * 0.8f));
+}
+
+TEST(Canvas, DrawnInBandsIsTheSamePictureAsDrawnWhole) {
+    auto paint = [](art::Canvas& cv) {
+        cv.fill(art::Paint::vertical(0, eng::Color::rgb(0xff0000), 50, eng::Color::rgb(0x0000ff)),
+                [](art::Vec2 p) { return art::sdf::roundBox(p, 4, 4, 46, 56, 12); });
+        cv.shade([](art::Vec2 p) { return eng::Color{1, 1, 1, p.y / 200}; });
+    };
+    art::Canvas whole(50, 60, 97, 131);
+    paint(whole);
+    const eng::Image expected = whole.toImage(true);
+    eng::Image banded;
+    banded.width = 97;
+    banded.height = 131;
+    banded.rgba.resize(std::size_t(97) * 131 * 4);
+    bool clear = false;
+    for (int row = 0; row < 131; row += 40) {
+        art::Canvas band(50, 60, 97, 131, row, std::min(131, row + 40));
+        paint(band);
+        clear = band.writeRows(banded, true) || clear;
+    }
+    if (clear) art::Canvas::bleed(banded);
+    EXPECT_EQ(banded.rgba, expected.rgba);
 }
 
 TEST(AppIcon, FillsTheRequestedSizeAsARoundedTile) {

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/AtlasCache.h"
+#include "engine/Runtime.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "tests/support/Scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string scratch(const std::string& tag) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("octogrid-atlas-cache-" + std::to_string(::getpid()) + tag);
+    fs::remove_all(dir);
+    return dir.string();
+}
+
+std::vector<art::SpriteArt> sprites() {
+    std::vector<art::SpriteArt> out(2);
+    out[0].name = "a";
+    out[0].width = out[0].height = 10;
+    out[0].border[0] = 2;
+    out[0].image.width = 3;
+    out[0].image.height = 2;
+    out[0].image.rgba.assign(24, 7);
+    out[1].name = "flat";
+    out[1].flat = true;
+    out[1].image.width = out[1].image.height = 1;
+    out[1].image.opaque = true;
+    out[1].image.rgba = {1, 2, 3, 255};
+    return out;
+}
+
+// The index and every picture, as a start that shows every sprite reads them.
+std::vector<art::SpriteArt> readAll(const app::AtlasCache& cache, bool& ok) {
+    std::vector<art::SpriteArt> got;
+    const auto index = cache.index();
+    ok = bool(index);
+    if (!index) return got;
+    for (const auto& entry : *index) {
+        got.push_back(entry.sprite);
+        ok = cache.load(entry, got.back().image) && ok;
+    }
+    return got;
+}
+
+std::string bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+TEST(AtlasCache, ReadsBackWhatItWroteAndNothingElse) {
+    const std::string dir = scratch("-unit");
+    const app::AtlasCache cache(dir, "key 1");
+    bool ok = true;
+    readAll(cache, ok);
+    EXPECT_FALSE(ok) << "no file yet";
+    ASSERT_TRUE(cache.write(sprites()));
+    auto got = readAll(cache, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].name, "a");
+    EXPECT_EQ(got[0].border[0], 2);
+    EXPECT_EQ(got[0].image.rgba, sprites()[0].image.rgba);
+    EXPECT_TRUE(got[1].flat);
+    EXPECT_TRUE(got[1].image.opaque);
+    EXPECT_FALSE(got[0].image.opaque);
+    EXPECT_EQ(got[0].image.width, 3);
+
+    // Another key (another build, density or font) is another file.
+    readAll(app::AtlasCache(dir, "key 2"), ok);
+    EXPECT_FALSE(ok);
+
+    // Every way a file can be damaged is caught, and none of them crashes the reader.
+    const std::string good = bytes(cache.path());
+    std::vector<std::string> damaged = {"",
+                                        good.substr(0, 8),
+                                        good.substr(0, good.size() / 2),
+                                        good.substr(0, good.size() - 1),
+                                        good + "x",
+                                        std::string(good.size(), '\xff')};
+    for (std::size_t at : {std::size_t(9), std::size_t(20), good.size() / 2, good.size() - 3}) {
+        std::string flipped = good;
+        flipped[at] = char(flipped[at] ^ 0x10);
+        damaged.push_back(flipped);
+    }
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        put(cache.path(), damaged[i]);
+        readAll(cache, ok);
+        EXPECT_FALSE(ok) << "damage " << i;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(AtlasCache, AGameReadsTheAtlasBackAndDrawsWhatIsDamagedAgain) {
+    const std::string dir = scratch("-game");
+    scenario::DataDir data;
+    auto frame = [&] {
+        app::Options o = scenario::headlessOptions(scenario::Start(), data.path());
+        o.cacheDir = dir;
+        app::Game game(o);
+        EXPECT_TRUE(game.ok());
+        game.runtime().frame();
+        return dynamic_cast<plat::HeadlessPlatform&>(game.platform()).framebuffer().rgba;
+    };
+    const auto drawn = frame();
+    std::string file;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("atlas-", 0) == 0) file = entry.path().string();
+    ASSERT_FALSE(file.empty());
+    const std::string good = bytes(file);
+    EXPECT_EQ(frame(), drawn) << "read back";
+    // A damaged index: everything is drawn again and the file written anew.
+    std::string damaged = good;
+    damaged[20] = char(damaged[20] ^ 0x55);
+    put(file, damaged);
+    EXPECT_EQ(frame(), drawn) << "drawn again";
+    EXPECT_EQ(bytes(file), good) << "and written again";
+    // Damaged pictures: each one shown is drawn alone, and the file is dropped for the next start.
+    damaged = good;
+    // (the index is a few kilobytes at the start of megabytes)
+    for (std::size_t at = good.size() / 8; at < good.size(); at += 997)
+        damaged[at] = char(damaged[at] ^ 0x55);
+    put(file, damaged);
+    EXPECT_EQ(frame(), drawn) << "pictures drawn again";
+    EXPECT_FALSE(fs::exists(file));
+    fs::remove_all(dir);
+}
+
+}  // namespace
