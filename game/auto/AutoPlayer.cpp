@@ -18,14 +18,37 @@ int chainSum(const Position& p, Mask cells) {
     return n;
 }
 
-// Lines with one or two free cells: the ones a single piece can finish together.
-int nearLines(Mask filled) {
-    int n = 0;
-    for (int i = 0; i < 8; ++i) {
-        const int a = count(filled & lineA(i)), b = count(filled & lineB(i));
-        n += (a >= 6 && a < 8) + (b >= 6 && b < 8);
+// The board mirrored on its diagonal: second-index lines become bytes.
+constexpr Mask transpose(Mask m) {
+    Mask t = 0x0f0f0f0f00000000 & (m ^ (m << 28));
+    m ^= t ^ (t >> 28);
+    t = 0x3333000033330000 & (m ^ (m << 14));
+    m ^= t ^ (t >> 14);
+    t = 0x5500550055005500 & (m ^ (m << 7));
+    m ^= t ^ (t >> 7);
+    return m;
+}
+
+// The most neighbouring parallel lines that lack the very same one to three cells: one piece over
+// those cells finishes them all at once, which is what a multi-line mission wants.
+int alignedNearLines(Mask filled) {
+    int best = 0;
+    for (const Mask m : {filled, transpose(filled)}) {
+        int run = 0;
+        unsigned previous = 0;
+        for (int i = 0; i < 8; ++i) {
+            const unsigned free = unsigned(~(m >> (8 * i)) & 0xFF);
+            const int n = std::popcount(free);
+            if (n < 1 || n > 3) {
+                run = 0;
+                continue;
+            }
+            run = free == previous && run > 0 ? run + 1 : 1;
+            previous = free;
+            best = std::max(best, run);
+        }
     }
-    return n;
+    return best;
 }
 
 bool sameState(const Position& a, const Position& b) {
@@ -71,7 +94,7 @@ double AutoPlayer::judge(const Position& p, int pointsGained) const {
     v += w_.points * pointsGained;
     if (!p.hasMissions) return v;
 
-    bool multiOpen = false;
+    int linesAtOnce = 0;  // the most lines an open multi-line mission wants at once
     for (const Mission& m : p.missions) {
         if (m.left <= 0) continue;
         if (m.num == 1) {
@@ -80,13 +103,13 @@ double AutoPlayer::judge(const Position& p, int pointsGained) const {
             v -= w_.lineLeft * m.left;
         } else if (m.num >= 3 && m.num <= 5) {
             v -= w_.multiLeft * m.left;
-            multiOpen = true;
+            linesAtOnce = std::max(linesAtOnce, m.num - 1);
         } else if (m.num >= 11 && m.num <= 17) {
             v -= w_.colourLeft * m.left;
             v -= w_.chainOnColour * chainSum(p, p.colour[size_t(m.num - 10)] & f);
         }
     }
-    if (multiOpen) v += w_.nearLine * nearLines(f);
+    if (linesAtOnce) v += w_.nearLine * std::min(alignedNearLines(f), linesAtOnce);
     return v;
 }
 

@@ -48,7 +48,7 @@ struct Weights {
     double colourLeft = 3;
     double scoreLeft = 40;     // for the whole target
     double chainOnColour = 2;  // a chain still holding a cell that a colour mission needs
-    double nearLine = 1.5;     // a line with one or two free cells while a multi-line mission is open
+    double nearLine = 10;      // per neighbouring line a single piece could finish, for a multi-line mission
     // Boards kept after each placement of the search.
     int beam = 12;
 };

@@ -20,7 +20,7 @@ struct GameResult {
 };
 
 // A stage played without continues; a game still going after `maxMoves` placements counts as lost.
-GameResult playStage(const Stage& stage, uint32_t seed, Player& player, int maxMoves = 400);
+GameResult playStage(const Stage& stage, uint32_t seed, Player& player, int maxMoves = 200);
 
 // A classic game from the empty board, without continues, stopped after `maxMoves` placements.
 GameResult playClassic(uint32_t seed, Player& player, int maxMoves = 5000);
