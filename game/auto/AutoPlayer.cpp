@@ -54,7 +54,7 @@ int alignedNearLines(Mask filled) {
 bool sameState(const Position& a, const Position& b) {
     if (a.filled != b.filled || a.score != b.score || a.chainBits != b.chainBits) return false;
     for (size_t k = 0; k < a.missions.size(); ++k)
-        if (a.missions[k].left != b.missions[k].left) return false;
+        if (a.missions[k].count != b.missions[k].count) return false;
     return true;
 }
 
@@ -95,18 +95,19 @@ double AutoPlayer::judge(const Position& p, int pointsGained) const {
     if (!p.hasMissions) return v;
 
     int linesAtOnce = 0;  // the most lines an open multi-line mission wants at once
-    for (const Mission& m : p.missions) {
-        if (m.left <= 0) continue;
-        if (m.num == 1) {
-            v -= w_.scoreLeft * double(m.left - std::min(p.score, m.left)) / m.left;
-        } else if (m.num == 2) {
-            v -= w_.lineLeft * m.left;
-        } else if (m.num >= 3 && m.num <= 5) {
-            v -= w_.multiLeft * m.left;
-            linesAtOnce = std::max(linesAtOnce, m.num - 1);
-        } else if (m.num >= 11 && m.num <= 17) {
-            v -= w_.colourLeft * m.left;
-            v -= w_.chainOnColour * chainSum(p, p.colour[size_t(m.num - 10)] & f);
+    for (size_t k = 0; k < p.missions.size(); ++k) {
+        const level::Mission& m = p.missions[k];
+        if (m.count <= 0) continue;
+        if (m.num == stage::kScore) {
+            v -= w_.scoreLeft * double(m.count - std::min(p.score, m.count)) / m.count;
+        } else if (m.num == stage::kLines) {
+            v -= w_.lineLeft * m.count;
+        } else if (m.num >= stage::kDouble && m.num <= stage::kDouble + 2) {
+            v -= w_.multiLeft * m.count;
+            linesAtOnce = std::max(linesAtOnce, m.num - stage::kDouble + 2);
+        } else if (m.num > stage::kColour && m.num <= stage::kColour + 7) {
+            v -= w_.colourLeft * m.count;
+            v -= w_.chainOnColour * chainSum(p, p.colour[size_t(m.num - stage::kColour)] & f);
         }
     }
     if (linesAtOnce) v += w_.nearLine * std::min(alignedNearLines(f), linesAtOnce);

@@ -39,14 +39,6 @@ Mask hitTwice(Mask cells, Mask cross) {
     return twice;
 }
 
-// Counts `amount` events of mission `num` in every open slot of that number (not the score mission).
-void countEvent(Position& p, int num, int amount) {
-    for (Mission& m : p.missions) {
-        if (m.num != num || m.left <= 0) continue;
-        m.left = m.left - amount < 1 ? 0 : m.left - amount;
-    }
-}
-
 }  // namespace
 
 Position Position::classic(const Values& values) {
@@ -57,16 +49,14 @@ Position Position::classic(const Values& values) {
     return p;
 }
 
-Position Position::stage(const std::array<std::array<int, 8>, 8>& codes,
-                         const std::array<std::pair<int, int>, 4>& missions) {
+Position Position::stage(const level::Codes& codes, const level::Missions& missions) {
     Position p;
     p.hasMissions = true;
+    p.missions = missions;
     for (size_t k = 0; k < missions.size(); ++k) {
-        Mission& m = p.missions[k];
-        m.num = missions[k].first;
-        m.target = missions[k].second;
-        m.left = m.target > 0 ? m.target : 0;
-        if (m.num >= 11 && m.num <= 17 && m.left > 0) p.tracksColour = true;
+        p.targets[k] = missions[k].count;
+        const int num = missions[k].num;
+        if (num > stage::kColour && num <= stage::kColour + 7 && missions[k].count > 0) p.tracksColour = true;
     }
     for (int x = 0; x < 8; ++x) {
         for (int y = 0; y < 8; ++y) {
@@ -74,9 +64,9 @@ Position Position::stage(const std::array<std::array<int, 8>, 8>& codes,
             if (c < 10) continue;
             const Mask bit = cellMask(x, y);
             p.filled |= bit;
-            if (c / 10 <= 7) p.colour[size_t(c / 10)] |= bit;
+            if (level::colourOf(c) <= 7) p.colour[size_t(level::colourOf(c))] |= bit;
             for (int k = 0; k < 4; ++k)
-                if ((c % 10) >> k & 1) p.chainBits[size_t(k)] |= bit;
+                if (level::chainsOf(c) >> k & 1) p.chainBits[size_t(k)] |= bit;
         }
     }
     return p;
@@ -95,10 +85,7 @@ int Position::colourAt(int x, int y) const {
 }
 
 bool Position::won() const {
-    if (!hasMissions) return false;
-    for (const Mission& m : missions)
-        if (m.left > 0) return false;
-    return true;
+    return hasMissions && stage::allDone(missions);
 }
 
 PlaceResult place(Position& p, const ShapeMasks& s, Mask cells) {
@@ -117,8 +104,8 @@ PlaceResult place(Position& p, const ShapeMasks& s, Mask cells) {
         const Mask linesA = spreadA(bitsA), linesB = spreadB(bitsB);
         const Mask cleared = linesA | linesB;
         if (p.hasMissions) {
-            countEvent(p, 2, r.lines);
-            if (r.lines >= 2 && r.lines <= 4) countEvent(p, r.lines + 1, 1);
+            stage::count(p.missions, stage::kLines, r.lines);
+            if (const int multi = stage::multiLineMission(r.lines)) stage::count(p.missions, multi, 1);
         }
         const Mask chained = p.chained();
         Mask twice = 0;
@@ -137,11 +124,10 @@ PlaceResult place(Position& p, const ShapeMasks& s, Mask cells) {
             second = twice;
         }
         if (p.tracksColour) {
-            for (Mission& m : p.missions) {
-                if (m.num < 11 || m.num > 17 || m.left <= 0) continue;
-                const Mask shown = p.colour[size_t(m.num - 10)];
-                const int hits = count(first & shown) + count(second & shown);
-                m.left = m.left - hits < 1 ? 0 : m.left - hits;
+            for (int c = 1; c <= 7; ++c) {
+                const Mask shown = p.colour[size_t(c)];
+                if (!(shown & (first | second))) continue;
+                stage::count(p.missions, stage::kColour + c, count(first & shown) + count(second & shown));
             }
         }
         const Mask emptied = first | second;
@@ -151,10 +137,7 @@ PlaceResult place(Position& p, const ShapeMasks& s, Mask cells) {
         r.points += Rules::lineScore(r.lines);
     }
     p.score += r.points;
-    if (p.hasMissions) {
-        for (Mission& m : p.missions)
-            if (m.num == 1 && m.left > 0 && p.score >= m.left) m.left = 0;
-    }
+    if (p.hasMissions) stage::count(p.missions, stage::kScore, p.score);
     return r;
 }
 

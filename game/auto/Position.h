@@ -7,16 +7,9 @@
 
 #include "game/auto/Masks.h"
 #include "game/board/Rules.h"
+#include "game/stage/StageRules.h"
 
 namespace autoplay {
-
-// One mission slot: its number, its target and what is still missing (0 when done). A slot whose number
-// or target is 0 or less is empty; with a positive target it still never completes, as in the game.
-struct Mission {
-    int num = 0;
-    int target = 0;
-    int left = 0;
-};
 
 struct Position {
     Mask filled = 0;
@@ -25,16 +18,18 @@ struct Position {
     // The chain count of every cell in binary, one bit plane per binary digit (counts 0..9).
     std::array<Mask, 4> chainBits{};
     int score = 0;
-    std::array<Mission, 4> missions{};
+    // The mission slots as the mission bar counts them (what is still missing; the score mission holds
+    // its target until it is reached), and each slot's target.
+    level::Missions missions{};
+    std::array<int, 4> targets{};
     bool hasMissions = false;  // a stage; classic games have none and are never won
     bool tracksColour = false;
 
     // An empty classic board, or classic board values (any value above 0 is filled).
     static Position classic(const Values& values = {});
     // A stage start: cell codes as a level file gives them (c >= 10 filled with colour c / 10 and
-    // c % 10 chains) and the four missions as (number, target) pairs.
-    static Position stage(const std::array<std::array<int, 8>, 8>& codes,
-                          const std::array<std::pair<int, int>, 4>& missions);
+    // c % 10 chains) and the four mission slots.
+    static Position stage(const level::Codes& codes, const level::Missions& missions);
 
     Mask chained() const { return chainBits[0] | chainBits[1] | chainBits[2] | chainBits[3]; }
     int chainsAt(int x, int y) const;

@@ -135,7 +135,7 @@ const std::vector<Figure>& figures() {
          false},
         {"tree",
          "figure",
-         {"...aa...", "..aaaa..", ".aaaaaa.", "...bb...", "..aaaa..", ".aaaaaa.", "...bb...", "...bb..."},
+         {"........", "...aa...", "..aaaa..", ".aaaaaa.", "...bb...", ".aaaaaa.", "...bb...", "...bb..."},
          false},
         {"house",
          "figure",

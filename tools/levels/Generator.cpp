@@ -28,17 +28,24 @@ std::vector<int> boardColours(const Codes& cells) {
     return colours;
 }
 
-LevelData buildLevel(const StagePlan& plan, const Design& design, double scale) {
+LevelData buildLevel(const StagePlan& plan, const std::vector<int>& kinds, const Design& design,
+                     double scale) {
     LevelData level;
     level.cells = drawDesign(design);
     level.remove = plan.remove;
+    // Colour missions ask first for the board's most common colours, then for colours only the deal
+    // brings; two colour missions never ask for the same colour.
     std::vector<int> colours = boardColours(level.cells);
-    if (colours.empty()) colours = {BLOCKDATA::color[25]};
+    std::vector<int> pool = Rules::tierShapes(4);
+    for (int shape : plan.remove) std::erase(pool, shape);
+    for (int shape : pool)
+        if (std::find(colours.begin(), colours.end(), BLOCKDATA::color[size_t(shape)]) == colours.end())
+            colours.push_back(BLOCKDATA::color[size_t(shape)]);
     size_t nextColour = 0;
     auto scaled = [&](double base, int most) { return std::clamp(int(std::lround(base * scale)), 1, most); };
-    for (size_t k = 0; k < plan.kinds.size() && k < 4; ++k) {
-        const int kind = plan.kinds[k];
-        std::pair<int, int>& slot = level.missions[k];
+    for (size_t k = 0; k < kinds.size() && k < 4; ++k) {
+        const int kind = kinds[k];
+        level::Mission& slot = level.missions[k];
         switch (kind) {
             case 1:
                 slot = {1, 10 * scaled(15, 400)};
@@ -154,10 +161,11 @@ MadeStage makeStage(int stage, uint32_t seed, int variant) {
     const StagePlan plan = planFor(stage, seed);
     const double target = plan.target;
     MadeStage best;
-    double bestMiss = 1e9;
+    double bestMiss = 1e9, lastShare = 0;
     auto consider = [&](const LevelData& level) {
         if (!levelFault(level).empty()) return false;
         const Measure m = measure(level, kValidationSeeds);
+        lastShare = m.share();
         if (passes(stage, m.share())) {
             best = {level, m, true};
             return true;
@@ -169,19 +177,25 @@ MadeStage makeStage(int stage, uint32_t seed, int variant) {
         }
         return false;
     };
-    for (int k = variant; k < variant + 7; ++k) {
+    for (int k = variant; k < variant + 8; ++k) {
         const Design design = designFor(plan, k, seed);
+        const std::vector<int> kinds = kindsFor(plan, k);
         // The targets may range around the planned scale; higher targets are never easier, so the
         // scale is bisected on a log axis.
         double lo = std::log(plan.scale / 2.5), hi = std::log(plan.scale * 2.5);
-        auto level = [&](double logScale) { return buildLevel(plan, design, std::exp(logScale)); };
+        auto level = [&](double logScale) { return buildLevel(plan, kinds, design, std::exp(logScale)); };
         auto winsAt = [&](double logScale, double share) {
             return winsAtLeast(level(logScale), kCalibrationSeeds, share);
         };
-        // Too hard even with the smallest targets: a lighter board.
-        if (!winsAt(lo, target - kTolerance)) continue;
+        // Too hard even with the smallest targets: a lighter board (this one is kept only if no try
+        // passes and it comes nearest).
+        if (!winsAt(lo, target - kTolerance)) {
+            if (best.level.missions[0].num == 0) consider(level(lo));
+            continue;
+        }
         if (!winsAt(lo, target + kTolerance)) {
-            if (consider(level(lo))) return best;
+            // The easy end of the curve: the planned targets when they pass, else the smallest.
+            if (consider(level(std::log(plan.scale))) || consider(level(lo))) return best;
             continue;
         }
         if (winsAt(hi, target + kTolerance)) {
@@ -192,9 +206,12 @@ MadeStage makeStage(int stage, uint32_t seed, int variant) {
             const double mid = (lo + hi) / 2;
             (winsAt(mid, target) ? lo : hi) = mid;
         }
-        // The scale found and its neighbours, checked on the full seed set, nearest first.
-        for (double offset : {0.0, 0.1, -0.1, 0.2, -0.2})
-            if (consider(level((lo + hi) / 2 + offset))) return best;
+        // The scale found, checked on the full seed set, then moved towards the curve while it misses.
+        double at = (lo + hi) / 2;
+        for (int tries = 0; tries < 6; ++tries) {
+            if (consider(level(at))) return best;
+            at += lastShare > target ? 0.08 : -0.08;
+        }
     }
     return best;
 }

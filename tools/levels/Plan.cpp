@@ -100,10 +100,15 @@ StagePlan planFor(int stage, uint32_t seed) {
     return plan;
 }
 
+int designStep(int k) {
+    // The planned board, then mostly lighter ones: a wall is worse than a stage a little easy.
+    constexpr int steps[] = {0, -1, -2, 1, -3, -4, 2, -5};
+    return steps[size_t(k) % std::size(steps)];
+}
+
 Design designFor(const StagePlan& plan, int k, uint32_t seed) {
     std::mt19937 random = stageRandom(seed, plan.stage, 100 + k);
-    // Lighter for odd k, heavier for even k.
-    const int step = k == 0 ? 0 : (k % 2 ? -(k + 1) / 2 : k / 2);
+    const int step = designStep(k);
     const int low = std::clamp(plan.cellsLow + 5 * step, 2, 40);
     const int high = std::clamp(plan.cellsHigh + 5 * step, low + 6, 48);
     std::vector<int> band;
@@ -125,10 +130,22 @@ Design designFor(const StagePlan& plan, int k, uint32_t seed) {
     std::array<int, 7> colours = {1, 2, 3, 4, 5, 6, 7};
     std::shuffle(colours.begin(), colours.end(), random);
     std::copy_n(colours.begin(), 4, design.colours.begin());
-    design.maxChains = std::clamp(plan.maxChains + (plan.maxChains ? step : 0), plan.maxChains ? 1 : 0, 9);
-    design.chainedShare = std::clamp(plan.chainedShare + 8 * step, plan.chainedShare ? 5 : 0, 70);
+    design.maxChains = plan.maxChains ? std::clamp(plan.maxChains + 2 * step, 1, 9) : 0;
+    design.chainedShare = plan.chainedShare ? std::clamp(plan.chainedShare + 10 * step, 5, 70) : 0;
     design.chainSeed = random();
     return design;
+}
+
+std::vector<int> kindsFor(const StagePlan& plan, int k) {
+    std::vector<int> kinds = plan.kinds;
+    // Much lighter tries also ask for one line fewer at once.
+    if (designStep(k) <= -3)
+        for (int& kind : kinds)
+            if (kind == 4 || kind == 5) --kind;
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end(), [](int a, int b) { return a == b && a != 11; }),
+                kinds.end());
+    return kinds;
 }
 
 }  // namespace levels

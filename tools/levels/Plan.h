@@ -29,7 +29,9 @@ double targetShare(int stage);
 
 StagePlan planFor(int stage, uint32_t seed);
 
-// The `k`-th board tried for a plan: 0 is the planned one, then lighter and heavier ones in turn.
+// The `k`-th board tried for a plan: 0 is the planned one, then mostly lighter ones, a few heavier.
 Design designFor(const StagePlan& plan, int k, uint32_t seed);
+// The missions of the `k`-th try: the plan's, with the very light tries asking less at once.
+std::vector<int> kindsFor(const StagePlan& plan, int k);
 
 }  // namespace levels

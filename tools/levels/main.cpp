@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/Png.h"
 #include "tools/levels/Generator.h"
-#include "tools/levels/Png.h"
 #include "tools/levels/Report.h"
 
 namespace {
@@ -95,7 +95,7 @@ int make(const Args& a) {
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < i; ++j)
                 if (made[size_t(i)].level.cells == made[size_t(j)].level.cells) {
-                    variant[size_t(i)] += 7;
+                    variant[size_t(i)] += 8;
                     todo.push_back(i);
                     break;
                 }
@@ -185,8 +185,8 @@ int report(const Args& a) {
     });
     const double played = seconds(start);
     std::ofstream(out + "/levels.csv", std::ios::binary) << reportCsv(*stages);
-    bool ok = writePng(reportChart(*stages, a.fonts), out + "/levels-chart.png");
-    ok = writePng(reportSheet(*stages, a.fonts), out + "/levels-sheet.png") && ok;
+    bool ok = plat::writePng(reportChart(*stages, a.fonts), out + "/levels-chart.png");
+    ok = plat::writePng(reportSheet(*stages, a.fonts), out + "/levels-sheet.png") && ok;
     const StageReport* lowest = &stages->front();
     int failing = 0;
     for (const StageReport& r : *stages) {

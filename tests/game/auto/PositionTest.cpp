@@ -14,15 +14,20 @@ using Codes = std::array<std::array<int, 8>, 8>;
 
 // The placement sequence step by step on plain arrays, through the game's own line finder: the board
 // values, the colour each cell shows and its chains, the score and the mission slots.
+struct Slot {
+    int num = 0;
+    int left = 0;
+};
+
 struct Reference {
     Values nums{};
     int shown[8][8] = {};
     int locks[8][8] = {};
     int score = 0;
-    std::array<Mission, 4> missions{};
+    std::array<Slot, 4> missions{};
 
     void count(int num, int amount) {
-        for (Mission& m : missions) {
+        for (Slot& m : missions) {
             if (m.num != num || m.left <= 0) continue;
             m.left = m.left - amount < 1 ? 0 : m.left - amount;
         }
@@ -52,7 +57,7 @@ struct Reference {
             }
         }
         score += Rules::lineScore(n);
-        for (Mission& m : missions)
+        for (Slot& m : missions)
             if (m.num == 1 && m.left > 0 && score >= m.left) m.left = 0;
         return n;
     }
@@ -70,7 +75,7 @@ void expectSame(const Reference& ref, const Position& p, int step) {
         }
     }
     ASSERT_EQ(p.score, ref.score) << "step " << step;
-    for (size_t k = 0; k < 4; ++k) ASSERT_EQ(p.missions[k].left, ref.missions[k].left) << "slot " << k;
+    for (size_t k = 0; k < 4; ++k) ASSERT_EQ(p.missions[k].count, ref.missions[k].left) << "slot " << k;
 }
 
 // Dense random boards with colours and chains, played move by move by both sides: every clear, chain
@@ -93,13 +98,12 @@ TEST(MaskRules, PlacementsMatchTheGamesLineFinderOnRandomBoards) {
                 ref.locks[x][y] = chains;
             }
         }
-        const std::array<std::pair<int, int>, 4> missions = {
+        const level::Missions missions = {
             {{11 + int(random() % 7), 1 + int(random() % 30)},
              {2, 1 + int(random() % 20)},
              {3 + int(random() % 3), 1 + int(random() % 3)},
              {random() % 2 ? 1 : 11 + int(random() % 7), 50 + int(random() % 400)}}};
-        for (size_t k = 0; k < 4; ++k)
-            ref.missions[k] = {missions[k].first, missions[k].second, missions[k].second};
+        for (size_t k = 0; k < 4; ++k) ref.missions[k] = {missions[k].num, missions[k].count};
         Position p = Position::stage(codes, missions);
         expectSame(ref, p, -1);
         for (int step = 0; step < 40; ++step) {
@@ -152,14 +156,14 @@ TEST(MaskRules, ChainedCellBreaksTwiceThenEmptiesAndCounts) {
         EXPECT_EQ(r.points, 11);
         EXPECT_EQ(p.chainsAt(3, 0), std::max(0, 1 - round));
         EXPECT_EQ(bool(p.filled & cellMask(3, 0)), round < 2);
-        EXPECT_EQ(p.missions[0].left, round < 2 ? 1 : 0);
+        EXPECT_EQ(p.missions[0].count, round < 2 ? 1 : 0);
         if (round < 2) {
             // Refill the rest of the line for the next clear.
             for (int x = 0; x < 7; ++x)
                 if (x != 3) place(p, shape(7), cellMask(x, 0));
         }
     }
-    EXPECT_EQ(p.missions[1].left, 6);
+    EXPECT_EQ(p.missions[1].count, 6);
     EXPECT_FALSE(p.won());
 }
 
@@ -172,15 +176,15 @@ TEST(MaskRules, MissionSlotsFollowTheGamesCounting) {
     // too many for a colour target of 2 leave it at 0; a hidden slot with a target never completes.
     Position p = Position::stage(codes, {{{2, 5}, {3, 1}, {13, 2}, {0, 0}}});
     place(p, shape(20), cellMask(0, 0) | cellMask(0, 1));
-    EXPECT_EQ(p.missions[0].left, 3);
-    EXPECT_EQ(p.missions[1].left, 0);
-    EXPECT_EQ(p.missions[2].left, 0);
+    EXPECT_EQ(p.missions[0].count, 3);
+    EXPECT_EQ(p.missions[1].count, 0);
+    EXPECT_EQ(p.missions[2].count, 0);
     EXPECT_EQ(p.score, 2 + 30);
     EXPECT_FALSE(p.won());
 
     Position hidden = Position::stage(codes, {{{13, 1}, {0, 5}, {0, 0}, {0, 0}}});
     place(hidden, shape(20), cellMask(0, 0) | cellMask(0, 1));
-    EXPECT_EQ(hidden.missions[0].left, 0);
+    EXPECT_EQ(hidden.missions[0].count, 0);
     EXPECT_FALSE(hidden.won());
 
     Position score = Position::stage(codes, {{{1, 30}, {0, 0}, {0, 0}, {0, 0}}});
