@@ -1,6 +1,6 @@
 #pragma once
-// Dealing as the game deals: three shapes drawn uniformly from the allowed list, dealt again while all
-// three are the same; the classic game widens the list in four tiers as deals go by.
+// Dealing by the game's own rule (Rules::dealShapes): three shapes drawn uniformly from the allowed list,
+// drawn again while all three are the same; the classic game widens the list in four tiers.
 #include <array>
 #include <vector>
 

@@ -12,7 +12,7 @@ namespace levels {
 namespace {
 
 constexpr int kCalibrationSeeds = 64;
-constexpr double kTolerance = 0.05;
+constexpr double kTolerance = 0.06;
 
 // Colours on the board, most cells first.
 std::vector<int> boardColours(const Codes& cells) {

@@ -80,9 +80,10 @@ int make(const Args& a) {
     std::vector<int> variant(static_cast<size_t>(n), 0);
     std::vector<int> todo(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) todo[size_t(i)] = i;
-    // Stages are made independently (so threads cannot change the result); a board that repeats an
-    // earlier stage's is made again from its next design, until every board is new.
-    while (!todo.empty()) {
+    // Stages are made independently (so threads cannot change the result). A stage that does not pass,
+    // or whose board repeats an earlier stage's, is made again from further designs, a few times.
+    constexpr int kRetries = 3;
+    for (int round = 0; round <= kRetries && !todo.empty(); ++round) {
         parallelFor(int(todo.size()), a.jobs, [&](int t) {
             const int i = todo[size_t(t)];
             made[size_t(i)] = makeStage(a.from + i, a.seed, variant[size_t(i)]);
@@ -92,21 +93,23 @@ int make(const Args& a) {
                          missionsText(m.level).c_str(), m.passed ? "" : "FAILED");
         });
         todo.clear();
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < i; ++j)
-                if (made[size_t(i)].level.cells == made[size_t(j)].level.cells) {
-                    variant[size_t(i)] += 8;
-                    todo.push_back(i);
-                    break;
-                }
+        for (int i = 0; i < n; ++i) {
+            bool again = !made[size_t(i)].passed;
+            for (int j = 0; j < i && !again; ++j)
+                again = made[size_t(i)].level.cells == made[size_t(j)].level.cells;
+            if (!again) continue;
+            variant[size_t(i)] += 8;
+            todo.push_back(i);
+        }
     }
     int failed = 0;
     for (int i = 0; i < n; ++i) {
         failed += !made[size_t(i)].passed;
+        for (int j = 0; j < i; ++j) failed += made[size_t(i)].level.cells == made[size_t(j)].level.cells;
         std::ofstream file(out + "/" + std::to_string(a.from + i) + ".txt", std::ios::binary);
         file << writeLevel(made[size_t(i)].level);
     }
-    std::fprintf(stderr, "%d stages written to %s in %.0f s, %d not passing\n", n, out.c_str(),
+    std::fprintf(stderr, "%d stages written to %s in %.0f s, %d not passing or not new\n", n, out.c_str(),
                  seconds(start), failed);
     return failed ? 1 : 0;
 }
