@@ -1,0 +1,148 @@
+// The automatic player's speed: placements evaluated per second (fit, write, line clear and judgement
+// of the board) on boards from real play, beside the cost of one fit test of the game's own rules
+// (Rules::fitsAt on board values) measured in the same run, and whole decisions for a fresh set.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/auto/Play.h"
+#include "game/board/BLOCKDATA.h"
+#include "game/board/Rules.h"
+
+namespace {
+
+using namespace autoplay;
+
+struct Candidate {
+    uint32_t board;
+    uint8_t shape;
+    uint8_t anchor;
+};
+
+// Boards met in classic games of the automatic player, every shape at every anchor that fits there.
+struct Boards {
+    std::vector<Candidate> candidates;
+    std::vector<Position> positions;
+    std::vector<Values> values;
+    std::vector<std::pair<Position, Hand>> decisions;
+    std::vector<BLOCKDATA::Matrix> matrices;
+
+    Boards() {
+        for (int num = 0; num <= 35; ++num) matrices.push_back(BLOCKDATA::get(num));
+        class Recorder : public Player {
+        public:
+            Boards* boards;
+            AutoPlayer inner;
+            int calls = 0;
+            std::optional<Move> choose(const Position& p, const Hand& hand) override {
+                if (++calls % 7 == 0) boards->record(p, hand);
+                return inner.choose(p, hand);
+            }
+        } recorder;
+        recorder.boards = this;
+        for (uint32_t seed = 1; seed <= 4; ++seed) playClassic(seed, recorder, 600);
+    }
+
+    void record(const Position& p, const Hand& hand) {
+        decisions.push_back({p, hand});
+        Values v{};
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) v[size_t(x)][size_t(y)] = p.filled >> bitOf(x, y) & 1;
+        const auto board = uint32_t(positions.size());
+        positions.push_back(p);
+        values.push_back(v);
+        for (int num = 1; num <= 35; ++num)
+            for (Mask a = fittingAnchors(shape(num), p.filled); a; a &= a - 1)
+                candidates.push_back({board, uint8_t(num), uint8_t(std::countr_zero(a))});
+    }
+};
+
+Boards& boards() {
+    static Boards b;
+    return b;
+}
+
+void BM_PlacementEvaluated(benchmark::State& state) {
+    const auto& list = boards().candidates;
+    const auto& positions = boards().positions;
+    AutoPlayer player;
+    size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const Candidate& c = list[i];
+        if (++i == list.size()) i = 0;
+        const ShapeMasks& s = shape(c.shape);
+        const Mask cells = s.base << c.anchor;
+        const Position& from = positions[c.board];
+        if (from.filled & cells) continue;  // the fit test
+        Position next = from;
+        const PlaceResult r = place(next, s, cells);
+        sum += player.judge(next, r.points);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_RulesFitTest(benchmark::State& state) {
+    const auto& list = boards().candidates;
+    const auto& matrices = boards().matrices;
+    const auto& values = boards().values;
+    size_t i = 0;
+    int fits = 0;
+    for (auto _ : state) {
+        const Candidate& c = list[i];
+        if (++i == list.size()) i = 0;
+        fits += Rules::fitsAt(values[c.board], matrices[size_t(c.shape)], c.anchor / 8, c.anchor % 8);
+    }
+    benchmark::DoNotOptimize(fits);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_DecisionForASet(benchmark::State& state) {
+    const auto& list = boards().decisions;
+    AutoPlayer player;
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& [p, hand] = list[i];
+        if (++i == list.size()) i = 0;
+        benchmark::DoNotOptimize(player.choose(p, hand));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+class Collect : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (auto& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::printf("%zu placements on %zu boards from play\n", boards().candidates.size(),
+                boards().decisions.size());
+    using Fn = void (*)(benchmark::State&);
+    const std::pair<const char*, Fn> runs[] = {{"BM_PlacementEvaluated", BM_PlacementEvaluated},
+                                               {"BM_RulesFitTest", BM_RulesFitTest},
+                                               {"BM_DecisionForASet", BM_DecisionForASet}};
+    for (const auto& [name, fn] : runs)
+        benchmark::RegisterBenchmark(name, fn)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double place = reporter.ns["BM_PlacementEvaluated"], fit = reporter.ns["BM_RulesFitTest"];
+    if (place > 0 && fit > 0)
+        std::printf(
+            "automatic player: %.1f M placements evaluated/s (target >= 5 M/s); one fit test of the "
+            "rules %.1f ns, a whole evaluated placement %.2f x that\n",
+            1e3 / place, fit, place / fit);
+    return 0;
+}

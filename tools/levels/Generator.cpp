@@ -1,0 +1,219 @@
+#include "tools/levels/Generator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "game/board/BLOCKDATA.h"
+
+namespace levels {
+
+namespace {
+
+constexpr int kCalibrationSeeds = 64;
+constexpr double kTolerance = 0.06;
+
+// Colours on the board, most cells first.
+std::vector<int> boardColours(const Codes& cells) {
+    std::array<int, 8> n{};
+    for (const auto& column : cells)
+        for (int c : column)
+            if (c >= 10 && c / 10 <= 7) ++n[size_t(c / 10)];
+    std::vector<int> colours;
+    for (int c = 1; c <= 7; ++c)
+        if (n[size_t(c)]) colours.push_back(c);
+    std::stable_sort(colours.begin(), colours.end(),
+                     [&](int a, int b) { return n[size_t(a)] > n[size_t(b)]; });
+    return colours;
+}
+
+LevelData buildLevel(const StagePlan& plan, const std::vector<int>& kinds, const Design& design,
+                     double scale) {
+    LevelData level;
+    level.cells = drawDesign(design);
+    level.remove = plan.remove;
+    // Colour missions ask first for the board's most common colours, then for colours only the deal
+    // brings; two colour missions never ask for the same colour.
+    std::vector<int> colours = boardColours(level.cells);
+    std::vector<int> pool = Rules::tierShapes(4);
+    for (int shape : plan.remove) std::erase(pool, shape);
+    for (int shape : pool)
+        if (std::find(colours.begin(), colours.end(), BLOCKDATA::color[size_t(shape)]) == colours.end())
+            colours.push_back(BLOCKDATA::color[size_t(shape)]);
+    size_t nextColour = 0;
+    auto scaled = [&](double base, int most) { return std::clamp(int(std::lround(base * scale)), 1, most); };
+    for (size_t k = 0; k < kinds.size() && k < 4; ++k) {
+        const int kind = kinds[k];
+        level::Mission& slot = level.missions[k];
+        switch (kind) {
+            case 1:
+                slot = {1, 10 * scaled(15, 400)};
+                break;
+            case 2:
+                slot = {2, scaled(4, 80)};
+                break;
+            case 3:
+                slot = {3, scaled(1, 12)};
+                break;
+            case 4:
+                slot = {4, scaled(0.6, 8)};
+                break;
+            case 5:
+                slot = {5, scaled(0.4, 5)};
+                break;
+            default:
+                slot = {10 + colours[nextColour % colours.size()], scaled(6, 90)};
+                ++nextColour;
+                break;
+        }
+    }
+    return level;
+}
+
+// Whether the player wins at least `share` of the games over seeds 1..seeds; stops as soon as that is
+// settled either way.
+bool winsAtLeast(const LevelData& level, int seeds, double share) {
+    const autoplay::Stage stage = toStage(level);
+    autoplay::AutoPlayer player;
+    const int need = int(std::ceil(share * seeds - 1e-9));
+    int wins = 0, losses = 0;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        (autoplay::playStage(stage, uint32_t(seed), player).won ? wins : losses) += 1;
+        if (wins >= need) return true;
+        if (losses > seeds - need) return false;
+    }
+    return wins >= need;
+}
+
+}  // namespace
+
+void parallelFor(int n, int jobs, const std::function<void(int)>& work) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < std::max(1, jobs); ++t)
+        threads.emplace_back([&] {
+            for (int i; (i = next++) < n;) work(i);
+        });
+    for (std::thread& t : threads) t.join();
+}
+
+Measure measure(const LevelData& level, int seeds) {
+    const autoplay::Stage stage = toStage(level);
+    autoplay::AutoPlayer player;
+    Measure m;
+    std::vector<int> moves;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        const autoplay::GameResult r = autoplay::playStage(stage, uint32_t(seed), player);
+        ++m.games;
+        if (r.won) {
+            ++m.wins;
+            moves.push_back(r.moves);
+        }
+    }
+    if (!moves.empty()) {
+        std::nth_element(moves.begin(), moves.begin() + std::ptrdiff_t(moves.size() / 2), moves.end());
+        m.medianMoves = moves[moves.size() / 2];
+    }
+    return m;
+}
+
+bool passes(int stage, double share) {
+    if (share < 0.15) return false;
+    if (stage == 1 && share < 0.98) return false;
+    if (stage == kStages && (share < 0.25 || share > 0.5)) return false;
+    return std::abs(share - targetShare(stage)) <= kTolerance ||
+           (share >= 0.99 && targetShare(stage) >= 0.95);
+}
+
+std::string levelFault(const LevelData& level) {
+    std::vector<int> pool = Rules::tierShapes(4);
+    for (int shape : level.remove) std::erase(pool, shape);
+    if (pool.size() < 2) return "fewer than two shapes to deal";
+    bool any = false;
+    for (const auto& [num, target] : level.missions) {
+        if (num == 0 && target == 0) continue;
+        const bool counted = (num >= 1 && num <= 5) || (num >= 11 && num <= 17);
+        if (!counted || target <= 0) return "mission " + std::to_string(num) + "_" + std::to_string(target);
+        any = true;
+        if (num >= 11) {
+            const int colour = num - 10;
+            bool brought = false;
+            for (const auto& column : level.cells)
+                for (int c : column) brought |= c >= 10 && c / 10 == colour;
+            for (int shape : pool) brought |= BLOCKDATA::color[size_t(shape)] == colour;
+            if (!brought) return "colour " + std::to_string(colour) + " never shows";
+        }
+    }
+    if (!any) return "no mission";
+    for (int i = 0; i < 8; ++i) {
+        bool fullA = true, fullB = true;
+        for (int j = 0; j < 8; ++j) {
+            fullA &= level.cells[size_t(i)][size_t(j)] >= 10;
+            fullB &= level.cells[size_t(j)][size_t(i)] >= 10;
+        }
+        if (fullA || fullB) return "a full line at the start";
+    }
+    return {};
+}
+
+MadeStage makeStage(int stage, uint32_t seed, int variant) {
+    const StagePlan plan = planFor(stage, seed);
+    const double target = plan.target;
+    MadeStage best;
+    double bestMiss = 1e9, lastShare = 0;
+    auto consider = [&](const LevelData& level) {
+        if (!levelFault(level).empty()) return false;
+        const Measure m = measure(level, kValidationSeeds);
+        lastShare = m.share();
+        if (passes(stage, m.share())) {
+            best = {level, m, true};
+            return true;
+        }
+        const double miss = std::abs(m.share() - target);
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            best = {level, m, false};
+        }
+        return false;
+    };
+    for (int k = variant; k < variant + 8; ++k) {
+        const Design design = designFor(plan, k, seed);
+        const std::vector<int> kinds = kindsFor(plan, k);
+        // The targets may range around the planned scale; higher targets are never easier, so the
+        // scale is bisected on a log axis.
+        double lo = std::log(plan.scale / 2.5), hi = std::log(plan.scale * 2.5);
+        auto level = [&](double logScale) { return buildLevel(plan, kinds, design, std::exp(logScale)); };
+        auto winsAt = [&](double logScale, double share) {
+            return winsAtLeast(level(logScale), kCalibrationSeeds, share);
+        };
+        // Too hard even with the smallest targets: a lighter board (this one is kept only if no try
+        // passes and it comes nearest).
+        if (!winsAt(lo, target - kTolerance)) {
+            if (best.level.missions[0].num == 0) consider(level(lo));
+            continue;
+        }
+        if (!winsAt(lo, target + kTolerance)) {
+            // The easy end of the curve: the planned targets when they pass, else the smallest.
+            if (consider(level(std::log(plan.scale))) || consider(level(lo))) return best;
+            continue;
+        }
+        if (winsAt(hi, target + kTolerance)) {
+            if (consider(level(hi))) return best;  // the easy end of the curve may stay above it
+            continue;                              // too easy: a heavier board
+        }
+        for (int step = 0; step < 5; ++step) {
+            const double mid = (lo + hi) / 2;
+            (winsAt(mid, target) ? lo : hi) = mid;
+        }
+        // The scale found, checked on the full seed set, then moved towards the curve while it misses.
+        double at = (lo + hi) / 2;
+        for (int tries = 0; tries < 6; ++tries) {
+            if (consider(level(at))) return best;
+            at += lastShare > target ? 0.08 : -0.08;
+        }
+    }
+    return best;
+}
+
+}  // namespace levels

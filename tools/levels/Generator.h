@@ -1,0 +1,46 @@
+#pragma once
+// Makes the 300 stages: each stage's plan is tried on its boards with its mission targets scaled until
+// the automatic player wins it as often as the curve wants, measured over fixed seeds. A stage is kept
+// only when it passes; the same generator seed gives the same files, byte for byte.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/levels/LevelText.h"
+#include "tools/levels/Plan.h"
+
+namespace levels {
+
+constexpr int kValidationSeeds = 200;
+
+struct Measure {
+    int wins = 0;
+    int games = 0;
+    int medianMoves = 0;  // of the games won; 0 when none
+    double share() const { return games ? double(wins) / games : 0; }
+};
+
+// The automatic player over seeds 1..seeds.
+Measure measure(const LevelData& level, int seeds);
+
+// The stage passes its validation: near the curve, never under 15 %, at least 98 % at stage 1.
+bool passes(int stage, double share);
+
+struct MadeStage {
+    LevelData level;
+    Measure result;
+    bool passed = false;
+};
+
+MadeStage makeStage(int stage, uint32_t seed, int variant = 0);
+
+// Runs `work(i)` for i in [0, n) on `jobs` threads.
+void parallelFor(int n, int jobs, const std::function<void(int)>& work);
+
+// The rules every level file keeps: missions some event counts, two or more shapes to deal, a colour
+// mission only for a colour the board or the deal can bring, no full line at the start. Empty when
+// the level is sound, else what is wrong.
+std::string levelFault(const LevelData& level);
+
+}  // namespace levels

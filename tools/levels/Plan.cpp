@@ -1,0 +1,151 @@
+#include "tools/levels/Plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace levels {
+
+namespace {
+
+std::mt19937 stageRandom(uint32_t seed, int stage, int salt) {
+    std::seed_seq seq{seed, uint32_t(stage), uint32_t(salt)};
+    return std::mt19937(seq);
+}
+
+template <class T>
+const T& pick(const std::vector<T>& from, std::mt19937& random) {
+    return from[size_t(random() % from.size())];
+}
+
+// Mission mixes, in the order a player meets them.
+std::vector<int> missionKinds(int s, std::mt19937& random) {
+    if (s <= 6) return {1};
+    if (s <= 14) return {2};
+    if (s <= 22) return {11};
+    if (s <= 30) return {3};
+    if (s <= 40) return {pick(std::vector<int>{2, 11, 1, 3}, random)};
+    if (s <= 55)
+        return pick(std::vector<std::vector<int>>{{1, 2}, {1, 11}, {2, 11}, {2, 3}, {1, 3}, {11, 3}}, random);
+    if (s <= 70)
+        return pick(std::vector<std::vector<int>>{{2}, {11}, {1, 2}, {2, 11}, {11, 3}, {1, 11}}, random);
+    if (s <= 75) return {4};
+    if (s <= 90)
+        return pick(std::vector<std::vector<int>>{{2, 4}, {11, 4}, {1, 4}, {1, 2, 11}, {2, 3}, {11, 11}},
+                    random);
+    std::vector<int> pool = {1, 2, 3, 11, 11, 4};
+    if (s > 200) pool.push_back(5);  // four lines at once: rare and late
+    const int most = s <= 150 ? 3 : s <= 200 ? 3 : 4;
+    const int least = s <= 150 ? 1 : 2;
+    const int n = least + int(random() % unsigned(most - least + 1));
+    std::vector<int> kinds;
+    while (int(kinds.size()) < n) {
+        const int k = pick(pool, random);
+        // Two colours may share a stage; other kinds appear once.
+        if (k != 11 && std::find(kinds.begin(), kinds.end(), k) != kinds.end()) continue;
+        if (k == 11 && std::count(kinds.begin(), kinds.end(), 11) == 2) continue;
+        kinds.push_back(k);
+    }
+    std::sort(kinds.begin(), kinds.end());  // the score mission leads, as the mission bar expects
+    return kinds;
+}
+
+// Shapes taken out of the deal. The small ones are what rescues a crowded board, so leaving them out
+// makes a stage harder; leaving out the large awkward ones makes it kinder.
+std::vector<int> removedShapes(int s, bool relief, std::mt19937& random) {
+    if (s < 56) return {};
+    if (relief)
+        return pick(std::vector<std::vector<int>>{{8}, {11, 12}, {32, 33, 34, 35}, {8, 11, 12}}, random);
+    std::vector<std::vector<int>> sets = {
+        {7}, {5, 6, 9, 10}, {26, 27, 28, 29}, {15, 16, 17, 18}, {21, 22, 23, 24}};
+    if (s > 100) sets.insert(sets.end(), {{7, 19, 20}, {3, 4, 30, 31}});
+    if (s > 180) sets.insert(sets.end(), {{7, 19, 20, 3, 4, 30, 31}, {1, 2, 7, 19, 20}});
+    if (random() % 3 == 0 && s < 120) return {};
+    return pick(sets, random);
+}
+
+}  // namespace
+
+double targetShare(int stage) {
+    const double t = double(stage - 1) / double(kStages - 1);
+    double share = 0.99 - 0.61 * std::pow(t, 0.85);
+    if (stage % 5 == 0 && stage > 1) share += 0.06;
+    return std::min(share, 0.99);
+}
+
+StagePlan planFor(int stage, uint32_t seed) {
+    std::mt19937 random = stageRandom(seed, stage, 1);
+    StagePlan plan;
+    plan.stage = stage;
+    plan.relief = stage % 5 == 0;
+    plan.target = targetShare(stage);
+    plan.kinds = missionKinds(stage, random);
+    const double d = double(stage - 1) / double(kStages - 1);
+    if (stage > 30) {
+        plan.maxChains = stage <= 50    ? 1
+                         : stage <= 80  ? 2
+                         : stage <= 120 ? 3
+                                        : std::min(9, 3 + (stage - 120) / 23);
+        plan.chainedShare = int(15 + 30 * d);
+        if (plan.relief) plan.chainedShare /= 2;
+    }
+    plan.remove = removedShapes(stage, plan.relief, random);
+    plan.scale = (1 + 2.5 * d) * (plan.relief ? 0.8 : 1.0);
+    plan.cellsLow = int(4 + 16 * d);
+    plan.cellsHigh = int(12 + 24 * d);
+    if (plan.relief) {
+        plan.cellsLow = std::max(2, plan.cellsLow - 6);
+        plan.cellsHigh = std::max(10, plan.cellsHigh - 6);
+    }
+    return plan;
+}
+
+int designStep(int k) {
+    // The planned board, then mostly lighter ones: a wall is worse than a stage a little easy.
+    constexpr int steps[] = {0, -1, -2, 1, -3, -4, 2, -5};
+    return steps[size_t(k) % std::size(steps)];
+}
+
+Design designFor(const StagePlan& plan, int k, uint32_t seed) {
+    std::mt19937 random = stageRandom(seed, plan.stage, 100 + k);
+    const int step = designStep(k);
+    const int low = std::clamp(plan.cellsLow + 5 * step, 2, 40);
+    const int high = std::clamp(plan.cellsHigh + 5 * step, low + 6, 48);
+    std::vector<int> band;
+    const auto& all = figures();
+    for (int f = 0; f < int(all.size()); ++f)
+        if (all[size_t(f)].cells() >= low && all[size_t(f)].cells() <= high) band.push_back(f);
+    if (band.empty()) {
+        // The nearest figure in size.
+        int best = 0;
+        for (int f = 0; f < int(all.size()); ++f)
+            if (std::abs(all[size_t(f)].cells() - (low + high) / 2) <
+                std::abs(all[size_t(best)].cells() - (low + high) / 2))
+                best = f;
+        band.push_back(best);
+    }
+    Design design;
+    design.figure = band[size_t((uint32_t(plan.stage) * 7u + random()) % band.size())];
+    design.transform = all[size_t(design.figure)].turns ? int(random() % 4) : 0;
+    std::array<int, 7> colours = {1, 2, 3, 4, 5, 6, 7};
+    std::shuffle(colours.begin(), colours.end(), random);
+    std::copy_n(colours.begin(), 4, design.colours.begin());
+    design.maxChains = plan.maxChains ? std::clamp(plan.maxChains + 2 * step, 1, 9) : 0;
+    design.chainedShare = plan.chainedShare ? std::clamp(plan.chainedShare + 10 * step, 5, 70) : 0;
+    design.chainSeed = random();
+    return design;
+}
+
+std::vector<int> kindsFor(const StagePlan& plan, int k) {
+    std::vector<int> kinds = plan.kinds;
+    // Much lighter tries also ask for one line fewer at once.
+    if (designStep(k) <= -3)
+        for (int& kind : kinds)
+            if (kind == 4 || kind == 5) --kind;
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end(), [](int a, int b) { return a == b && a != 11; }),
+                kinds.end());
+    return kinds;
+}
+
+}  // namespace levels

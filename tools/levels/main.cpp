@@ -1,0 +1,227 @@
+// The level tool: makes the 300 stage files, validates them with the automatic player, and writes the
+// designer's report.
+//   octo_levels make   [--out DIR] [--seed N] [--jobs N] [--from A --to B]
+//   octo_levels check  [--dir DIR] [--tries N] [--jobs N]
+//   octo_levels report [--dir DIR] [--out DIR] [--jobs N]
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/Png.h"
+#include "tools/levels/Generator.h"
+#include "tools/levels/Report.h"
+
+namespace {
+
+using namespace levels;
+
+struct Args {
+    std::string command;
+    std::string dir = "assets/map";
+    std::string out;
+    uint32_t seed = 20261224;
+    int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    int from = 1, to = kStages;
+    int tries = 8;
+    std::string fonts = OCTO_FONT_DIR;
+};
+
+bool parse(int argc, char** argv, Args& a) {
+    if (argc < 2) return false;
+    a.command = argv[1];
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--out") {
+            a.out = value;
+        } else if (key == "--dir") {
+            a.dir = value;
+        } else if (key == "--seed") {
+            a.seed = uint32_t(std::stoul(value));
+        } else if (key == "--jobs") {
+            a.jobs = std::stoi(value);
+        } else if (key == "--from") {
+            a.from = std::stoi(value);
+        } else if (key == "--to") {
+            a.to = std::stoi(value);
+        } else if (key == "--tries") {
+            a.tries = std::stoi(value);
+        } else if (key == "--fonts") {
+            a.fonts = value;
+        } else {
+            return false;
+        }
+    }
+    return (argc % 2) == 0;
+}
+
+std::string missionsText(const LevelData& level) {
+    std::string s;
+    for (const auto& [num, target] : level.missions)
+        if (num > 0) s += (s.empty() ? "" : " ") + std::to_string(num) + "_" + std::to_string(target);
+    return s;
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int make(const Args& a) {
+    const std::string out = a.out.empty() ? a.dir : a.out;
+    std::filesystem::create_directories(out);
+    const auto start = std::chrono::steady_clock::now();
+    const int n = a.to - a.from + 1;
+    std::vector<MadeStage> made(static_cast<size_t>(n));
+    std::vector<int> variant(static_cast<size_t>(n), 0);
+    std::vector<int> todo(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) todo[size_t(i)] = i;
+    // Stages are made independently (so threads cannot change the result). A stage that does not pass,
+    // or whose board repeats an earlier stage's, is made again from further designs, a few times.
+    constexpr int kRetries = 3;
+    for (int round = 0; round <= kRetries && !todo.empty(); ++round) {
+        parallelFor(int(todo.size()), a.jobs, [&](int t) {
+            const int i = todo[size_t(t)];
+            made[size_t(i)] = makeStage(a.from + i, a.seed, variant[size_t(i)]);
+            const MadeStage& m = made[size_t(i)];
+            std::fprintf(stderr, "stage %3d  target %.2f  won %.3f  median %3d moves  %s  %s\n", a.from + i,
+                         targetShare(a.from + i), m.result.share(), m.result.medianMoves,
+                         missionsText(m.level).c_str(), m.passed ? "" : "FAILED");
+        });
+        todo.clear();
+        for (int i = 0; i < n; ++i) {
+            bool again = !made[size_t(i)].passed;
+            for (int j = 0; j < i && !again; ++j)
+                again = made[size_t(i)].level.cells == made[size_t(j)].level.cells;
+            if (!again) continue;
+            variant[size_t(i)] += 8;
+            todo.push_back(i);
+        }
+    }
+    int failed = 0;
+    for (int i = 0; i < n; ++i) {
+        failed += !made[size_t(i)].passed;
+        for (int j = 0; j < i; ++j) failed += made[size_t(i)].level.cells == made[size_t(j)].level.cells;
+        std::ofstream file(out + "/" + std::to_string(a.from + i) + ".txt", std::ios::binary);
+        file << writeLevel(made[size_t(i)].level);
+    }
+    std::fprintf(stderr, "%d stages written to %s in %.0f s, %d not passing or not new\n", n, out.c_str(),
+                 seconds(start), failed);
+    return failed ? 1 : 0;
+}
+
+// Every level file of the folder, read and checked; nothing when one is missing or unsound.
+std::optional<std::vector<StageReport>> readAll(const std::string& dir) {
+    std::vector<StageReport> stages;
+    bool ok = true;
+    for (int stage = 1; stage <= kStages; ++stage) {
+        std::ifstream file(dir + "/" + std::to_string(stage) + ".txt", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::optional<LevelData> level = file ? readLevel(text.str()) : std::nullopt;
+        if (!level) {
+            std::fprintf(stderr, "stage %d: %s/%d.txt is missing or not a level file\n", stage, dir.c_str(),
+                         stage);
+            ok = false;
+            continue;
+        }
+        if (const std::string fault = levelFault(*level); !fault.empty()) {
+            std::fprintf(stderr, "stage %d: %s\n", stage, fault.c_str());
+            ok = false;
+        }
+        stages.push_back({stage, *level, {}});
+    }
+    if (!ok) return std::nullopt;
+    return stages;
+}
+
+// What CI runs: every file parses and is sound, every stage is won within a few seeded games, and a
+// classic game reaches a sensible score.
+int check(const Args& a) {
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::vector<StageReport>> stages = readAll(a.dir);
+    if (!stages) return 1;
+    std::vector<int> wonAt(stages->size(), 0);
+    parallelFor(int(stages->size()), a.jobs, [&](int i) {
+        const autoplay::Stage stage = toStage((*stages)[size_t(i)].level);
+        autoplay::AutoPlayer player;
+        for (int seed = 1; seed <= a.tries && !wonAt[size_t(i)]; ++seed)
+            if (autoplay::playStage(stage, uint32_t(seed), player).won) wonAt[size_t(i)] = seed;
+    });
+    int failed = 0;
+    for (size_t i = 0; i < wonAt.size(); ++i)
+        if (!wonAt[i]) {
+            std::fprintf(stderr, "stage %zu: not won in %d seeded games\n", i + 1, a.tries);
+            ++failed;
+        }
+    constexpr int kClassicGames = 3, kClassicMoves = 1500, kSensible = 1000;
+    std::vector<int> scores(kClassicGames);
+    parallelFor(kClassicGames, a.jobs, [&](int i) {
+        autoplay::AutoPlayer player;
+        scores[size_t(i)] = autoplay::playClassic(uint32_t(i + 1), player, kClassicMoves).score;
+    });
+    int total = 0;
+    for (int score : scores) total += score;
+    const int average = total / kClassicGames;
+    std::fprintf(
+        stderr,
+        "%d stages read, %d won within %d seeded games; classic average %d over %d games (at least %d "
+        "wanted); %.1f s\n",
+        kStages, kStages - failed, a.tries, average, kClassicGames, kSensible, seconds(start));
+    return failed || average < kSensible ? 1 : 0;
+}
+
+// Plays every stage over the validation seeds and writes levels.csv, levels-chart.png and
+// levels-sheet.png into the output folder.
+int report(const Args& a) {
+    std::optional<std::vector<StageReport>> stages = readAll(a.dir);
+    if (!stages) return 1;
+    const std::string out = a.out.empty() ? "level-report" : a.out;
+    std::filesystem::create_directories(out);
+    const auto start = std::chrono::steady_clock::now();
+    parallelFor(int(stages->size()), a.jobs, [&](int i) {
+        (*stages)[size_t(i)].result = measure((*stages)[size_t(i)].level, kValidationSeeds);
+    });
+    const double played = seconds(start);
+    std::ofstream(out + "/levels.csv", std::ios::binary) << reportCsv(*stages);
+    bool ok = plat::writePng(reportChart(*stages, a.fonts), out + "/levels-chart.png");
+    ok = plat::writePng(reportSheet(*stages, a.fonts), out + "/levels-sheet.png") && ok;
+    const StageReport* lowest = &stages->front();
+    int failing = 0;
+    for (const StageReport& r : *stages) {
+        if (r.result.share() < lowest->result.share()) lowest = &r;
+        failing += !passes(r.stage, r.result.share());
+    }
+    std::printf("validated %d stages x %d seeds in %.1f s on %d threads\n", kStages, kValidationSeeds, played,
+                a.jobs);
+    for (int s : {1, 50, 100, 200, 300})
+        std::printf("stage %3d: won %.1f%%, median %d moves\n", s,
+                    100 * (*stages)[size_t(s - 1)].result.share(),
+                    (*stages)[size_t(s - 1)].result.medianMoves);
+    std::printf("lowest: stage %d at %.1f%%; %d stages off the curve\n", lowest->stage,
+                100 * lowest->result.share(), failing);
+    std::printf("wrote %s/levels.csv, levels-chart.png, levels-sheet.png\n", out.c_str());
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args a;
+    if (!parse(argc, argv, a)) {
+        std::fprintf(
+            stderr,
+            "usage: octo_levels make|check|report [--dir DIR] [--out DIR] [--seed N] [--jobs N] [--tries N] "
+            "[--from A --to B] [--fonts DIR]\n");
+        return 2;
+    }
+    if (a.command == "make") return make(a);
+    if (a.command == "check") return check(a);
+    if (a.command == "report") return report(a);
+    std::fprintf(stderr, "unknown command %s\n", a.command.c_str());
+    return 2;
+}
