@@ -82,7 +82,7 @@ int make(const Args& a) {
     for (int i = 0; i < n; ++i) todo[size_t(i)] = i;
     // Stages are made independently (so threads cannot change the result). A stage that does not pass,
     // or whose board repeats an earlier stage's, is made again from further designs, a few times.
-    constexpr int kRetries = 3;
+    constexpr int kRetries = 6;
     for (int round = 0; round <= kRetries && !todo.empty(); ++round) {
         parallelFor(int(todo.size()), a.jobs, [&](int t) {
             const int i = todo[size_t(t)];
