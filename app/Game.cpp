@@ -13,6 +13,7 @@
 #include "app/AtlasCache.h"
 #include "engine/Component.h"
 #include "engine/Log.h"
+#include "engine/Parallel.h"
 #include "engine/Runtime.h"
 #include "engine/Script.h"
 #include "game/art/Art.h"
@@ -367,7 +368,7 @@ bool Game::loadArt() {
     cacheDir_ =
         !options_.cacheDir.empty() ? options_.cacheDir : (options_.headless ? "" : plat::defaultCacheDir());
     // The cues are synthesised (or read) while the atlas is read or drawn.
-    auto sounds = std::async(std::launch::async, [dir = cacheDir_] {
+    auto sounds = eng::inParallel([dir = cacheDir_] {
         if (dir.empty()) return cues();
         const CueCache cache(dir, kSampleRate);
         std::vector<eng::SoundData> out = cache.read();

@@ -177,7 +177,7 @@ void Runtime::closeScope() {
         for (auto& [h, c] : batch) {
             if (!h.alive() || c->awoken_) continue;
             c->awoken_ = true;
-            guard(&c->object(), "awake", [&] { c->awake(); });
+            guard(&c->object(), "awake", [c = c] { c->awake(); });
         }
     }
 }
@@ -462,10 +462,10 @@ void Runtime::runUpdates() {
         input_ = underModal(*o) ? frameInput_ : none;
         if (!c->started_) {
             c->started_ = true;
-            guard(o, "start", [&] { c->start(); });
+            guard(o, "start", [c = c] { c->start(); });
             if (!h.alive()) continue;
         }
-        guard(o, "update", [&] { c->update(); });
+        guard(o, "update", [c = c] { c->update(); });
     }
     input_ = frameInput_;
 }

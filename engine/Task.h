@@ -1,9 +1,24 @@
 #pragma once
 // Timed sequences as coroutines: a sequence reads top to bottom like the timeline it implements,
 // with `co_await wait(seconds)` between steps. The frame loop resumes it; it ends with its object.
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+// Older standard libraries (the browser build's) have the coroutine support only under its
+// pre-standard name.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace eng::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace eng::coro
+#else
+#include <experimental/coroutine>
+namespace eng::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace eng::coro
+#endif
 
 namespace eng {
 
@@ -12,13 +27,13 @@ public:
     struct promise_type {
         double delay = 0;  // seconds asked for by the last wait
         std::exception_ptr error;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Task get_return_object() { return Task(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Task() = default;
     explicit Task(Handle h) : h_(h) {}

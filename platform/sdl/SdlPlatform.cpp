@@ -6,6 +6,10 @@
 #include "platform/sdl/Paths.h"
 #include "platform/sdl/PngFile.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -68,6 +72,10 @@ bool SdlPlatform::open(const PlatformOptions& options) {
     paced_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && !(info.flags & SDL_RENDERER_PRESENTVSYNC) &&
              videoDriver != "dummy";
     pacedSkips_ = videoDriver != "dummy";
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame in step with its drawing; a wait would block the page.
+    paced_ = pacedSkips_ = false;
+#endif
     const std::string assets = options.assetsDir.empty() ? findAssetsDir() : options.assetsDir;
     renderer_ = std::make_unique<SdlRenderer>(
         sdlRenderer_, assets + "/fonts", [] { return double(SDL_GetTicks64()) / 1000.0; }, logLine);
@@ -239,7 +247,12 @@ void SdlPlatform::playSound(int sound, float volume) {
 }
 
 void SdlPlatform::openUrl(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // A new tab that cannot reach back into the game's page.
+    EM_ASM(window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"), url.c_str());
+#else
     if (SDL_OpenURL(url.c_str()) != 0) log("cannot open " + url + ": " + SDL_GetError());
+#endif
 }
 
 double SdlPlatform::frameDelta() {

@@ -1,0 +1,124 @@
+// The game as a web page. The page's script (page.js) hands it the canvas's size; the saved values
+// live in the browser's IndexedDB, mounted at /data and read back before the game starts. From then
+// on the browser calls one frame per animation frame: a page must never block.
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "SDL.h"
+#include "app/Game.h"
+#include "app/Gestures.h"
+#include "engine/Runtime.h"
+#include "game/classic/ClassicManager.h"
+
+namespace {
+
+app::Options options;
+std::unique_ptr<app::Game> game;
+
+void frame() {
+    eng::Runtime& rt = game->runtime();
+    rt.frame();
+    if (rt.quitting()) {
+        emscripten_cancel_main_loop();
+        game.reset();  // writes what a quit writes
+        EM_ASM(Module.octoQuit && Module.octoQuit());
+    }
+}
+
+// A canvas point as the page's CSS pixels from the canvas's top-left corner.
+nlohmann::json pagePoint(eng::Runtime& rt, eng::Vec2 canvas) {
+    const eng::Vec2 px = rt.canvasToScreen(canvas);  // drawable pixels from the bottom-left
+    const double ratio = emscripten_get_device_pixel_ratio();
+    return {double(px.x) / ratio, double(float(rt.screenHeight()) - px.y) / ratio};
+}
+
+const char* answer(const nlohmann::json& j) {
+    static std::string text;
+    text = j.dump();
+    return text.c_str();
+}
+
+bool running() {
+    return game && game->ok() && !game->runtime().quitting();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game once the saved values are back from IndexedDB (`error` says why they are not).
+EMSCRIPTEN_KEEPALIVE void octo_start(const char* error) {
+    if (error && *error) SDL_Log("saved values stay in memory only: the browser's storage %s", error);
+    game = std::make_unique<app::Game>(options);
+    if (!game->ok()) return;
+    // 0: at the browser's own rate, in step with its drawing.
+    emscripten_set_main_loop(frame, 0, false);
+}
+
+// The live screen's state, the same JSON a script's `dump` prints; tests read it from the page.
+EMSCRIPTEN_KEEPALIVE const char* octo_dump() {
+    return answer(running() ? game->runtime().dump() : nlohmann::json::object());
+}
+
+// Where a script's `tap NAME` would press, in CSS pixels; null when nothing of that name is shown.
+EMSCRIPTEN_KEEPALIVE const char* octo_where(const char* name) {
+    if (!running()) return answer(nullptr);
+    eng::Runtime& rt = game->runtime();
+    const eng::Object* o = rt.topmostNamed(name);
+    return answer(o ? pagePoint(rt, rt.colliderCenter(*o)) : nlohmann::json());
+}
+
+// Where to press on waiting piece `slot` and where to let it go so that it lands on board cell
+// (x, y), in CSS pixels: {"press": [x, y], "drop": [x, y]}; null when there is no such piece.
+EMSCRIPTEN_KEEPALIVE const char* octo_gesture(int slot, int x, int y) {
+    if (!running() || slot < 0 || slot > 2) return answer(nullptr);
+    eng::Runtime& rt = game->runtime();
+    auto* cm = rt.find<ClassicManager>("ClassicManager");
+    const BLOCK* piece = cm ? cm->pieces()[size_t(slot)] : nullptr;
+    if (!piece) return answer(nullptr);
+    return answer({{"press", pagePoint(rt, app::pressFor(rt, *piece))},
+                   {"drop", pagePoint(rt, app::pointerFor(rt, *piece, x, y))}});
+}
+
+// The browser's back gesture, as the phone's back key.
+EMSCRIPTEN_KEEPALIVE void octo_back() {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = SDLK_AC_BACK;
+    event.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    SDL_PushEvent(&event);
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!app::parseOptions(argc, argv, options, error)) {
+        std::cerr << "octogrid: " << error << "\n";
+        return 2;
+    }
+    if (options.dataDir.empty()) options.dataDir = "/data";
+    // IndexedDB answers later: the game starts from the callback. A storage the browser refuses
+    // (a private window, a full disk) leaves the folder in memory and says so.
+    EM_ASM(
+        {
+            const dir = UTF8ToString($0);
+            let failed = "";
+            try {
+                FS.mkdirTree(dir);
+                FS.mount(IDBFS, {}, dir);
+            } catch (e) {
+                failed = "cannot be mounted (" + e + ")";
+            }
+            const start = (why) => Module.ccall("octo_start", null, ["string"], [why]);
+            if (failed) return start(failed);
+            FS.syncfs(true, (e) => start(e ? "cannot be read (" + e + ")" : ""));
+        },
+        options.dataDir.c_str());
+    return 0;
+}
