@@ -283,8 +283,8 @@ void Runtime::runScheduled() {
         if (d.due <= time_ + kTimeEpsilon) dueNow.push_back({d.due, d.seq});
     std::sort(dueNow.begin(), dueNow.end());
     for (const auto& [when, seq] : dueNow) {
-        auto it =
-            std::find_if(delayed_.begin(), delayed_.end(), [&](const Delayed& d) { return d.seq == seq; });
+        auto it = std::find_if(delayed_.begin(), delayed_.end(),
+                               [seq = seq](const Delayed& d) { return d.seq == seq; });
         if (it == delayed_.end()) continue;
         const Delayed d = *it;
         delayed_.erase(it);

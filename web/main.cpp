@@ -1,7 +1,8 @@
-// The game as a web page. The page's script (page.js) hands it the canvas's size; the saved values
-// live in the browser's IndexedDB, mounted at /data and read back before the game starts. From then
-// on the browser calls one frame per animation frame: a page must never block.
+// The game as a web page. The page's script (page.js) hands it the canvas's size, storage.js the data
+// folder it keeps in IndexedDB. The browser then calls one frame per animation frame: a page must
+// never block.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <iostream>
 #include <memory>
@@ -16,7 +17,6 @@
 
 namespace {
 
-app::Options options;
 std::unique_ptr<app::Game> game;
 
 void frame() {
@@ -32,7 +32,9 @@ void frame() {
 // A canvas point as the page's CSS pixels from the canvas's top-left corner.
 nlohmann::json pagePoint(eng::Runtime& rt, eng::Vec2 canvas) {
     const eng::Vec2 px = rt.canvasToScreen(canvas);  // drawable pixels from the bottom-left
-    const double ratio = emscripten_get_device_pixel_ratio();
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    const double ratio = cssH > 0 ? rt.screenHeight() / cssH : 1;
     return {double(px.x) / ratio, double(float(rt.screenHeight()) - px.y) / ratio};
 }
 
@@ -49,15 +51,6 @@ bool running() {
 }  // namespace
 
 extern "C" {
-
-// Starts the game once the saved values are back from IndexedDB (`error` says why they are not).
-EMSCRIPTEN_KEEPALIVE void octo_start(const char* error) {
-    if (error && *error) SDL_Log("saved values stay in memory only: the browser's storage %s", error);
-    game = std::make_unique<app::Game>(options);
-    if (!game->ok()) return;
-    // 0: at the browser's own rate, in step with its drawing.
-    emscripten_set_main_loop(frame, 0, false);
-}
 
 // The live screen's state, the same JSON a script's `dump` prints; tests read it from the page.
 EMSCRIPTEN_KEEPALIVE const char* octo_dump() {
@@ -97,28 +90,15 @@ EMSCRIPTEN_KEEPALIVE void octo_back() {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+    app::Options options;
     std::string error;
     if (!app::parseOptions(argc, argv, options, error)) {
         std::cerr << "octogrid: " << error << "\n";
         return 2;
     }
-    if (options.dataDir.empty()) options.dataDir = "/data";
-    // IndexedDB answers later: the game starts from the callback. A storage the browser refuses
-    // (a private window, a full disk) leaves the folder in memory and says so.
-    EM_ASM(
-        {
-            const dir = UTF8ToString($0);
-            let failed = "";
-            try {
-                FS.mkdirTree(dir);
-                FS.mount(IDBFS, {}, dir);
-            } catch (e) {
-                failed = "cannot be mounted (" + e + ")";
-            }
-            const start = (why) => Module.ccall("octo_start", null, ["string"], [why]);
-            if (failed) return start(failed);
-            FS.syncfs(true, (e) => start(e ? "cannot be read (" + e + ")" : ""));
-        },
-        options.dataDir.c_str());
+    game = std::make_unique<app::Game>(options);
+    if (!game->ok()) return 1;
+    // 0: at the browser's own rate, in step with its drawing.
+    emscripten_set_main_loop(frame, 0, false);
     return 0;
 }

@@ -18,8 +18,10 @@ struct Http::Impl {
         Done done;
         bool finished = false;
         std::string error, body;
+        int id = 0;
     };
     std::vector<std::unique_ptr<Request>> requests;
+    int lastId = 0;
 };
 
 namespace {
@@ -72,15 +74,20 @@ Http::~Http() {
     for (auto& r : impl_->requests) close(*r);
 }
 
-void Http::get(const std::string& url, Done done) {
+int Http::get(const std::string& url, Done done) {
+    return get(url, std::move(done), timeoutSeconds, maxBytes);
+}
+
+int Http::get(const std::string& url, Done done, double timeout, size_t limit) {
     auto r = std::make_unique<Request>();
-    r->limit = maxBytes;
+    r->limit = limit;
     r->done = std::move(done);
+    r->id = ++impl_->lastId;
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.timeoutMSecs = unsigned(std::max(0.0, timeoutSeconds) * 1000);
+    attr.timeoutMSecs = unsigned(std::max(0.0, timeout) * 1000);
     attr.userData = r.get();
     attr.onsuccess = onSuccess;
     attr.onerror = onError;
@@ -90,6 +97,15 @@ void Http::get(const std::string& url, Done done) {
     // The browser may answer at once (a bad URL): the request is listed before it starts.
     emscripten_fetch_t* fetch = emscripten_fetch(&attr, url.c_str());
     if (!request->finished) request->fetch = fetch;
+    return request->id;
+}
+
+void Http::cancel(int id) {
+    auto& list = impl_->requests;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r->id == id; });
+    if (it == list.end()) return;
+    close(**it);
+    list.erase(it);
 }
 
 int Http::pending() const {

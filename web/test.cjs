@@ -1,0 +1,211 @@
+// The web build in a real browser: Debian's chromium, driven by puppeteer-core, on a site served on
+// 127.0.0.1 for a bounded time. The game's state is read through the page's hook (window.octogrid,
+// the same JSON as a script's `dump`), never guessed from pixels.
+//   node web/test.cjs SITE [--shots DIR]
+// Exits non-zero on the first failed check.
+"use strict";
+
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+const { serve } = require("./serve.cjs");
+const { launch } = require("./browser.cjs");
+
+const LIMIT_MS = 150000; // the whole run, browser start to the last check
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const DESKTOP = { width: 1280, height: 800, deviceScaleFactor: 1 };
+
+const args = process.argv.slice(2);
+const site = args[0];
+const shotsAt = args.indexOf("--shots");
+const shotsDir = shotsAt >= 0 ? args[shotsAt + 1] : null;
+if (!site || (shotsAt >= 0 && !shotsDir)) {
+  console.error("usage: node web/test.cjs SITE [--shots DIR]");
+  process.exit(2);
+}
+
+let failures = 0;
+const check = (ok, what, detail = "") => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? `: ${detail}` : ""}`);
+  if (!ok) failures++;
+  return ok;
+};
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const dump = (page) => page.evaluate(() => window.octogrid.dump());
+
+// Waits until `test(state)` holds for the game's state; the last state either way.
+async function waitState(page, test, ms = 10000) {
+  const end = Date.now() + ms;
+  let state = await dump(page);
+  while (!test(state) && Date.now() < end) {
+    await sleep(50);
+    state = await dump(page);
+  }
+  return state;
+}
+
+// Game seconds, not wall time: the browser may run slowly on a busy machine.
+async function waitGameTime(page, seconds) {
+  const start = (await dump(page)).time;
+  return waitState(page, (s) => s.time >= start + seconds, 20000);
+}
+
+async function open(page, url) {
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
+  return dump(page);
+}
+
+async function shot(page, name) {
+  if (!shotsDir) return;
+  const viewport = page.viewport();
+  const file = path.join(shotsDir, `${name}-${viewport.width}x${viewport.height}.png`);
+  await page.screenshot({ path: file });
+  console.log(`     ${file}`);
+}
+
+async function tap(page, name, touch) {
+  const at = await page.evaluate((n) => window.octogrid.where(n), name);
+  if (!at) return false;
+  if (touch) await page.touchscreen.tap(at[0], at[1]);
+  else await page.mouse.click(at[0], at[1]);
+  return true;
+}
+
+// From the menu (when there is one) into the classic game.
+async function intoClassic(page, touch) {
+  let state = await dump(page);
+  if (state.screen === "MAIN") {
+    check(await tap(page, "classicMode", touch), "the menu offers the classic game");
+    state = await waitState(page, (s) => s.screen === "CLASSIC");
+  }
+  check(state.screen === "CLASSIC", "the classic game is shown", state.screen);
+  return waitGameTime(page, 1.2); // the pieces slide in
+}
+
+// Drags a waiting piece onto the board with the finger; returns the state once it is let go, or
+// null when no piece fitted where it was tried. `hold` is called while the piece is held.
+async function dragPiece(page, hold) {
+  const before = await dump(page);
+  const cells = [[3, 3], [0, 0], [2, 5], [5, 2], [1, 1], [4, 4]];
+  for (let slot = 0; slot < 3; slot++) {
+    if (before.pieces[slot].used) continue;
+    for (const [x, y] of cells) {
+      const g = await page.evaluate((s, cx, cy) => window.octogrid.gesture(s, cx, cy), slot, x, y);
+      if (!g) continue;
+      await page.touchscreen.touchStart(g.press[0], g.press[1]);
+      await waitGameTime(page, 0.1);
+      const steps = 8;
+      for (let i = 1; i <= steps; i++) {
+        const f = i / steps;
+        await page.touchscreen.touchMove(
+          g.press[0] + (g.drop[0] - g.press[0]) * f,
+          g.press[1] + (g.drop[1] - g.press[1]) * f,
+        );
+        await sleep(16);
+      }
+      await waitGameTime(page, 0.15);
+      if (hold) await hold();
+      await page.touchscreen.touchEnd();
+      const after = await waitGameTime(page, 0.3);
+      if (after.pieces[slot].used) return after;
+      await waitGameTime(page, 0.5); // it flew back; try elsewhere
+    }
+  }
+  return null;
+}
+
+async function phone(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport(PHONE);
+  let state = await open(page, `${base}?seed=7`);
+  check(true, "the page drew its first frame", `${Math.round(await page.evaluate(() => window.octogrid.firstFrame))} ms`);
+  const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+  check(canvas[0] === 390 * 3 && canvas[1] === 844 * 3, "the canvas fills the viewport at the pixel ratio", canvas.join("x"));
+  check(state.screen === "MAIN" || state.screen === "CLASSIC", "a first screen is drawn", state.screen);
+  if (state.screen === "MAIN") await shot(page, "menu");
+
+  state = await intoClassic(page, true);
+  // Headless chromium lets any page play, so this shows the page wakes the sound on a touch, not
+  // that a phone would have kept it silent before.
+  const audio = await waitFor(page, () => Module.SDL2.audioContext.state === "running");
+  check(audio, "sound plays after the first touch");
+
+  const scoreBefore = state.score;
+  const after = await dragPiece(page, () => shot(page, "classic-holding"));
+  check(after !== null, "a finger drags a piece onto the board");
+  if (!after) return;
+  check(after.score > scoreBefore, "the score changes", `${scoreBefore} -> ${after.score}`);
+  await shot(page, "classic-placed");
+
+  // The page must not have scrolled or zoomed under the drag.
+  const view = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+  check(view[0] === 0 && view[1] === 0 && view[2] === 1, "no scroll or zoom", view.join(", "));
+
+  // The browser's back gesture reaches the game as its back key (the pause panel opens).
+  await page.goBack();
+  const paused = await waitState(page, (s) => s.isPause === true, 3000);
+  check(paused.isPause === true, "the back gesture is the back key");
+  check((await page.evaluate(() => location.href)).startsWith(base), "the back gesture keeps the page");
+
+  // A reload keeps what was saved.
+  const best = Math.max(after.best, after.prefs.classicBestScore);
+  await sleep(500); // the write to IndexedDB is asynchronous
+  state = await open(page, `${base}?seed=7`);
+  const logs = await page.evaluate(() => window.octogrid.logs.join("\n"));
+  check(!/stay in memory only/.test(logs), "the saved values come back from IndexedDB");
+  check(state.prefs.classicBestScore === best && best > 0, "a reload keeps the best score", `${best} -> ${state.prefs.classicBestScore}`);
+  if ("resumable" in state) check(state.resumable === true, "a reload keeps the game in progress");
+  await page.close();
+}
+
+async function waitFor(page, test, ms = 3000) {
+  try {
+    await page.waitForFunction(test, { timeout: ms });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function desktop(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport(DESKTOP);
+  const state = await open(page, `${base}?seed=7`);
+  check(state.screen === "MAIN" || state.screen === "CLASSIC", "the page opens at 1280x800", state.screen);
+  if (state.screen === "MAIN") await shot(page, "menu");
+  await intoClassic(page, false);
+  await shot(page, "classic");
+  await page.close();
+}
+
+async function main() {
+  if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
+  const server = await serve(site);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-chromium-"));
+  const browser = await launch(puppeteer, profile);
+  const timer = setTimeout(() => {
+    console.log(`FAIL the browser test took longer than ${LIMIT_MS / 1000} s`);
+    browser.process()?.kill("SIGKILL");
+    process.exit(1);
+  }, LIMIT_MS);
+  try {
+    await phone(browser, base);
+    await desktop(browser, base);
+  } finally {
+    clearTimeout(timer);
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(failures ? `${failures} check(s) failed` : "the web build passed in chromium");
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(`FAIL ${error.stack || error}`);
+  process.exit(1);
+});
