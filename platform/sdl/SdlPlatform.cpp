@@ -8,6 +8,10 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+// A link in a new tab that cannot reach back into the game's page.
+EM_JS(void, openInNewTab, (const char* url),
+      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
 #endif
 
 namespace plat {
@@ -248,8 +252,7 @@ void SdlPlatform::playSound(int sound, float volume) {
 
 void SdlPlatform::openUrl(const std::string& url) {
 #ifdef __EMSCRIPTEN__
-    // A new tab that cannot reach back into the game's page.
-    EM_ASM(window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"), url.c_str());
+    openInNewTab(url.c_str());
 #else
     if (SDL_OpenURL(url.c_str()) != 0) log("cannot open " + url + ": " + SDL_GetError());
 #endif

@@ -1,0 +1,109 @@
+// The web page's budgets, measured in Debian's chromium against a baseline of the same run:
+//  - the first frame: navigation to the first drawn frame of the game's page against an empty SDL2
+//    page built the same way (bench/empty_page.cpp), each opened fresh as a phone (390 x 844 at a
+//    pixel ratio of 3), alternating; target: at most 2 x;
+//  - the download: what a browser fetches (page, script, wasm, packed assets, icons), compressed;
+//    target: under 3 MB.
+//   node web/bench.cjs SITE EMPTY_PAGE_DIR [RUNS]
+// A missed target is reported on its line; the exit status is non-zero only when a page failed.
+"use strict";
+
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+const puppeteer = require("puppeteer-core");
+const { serve } = require("./serve.cjs");
+const { launch } = require("./browser.cjs");
+
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const MB = 1024 * 1024;
+
+const median = (values) => {
+  const v = [...values].sort((a, b) => a - b);
+  const n = v.length;
+  return n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+};
+
+// A fresh profile for every start: nothing cached, nothing saved.
+async function firstFrame(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport(PHONE);
+    await page.goto(url, { waitUntil: "load" });
+    await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
+    return page.evaluate(() => window.octogrid.firstFrame);
+  } finally {
+    await context.close();
+  }
+}
+
+function downloadSize(site) {
+  let raw = 0;
+  let gzip = 0;
+  let brotli = 0;
+  for (const name of fs.readdirSync(site)) {
+    const body = fs.readFileSync(path.join(site, name));
+    raw += body.length;
+    gzip += zlib.gzipSync(body, { level: 9 }).length;
+    brotli += zlib.brotliCompressSync(body, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+  }
+  return { raw, gzip, brotli };
+}
+
+async function main() {
+  const [site, emptyDir, runsArg] = process.argv.slice(2);
+  if (!site || !emptyDir) {
+    console.error("usage: node web/bench.cjs SITE EMPTY_PAGE_DIR [RUNS]");
+    process.exit(2);
+  }
+  const runs = Math.max(1, Number(runsArg || 7));
+
+  // The empty page is served beside the site, with the same page script.
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-web-bench-"));
+  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
+  for (const name of ["empty_page.js", "empty_page.wasm"])
+    fs.copyFileSync(path.join(emptyDir, name), path.join(root, name));
+  const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
+  fs.writeFileSync(path.join(root, "empty.html"), html.replace("octogrid.js", "empty_page.js"));
+
+  const server = await serve(root);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-chromium-"));
+  const browser = await launch(puppeteer, profile);
+  const game = [];
+  const empty = [];
+  try {
+    // One untimed start of each warms the browser and the machine's file cache.
+    for (let i = -1; i < runs; i++) {
+      const g = await firstFrame(browser, `${base}index.html`);
+      const e = await firstFrame(browser, `${base}empty.html`);
+      if (i >= 0) game.push(g), empty.push(e);
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+
+  const g = median(game);
+  const e = median(empty);
+  const ratio = g / e;
+  console.log(
+    `web first frame: game ${g.toFixed(0)} ms, empty page ${e.toFixed(0)} ms, ratio ${ratio.toFixed(2)} ` +
+      `(target <= 2.0) ${ratio <= 2 ? "ok" : "MISSED"}`,
+  );
+  const size = downloadSize(site);
+  console.log(
+    `web download: ${(size.raw / MB).toFixed(2)} MB, gzip ${(size.gzip / MB).toFixed(2)} MB, ` +
+      `brotli ${(size.brotli / MB).toFixed(2)} MB (target gzip < 3 MB) ${size.gzip < 3 * MB ? "ok" : "MISSED"}`,
+  );
+  console.log(`(medians of ${runs} fresh starts each, alternating, at 390x844 and a pixel ratio of 3)`);
+}
+
+main().catch((error) => {
+  console.error(`web bench: ${error.stack || error}`);
+  process.exit(1);
+});
