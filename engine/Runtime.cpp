@@ -405,7 +405,7 @@ void Runtime::notifyComponents(const char* what, const std::function<void(Compon
     for (auto& [h, c] : all) {
         Object* o = h.get();
         if (!o || o->pendingDestroy_) continue;
-        guard(o, what, [&] { hook(*c); });
+        guard(o, what, [&, c = c] { hook(*c); });
     }
 }
 

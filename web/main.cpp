@@ -29,6 +29,26 @@ void frame() {
     }
 }
 
+void pushAppEvent(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
+// A hidden page (another tab, the phone's home screen) gets no more animation frames: the game is
+// sent to the background at once, with a frame of its own, so that it keeps the game in progress
+// while the page can still write; it comes back with the page.
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (!game || !game->ok() || game->runtime().quitting()) return EM_FALSE;
+    if (event->hidden) {
+        pushAppEvent(SDL_APP_WILLENTERBACKGROUND);
+        frame();
+    } else {
+        pushAppEvent(SDL_APP_DIDENTERFOREGROUND);
+    }
+    return EM_FALSE;
+}
+
 // A canvas point as the page's CSS pixels from the canvas's top-left corner.
 nlohmann::json pagePoint(eng::Runtime& rt, eng::Vec2 canvas) {
     const eng::Vec2 px = rt.canvasToScreen(canvas);  // drawable pixels from the bottom-left
@@ -98,6 +118,7 @@ int main(int argc, char** argv) {
     }
     game = std::make_unique<app::Game>(options);
     if (!game->ok()) return 1;
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
     // 0: at the browser's own rate, in step with its drawing.
     emscripten_set_main_loop(frame, 0, false);
     return 0;

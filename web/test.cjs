@@ -144,6 +144,18 @@ async function phone(browser, base) {
   const view = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
   check(view[0] === 0 && view[1] === 0 && view[2] === 1, "no scroll or zoom", view.join(", "));
 
+  // A rotation: the canvas follows at the pixel ratio and the game goes on where it was.
+  await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width });
+  const turned = await waitFor(page, () => document.getElementById("canvas").width === 844 * 3);
+  let rotated = await waitGameTime(page, 0.5);
+  check(turned && rotated.screen === "CLASSIC" && rotated.score === after.score, "a rotation keeps the game",
+    `${await page.evaluate(() => document.getElementById("canvas").width)} wide, score ${rotated.score}`);
+  await shot(page, "classic-turned");
+  await page.setViewport(PHONE);
+  await waitFor(page, () => document.getElementById("canvas").height === 844 * 3);
+  rotated = await waitGameTime(page, 0.5);
+  check(rotated.pieces.length === 3 && rotated.score === after.score, "and turning back too");
+
   // The browser's back gesture reaches the game as its back key (the pause panel opens).
   await page.goBack();
   const paused = await waitState(page, (s) => s.isPause === true, 3000);
