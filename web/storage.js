@@ -10,13 +10,19 @@ Module.arguments = [].concat(Module.arguments || [], ["--data-dir", octogridData
 Module.preRun = [].concat(Module.preRun || [], () => {
   const dir = octogridData;
   const say = (line) => (Module.printErr || console.warn)(line);
+  const describe = (e) => (e && e.name === "ErrnoError" ? `file error ${e.errno}` : `${(e && (e.message || e.name)) || e}`);
+  FS.mkdirTree(dir);
+  let storage;
   try {
-    FS.mkdirTree(dir);
-    FS.mount(IDBFS, {}, dir);
+    storage = typeof indexedDB != "undefined" && indexedDB; // a blocked storage may throw here already
   } catch (e) {
-    say(`saved values stay in memory only: the browser's storage cannot be mounted (${e})`);
+    storage = null;
+  }
+  if (!storage) {
+    say("saved values stay in memory only: the browser offers no storage to this page");
     return;
   }
+  FS.mount(IDBFS, {}, dir);
 
   // One write at a time; writes asked for meanwhile are folded into one more.
   let writing = false;
@@ -30,13 +36,15 @@ Module.preRun = [].concat(Module.preRun || [], () => {
     writing = true;
     FS.syncfs(false, (e) => {
       writing = false;
-      if (e && !failing) say(`saved values not kept by the browser: ${e.message || e}`);
-      else if (!e && failing) say("saved values are kept by the browser again");
-      failing = Boolean(e);
       if (again) {
+        // The folder changed under this pass (a file renamed away fails it): the next one tells.
         again = false;
         persist();
+        return;
       }
+      if (e && !failing) say(`saved values not kept by the browser: ${describe(e)}`);
+      else if (!e && failing) say("saved values are kept by the browser again");
+      failing = Boolean(e);
     });
   };
   const sync = (stream) => {
@@ -48,7 +56,7 @@ Module.preRun = [].concat(Module.preRun || [], () => {
 
   addRunDependency("octogrid-data");
   FS.syncfs(true, (e) => {
-    if (e) say(`saved values stay in memory only: the browser's storage cannot be read (${e.message || e})`);
+    if (e) say(`saved values stay in memory only: the browser's storage cannot be read (${describe(e)})`);
     removeRunDependency("octogrid-data");
   });
 });

@@ -182,6 +182,26 @@ async function waitFor(page, test, ms = 3000) {
   }
 }
 
+// A browser that refuses the page its storage (as some private windows do): the game says so and
+// plays on.
+async function blockedStorage(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    IDBFactory.prototype.open = () => {
+      throw new DOMException("storage is blocked", "SecurityError");
+    };
+  });
+  await page.setViewport(PHONE);
+  await open(page, `${base}?seed=7`);
+  const logs = await page.evaluate(() => window.octogrid.logs.join("\n"));
+  check(/saved values stay in memory only: .*storage is blocked/.test(logs), "a blocked storage is logged");
+  await intoClassic(page, true);
+  const after = await dragPiece(page);
+  check(after !== null && after.score > 0, "and the game goes on");
+  await context.close();
+}
+
 async function desktop(browser, base) {
   const page = await browser.newPage();
   await page.setViewport(DESKTOP);
@@ -206,6 +226,7 @@ async function main() {
   }, LIMIT_MS);
   try {
     await phone(browser, base);
+    await blockedStorage(browser, base);
     await desktop(browser, base);
   } finally {
     clearTimeout(timer);
