@@ -109,7 +109,8 @@ std::string stamp(const fs::path& path) {
     const auto size = fs::file_size(path, ec);
     if (ec) return "-";
     const auto time = fs::last_write_time(path, ec).time_since_epoch().count();
-    return std::to_string(size) + "@" + std::to_string(ec ? 0 : time);
+    // (Some standard libraries count file times in 128 bits.)
+    return std::to_string(size) + "@" + std::to_string(ec ? 0 : static_cast<long long>(time));
 }
 
 // This build: the program file itself where the system names it, else when this file was compiled.

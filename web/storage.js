@@ -8,10 +8,10 @@ const octogridData = "/data";
 Module.arguments = [].concat(Module.arguments || [], ["--data-dir", octogridData]);
 
 Module.preRun = [].concat(Module.preRun || [], () => {
-  const dir = octogridData;
   const say = (line) => (Module.printErr || console.warn)(line);
-  const describe = (e) => (e && e.name === "ErrnoError" ? `file error ${e.errno}` : `${(e && (e.message || e.name)) || e}`);
-  FS.mkdirTree(dir);
+  const describe = (e) =>
+    e && e.name === "ErrnoError" ? `file error ${e.errno}` : `${(e && (e.message || e.name)) || e}`;
+  FS.mkdirTree(octogridData);
   let storage;
   try {
     storage = typeof indexedDB != "undefined" && indexedDB; // a blocked storage may throw here already
@@ -22,7 +22,7 @@ Module.preRun = [].concat(Module.preRun || [], () => {
     say("saved values stay in memory only: the browser offers no storage to this page");
     return;
   }
-  FS.mount(IDBFS, {}, dir);
+  FS.mount(IDBFS, {}, octogridData);
 
   // One write at a time; writes asked for meanwhile are folded into one more.
   let writing = false;
@@ -51,7 +51,7 @@ Module.preRun = [].concat(Module.preRun || [], () => {
     if (stream.node.mount.type === IDBFS) persist();
     return 0;
   };
-  // The folder's nodes are MEMFS nodes: syncing a file or the folder there persists it.
+  // The folder's nodes are MEMFS nodes: syncing a file or the folder there writes them out.
   for (const ops of [MEMFS.ops_table.file.stream, MEMFS.ops_table.dir.stream]) ops.fsync = sync;
 
   addRunDependency("octogrid-data");

@@ -27,11 +27,17 @@ std::string defaultDataDir() {
 }
 
 std::string defaultCacheDir() {
+#ifdef __EMSCRIPTEN__
+    // A page keeps none: at a phone's density the atlas is tens of megabytes, more than a browser's
+    // storage should hold for it, and reading it back from there takes as long as drawing it.
+    return "";
+#else
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
         return std::string(xdg) + "/octogrid";
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return std::string(home) + "/.cache/octogrid";
     return defaultDataDir() + "cache";
+#endif
 }
 
 std::string findAssetsDir() {

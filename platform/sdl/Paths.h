@@ -8,7 +8,8 @@ namespace plat {
 std::string defaultDataDir();
 
 // The per-user cache folder, for what the game can make again: $XDG_CACHE_HOME/octogrid, else
-// ~/.cache/octogrid; a "cache" folder in the data folder where there is no home (Android).
+// ~/.cache/octogrid; a "cache" folder in the data folder where there is no home (Android); none
+// (empty) in a browser page.
 std::string defaultCacheDir();
 
 // The assets folder: $OCTOGRID_ASSETS if set; else "assets" beside the executable (the build tree);
