@@ -60,6 +60,8 @@
       hook.firstFrame = performance.now();
       say("");
     },
+    // What the page says while the game cannot start yet (storage.js).
+    octoNote: say,
     octoQuit() {
       hook.quit = true;
       say("Octogrid has closed.", { label: "Play again", run: () => location.reload() });

@@ -22,11 +22,18 @@ const TYPES = {
 function serve(dir, port = 0) {
   const root = path.resolve(dir);
   const server = http.createServer((request, response) => {
+    if (request.method !== "GET" && request.method !== "HEAD") {
+      response.writeHead(405, { Allow: "GET, HEAD" }).end();
+      return;
+    }
     let name;
     try {
       name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     } catch {
-      response.writeHead(400).end();
+      name = "\0";
+    }
+    if (name.includes("\0")) {
+      response.writeHead(400).end(); // (a file name cannot hold one: fs would throw)
       return;
     }
     if (name.endsWith("/")) name += "index.html";
@@ -43,6 +50,8 @@ function serve(dir, port = 0) {
       }
       response.writeHead(200, {
         "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+        "Content-Length": body.length,
+        "X-Content-Type-Options": "nosniff",
         "Cache-Control": "no-store",
       });
       response.end(request.method === "HEAD" ? undefined : body);
@@ -54,7 +63,7 @@ function serve(dir, port = 0) {
   });
 }
 
-module.exports = { serve };
+module.exports = { serve, TYPES };
 
 if (require.main === module) {
   const [dir, port] = process.argv.slice(2);

@@ -9,7 +9,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
-const { serve } = require("./serve.cjs");
+const { serve, TYPES } = require("./serve.cjs");
 const { launch } = require("./browser.cjs");
 
 const LIMIT_MS = 150000; // the whole run, browser start to the last check
@@ -122,6 +122,7 @@ async function phone(browser, base) {
   await page.setViewport(PHONE);
   let state = await open(page, `${base}?seed=7`);
   check(true, "the page drew its first frame", `${Math.round(await page.evaluate(() => window.octogrid.firstFrame))} ms`);
+  check(!(await logged(page, /streaming compile failed|falling back/)), "the wasm compiled while it downloaded");
   const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
   check(canvas[0] === 390 * 3 && canvas[1] === 844 * 3, "the canvas fills the viewport at the pixel ratio", canvas.join("x"));
   check(state.screen === "MAIN" || state.screen === "CLASSIC", "a first screen is drawn", state.screen);
@@ -162,15 +163,160 @@ async function phone(browser, base) {
   check(paused.isPause === true, "the back gesture is the back key");
   check((await page.evaluate(() => location.href)).startsWith(base), "the back gesture keeps the page");
 
-  // A reload keeps what was saved.
+  // A reload keeps what was saved: the best score, and the game in progress as it was left.
   const best = Math.max(after.best, after.prefs.classicBestScore);
   await sleep(500); // the write to IndexedDB is asynchronous
   state = await open(page, `${base}?seed=7`);
   const logs = await page.evaluate(() => window.octogrid.logs.join("\n"));
-  check(!/stay in memory only/.test(logs), "the saved values come back from IndexedDB");
+  check(!/stay in memory only|not kept/.test(logs), "the saved values come back from IndexedDB");
   check(state.prefs.classicBestScore === best && best > 0, "a reload keeps the best score", `${best} -> ${state.prefs.classicBestScore}`);
-  if ("resumable" in state) check(state.resumable === true, "a reload keeps the game in progress");
+  check(state.resumable === true, "a reload keeps the game in progress");
+  state = await intoClassic(page, true);
+  check(state.score === after.score && sameBoard(state, after), "and it goes on where it was left",
+    `score ${state.score}`);
   await page.close();
+}
+
+const sameBoard = (a, b) => JSON.stringify(a.nums) === JSON.stringify(b.nums);
+
+// The data folder as the browser holds it for the page: name -> text.
+const stored = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const request = indexedDB.open("octogrid");
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+          const db = request.result;
+          if (!db.objectStoreNames.contains("files")) return reject(new Error("no saved folder in the browser"));
+          const transaction = db.transaction("files", "readonly");
+          const names = transaction.objectStore("files").getAllKeys();
+          const values = transaction.objectStore("files").getAll();
+          transaction.oncomplete = () => {
+            const text = (v) => (typeof v === "string" ? v : new TextDecoder().decode(v));
+            resolve(Object.fromEntries(names.result.map((name, i) => [name, text(values.result[i])])));
+            db.close();
+          };
+          transaction.onabort = () => reject(transaction.error);
+        };
+      }),
+  );
+
+const logged = (page, pattern) =>
+  page.evaluate((p) => window.octogrid.logs.filter((line) => new RegExp(p).test(line)).length, pattern.source);
+
+// Out of the pause panel a resumed game opens with.
+async function play(page, touch) {
+  let state = await dump(page);
+  if (state.isPause) {
+    await tap(page, "resumeGame", touch);
+    state = await waitState(page, (s) => !s.isPause);
+    await waitGameTime(page, 0.5);
+  }
+  check(state.isPause === false, "the game plays");
+}
+
+// Writes the browser fails: a full storage, and a write cut off the way a page closed in the middle
+// of one is. Each keeps the last complete copy, is logged once, and the game plays on; the next write
+// that goes through says so and catches up.
+async function failingWrites(browser, base) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (window.storageFault === "full") throw new DOMException("the disk is full", "QuotaExceededError");
+      const request = put.apply(this, args);
+      if (window.storageFault === "cut") this.transaction.abort();
+      return request;
+    };
+  });
+  await page.setViewport(PHONE);
+  await open(page, `${base}?seed=7`);
+  const kept = await stored(page);
+  check(Object.keys(kept).length > 0, "the browser holds the data folder", Object.keys(kept).join(" "));
+  await intoClassic(page, true);
+  await play(page, true);
+
+  await page.evaluate(() => (window.storageFault = "full"));
+  let state = await dragPiece(page);
+  check(state !== null, "a full storage: a piece is placed");
+  check(await waitFor(page, () => window.octogrid.logs.some((l) => /not kept by the browser: the disk is full/.test(l))),
+    "and that nothing was kept is logged");
+  check(JSON.stringify(await stored(page)) === JSON.stringify(kept), "and the last copy is untouched");
+
+  await page.evaluate(() => (window.storageFault = "cut"));
+  state = await dragPiece(page);
+  await sleep(300);
+  check(state !== null && JSON.stringify(await stored(page)) === JSON.stringify(kept),
+    "a write cut off keeps the last copy whole");
+  check((await logged(page, /not kept by the browser/)) === 1, "the failure is logged once");
+
+  await page.evaluate(() => (window.storageFault = undefined));
+  await page.goBack(); // the pause saves the game in progress
+  const left = await waitState(page, (s) => s.isPause === true, 3000);
+  check(await waitFor(page, () => window.octogrid.logs.some((l) => /kept by the browser again/.test(l))),
+    "the storage works again: the next save says so");
+  const reloaded = await open(page, `${base}?seed=7`);
+  check(reloaded.prefs.classicBestScore === Math.max(left.best, left.prefs.classicBestScore),
+    "a reload has the best score of the last write", `${reloaded.prefs.classicBestScore}`);
+  state = await intoClassic(page, true);
+  check(state.score === left.score && sameBoard(state, left), "and the game as it was left",
+    `${left.score} -> ${state.score}`);
+  await page.close();
+}
+
+// A storage that cannot be read is never written over: this run plays from defaults in memory.
+async function unreadableStorage(browser, base) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const getAll = IDBObjectStore.prototype.getAll;
+    let first = true;
+    IDBObjectStore.prototype.getAll = function (...args) {
+      if (first) {
+        first = false;
+        throw new DOMException("the storage is damaged", "UnknownError");
+      }
+      return getAll.apply(this, args);
+    };
+  });
+  await page.setViewport(PHONE);
+  const probe = await browser.newPage(); // any page of the site reads its storage
+  await probe.goto(`${base}manifest.webmanifest`);
+  const kept = await stored(probe);
+  await probe.close();
+  let state = await open(page, `${base}?seed=8`);
+  check(await logged(page, /saved values stay in memory only: .*storage is damaged/) === 1,
+    "a storage that cannot be read is logged");
+  check(state.resumable === false && state.prefs.classicBestScore === 0, "and the game starts from defaults");
+  state = await intoClassic(page, true);
+  state = await dragPiece(page);
+  check(state !== null && state.score > 0, "and plays on");
+  await page.goBack();
+  await waitState(page, (s) => s.isPause === true, 3000);
+  await sleep(500);
+  check(JSON.stringify(await stored(page)) === JSON.stringify(kept), "and writes nothing over it");
+  await page.close();
+}
+
+// One tab at a time holds the data folder: a second one waits until the first is closed, then
+// starts with what the first saved.
+async function secondTab(browser, base) {
+  const first = await browser.newPage();
+  await first.setViewport(PHONE);
+  const was = await open(first, `${base}?seed=7`);
+  const second = await browser.newPage();
+  await second.setViewport(PHONE);
+  await second.goto(`${base}?seed=7`, { waitUntil: "load" });
+  const waiting = await waitFor(second, () => /open in another tab/.test(document.getElementById("note").textContent));
+  await sleep(1000);
+  check(waiting && (await second.evaluate(() => window.octogrid.firstFrame)) === null,
+    "a second tab waits for the first", await second.evaluate(() => document.getElementById("note").textContent));
+  await first.close();
+  check(await waitFor(second, () => window.octogrid.firstFrame !== null, 20000), "and starts once it is closed");
+  const state = await dump(second);
+  check(state.prefs.classicBestScore === was.prefs.classicBestScore && state.resumable === was.resumable,
+    "with the same saved values");
+  await second.close();
 }
 
 async function waitFor(page, test, ms = 3000) {
@@ -202,6 +348,21 @@ async function blockedStorage(browser, base) {
   await context.close();
 }
 
+// Every file of the site goes out with its type (the wasm as application/wasm, or it cannot compile
+// while it downloads); a request no file can answer is refused and the server goes on.
+async function served(base) {
+  for (const name of fs.readdirSync(site)) {
+    const type = TYPES[path.extname(name)];
+    const response = await fetch(base + name, { method: "HEAD" });
+    check(Boolean(type) && response.status === 200 && response.headers.get("content-type") === type,
+      `${name} is served as ${type}`, `${response.status} ${response.headers.get("content-type")}`);
+  }
+  const odd = await Promise.all(["a%00b", "..%2f..%2fREADME.md", "%E0%A4%A"].map((n) => fetch(base + n)));
+  const after = await fetch(base);
+  check(odd.every((r) => r.status >= 400 && r.status < 500) && after.status === 200,
+    "odd requests are refused and serving goes on", odd.map((r) => r.status).join(" "));
+}
+
 async function desktop(browser, base) {
   const page = await browser.newPage();
   await page.setViewport(DESKTOP);
@@ -225,7 +386,11 @@ async function main() {
     process.exit(1);
   }, LIMIT_MS);
   try {
+    await served(base);
     await phone(browser, base);
+    await failingWrites(browser, base);
+    await unreadableStorage(browser, base);
+    await secondTab(browser, base);
     await blockedStorage(browser, base);
     await desktop(browser, base);
   } finally {
