@@ -1,7 +1,7 @@
 // The web page's budgets, measured in Debian's chromium against a baseline of the same run:
 //  - the first frame: navigation to the first drawn frame of the game's page against an empty SDL2
 //    page built the same way (bench/empty_page.cpp), each opened fresh as a phone (390 x 844 at a
-//    pixel ratio of 3), alternating; target: at most 2 x;
+//    pixel ratio of 3), in pairs; the median of the pairs' ratios; target: at most 2 x;
 //  - the download: what a browser fetches (page, script, wasm, packed assets, icons), compressed;
 //    target: under 3 MB.
 //   node web/bench.cjs SITE EMPTY_PAGE_DIR [RUNS]
@@ -88,9 +88,10 @@ async function main() {
     fs.rmSync(root, { recursive: true, force: true });
   }
 
+  // Each pair ran back to back, so the machine's load weighs on both alike: the ratio is taken per pair.
   const g = median(game);
   const e = median(empty);
-  const ratio = g / e;
+  const ratio = median(game.map((ms, i) => ms / empty[i]));
   console.log(
     `web first frame: game ${g.toFixed(0)} ms, empty page ${e.toFixed(0)} ms, ratio ${ratio.toFixed(2)} ` +
       `(target <= 2.0) ${ratio <= 2 ? "ok" : "MISSED"}`,
@@ -100,7 +101,7 @@ async function main() {
     `web download: ${(size.raw / MB).toFixed(2)} MB, gzip ${(size.gzip / MB).toFixed(2)} MB, ` +
       `brotli ${(size.brotli / MB).toFixed(2)} MB (target gzip < 3 MB) ${size.gzip < 3 * MB ? "ok" : "MISSED"}`,
   );
-  console.log(`(medians of ${runs} fresh starts each, alternating, at 390x844 and a pixel ratio of 3)`);
+  console.log(`(medians of ${runs} pairs of fresh starts, the ratio the median of the pairs' ratios, at 390x844 and a pixel ratio of 3)`);
 }
 
 main().catch((error) => {

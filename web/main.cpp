@@ -14,6 +14,7 @@
 #include "app/Gestures.h"
 #include "engine/Runtime.h"
 #include "game/classic/ClassicManager.h"
+#include "game/shell/Names.h"
 
 namespace {
 
@@ -90,7 +91,9 @@ EMSCRIPTEN_KEEPALIVE const char* octo_where(const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* octo_gesture(int slot, int x, int y) {
     if (!running() || slot < 0 || slot > 2) return answer(nullptr);
     eng::Runtime& rt = game->runtime();
-    auto* cm = rt.find<ClassicManager>("ClassicManager");
+    const ClassicManager* cm = nullptr;
+    for (const char* name : names::gameControllers)  // a stage's controller is a classic one too
+        if (!cm) cm = rt.find<ClassicManager>(name);
     const BLOCK* piece = cm ? cm->pieces()[size_t(slot)] : nullptr;
     if (!piece) return answer(nullptr);
     return answer({{"press", pagePoint(rt, app::pressFor(rt, *piece))},
