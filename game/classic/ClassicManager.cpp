@@ -129,8 +129,7 @@ void ClassicManager::makeBlock() {
 void ClassicManager::loadLevel() {
     clearBoard();
     setText(bestTxt, Vars::classicBestScore);
-    if (restoreGame()) return;
-    gameInit();
+    resumeOrBegin();
 }
 
 void ClassicManager::gameInit() {

@@ -140,6 +140,8 @@ public:
     void discardGame();
     // Picks up the waiting game of this mode, paused; false when there is none (or it was set aside).
     bool restoreGame();
+    // The waiting game of this mode if there is one, otherwise a new game.
+    void resumeOrBegin();
     // The window closes: the game is kept.
     void onApplicationQuit() override;
 
@@ -176,11 +178,25 @@ protected:
     virtual void reportResult();  // the game is lost
     virtual double vanishInterval() const { return 0.02; }
     // The saved game's mode ("classic" for the classic controller; empty keeps nothing, so a derived
-    // controller keeps its games only once it says how), and what the stage game keeps beside the
-    // classic fields: it may refuse a saved game that is not its own (another level, a changed file).
+    // controller keeps its games only once it says how).
     virtual std::string savedMode() const;
-    virtual void captureDetails(SavedGame& /*game*/) const {}
-    virtual bool restoreDetails(const SavedGame& /*game*/) { return true; }
+    // What the placements on their way will still count once they end, beyond the board and the score
+    // that captureGame plays forward: the lines each will report, and the colour of every cell its
+    // clears will empty, entry by entry.
+    struct Ahead {
+        std::vector<int> lines;
+        std::vector<int> emptied;
+    };
+    // What a derived game keeps beside the classic fields, taken with what is still ahead.
+    virtual void captureDetails(SavedGame& /*game*/, const Ahead& /*ahead*/) const {}
+    // Why a waiting game of this mode can never be played again (it is set aside), or nothing.
+    virtual std::optional<std::string> outdated(const SavedGame& /*game*/) const { return std::nullopt; }
+    // Whether a waiting game is the one this screen opens (another stage's is discarded: a new game
+    // begins).
+    virtual bool ownsGame(const SavedGame& /*game*/) const { return true; }
+    // Once the board, the pieces and the score are back, before a due deal and the lose test: the
+    // classic game's dealing tier; the stage's shapes and mission bar.
+    virtual void restoreDetails(const SavedGame& game);
 
     // The interstitial when it is due, else the top banner.
     void interstitialRule();
@@ -225,6 +241,7 @@ protected:
         Rules::Groups groups;  // the clear groups; the first `cleared` of them are done
         size_t cleared = 0;
         int points = 0;               // still to be added to the score
+        int lines = 0;                // lines found and not yet reported (the stage counts them)
         bool deal = false;            // the new set is still to be dealt
         eng::Ref<eng::Object> piece;  // the piece, until it is marked used
     };

@@ -56,6 +56,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     owing->points = (pieceObject && pieceObject->get<BLOCK>() ? pieceObject->get<BLOCK>()->score : 0) +
                     Rules::lineScore(lines);
     owing->deal = lastOfSet;
+    owing->lines = lines;
     owing->piece = pieceObject;
 
     // Glide onto the ghost.
@@ -88,6 +89,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     if (lines > 0) {
         AudioManager::cue("snd_correct");
         onLinesCompleted(lines);
+        owing->lines = 0;
         owing->points = 10 * lines;
         for (const auto& group : groups) {
             for (const Index& c : group) clearCell(c.row, c.col);

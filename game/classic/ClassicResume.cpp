@@ -31,15 +31,23 @@ SavedGame ClassicManager::captureGame() const {
     g.continueTime = continueTime;
     g.makeBlockTime = makeBlockTime;
     g.tier = tier_;
+    g.colours = g.nums;  // a classic cell shows the colour it holds
 
+    Ahead ahead;
     for (const Owed& o : owed_) {
+        if (o.lines > 0) ahead.lines.push_back(o.lines);
         for (size_t k = o.cleared; k < o.groups.size(); ++k) {
             for (const Index& c : o.groups[k]) {
-                int& lock = g.locks[size_t(c.row)][size_t(c.col)];
+                const size_t x = size_t(c.row), y = size_t(c.col);
+                int& lock = g.locks[x][y];
                 if (lock > 0) {
                     --lock;
                 } else {
-                    g.nums[size_t(c.row)][size_t(c.col)] = 0;
+                    // A view keeps its colour through a clear, so a cell in two groups counts twice.
+                    const CUBE* view = cubeAt(c.row, c.col);
+                    ahead.emptied.push_back(view ? view->blockNum : g.colours[x][y]);
+                    g.nums[x][y] = 0;
+                    g.colours[x][y] = 0;
                 }
             }
         }
@@ -48,7 +56,7 @@ SavedGame ClassicManager::captureGame() const {
             if (set[i] && o.piece && &set[i]->object() == o.piece.get()) g.pieces[i].used = true;
     }
     g.parkBlockCount = int(std::count_if(g.pieces.begin(), g.pieces.end(), [](auto& p) { return p.used; }));
-    captureDetails(g);
+    captureDetails(g, ahead);
     return g;
 }
 
@@ -66,21 +74,16 @@ void ClassicManager::discardGame() {
 bool ClassicManager::restoreGame() {
     const std::string& folder = runtime().prefs().folder();
     if (folder.empty() || savedMode().empty()) return false;
-    std::optional<SavedGame> g = SavedGame::read(folder, savedMode());
+    std::optional<SavedGame> g =
+        SavedGame::read(folder, savedMode(), [this](const SavedGame& saved) { return outdated(saved); });
     if (!g) return false;
-    if (!restoreDetails(*g)) {
+    if (!ownsGame(*g)) {
         discardGame();
         return false;
     }
     stopAll();
     bestAtStart_ = g->bestAtStart;
     makeBlockTime = g->makeBlockTime;
-    // The classic pool widens with the deals; a stage's pool is its level's.
-    if (savedMode() == "classic") {
-        randomBlock(g->tier);
-    } else {
-        Vars::blockList = shapePool();
-    }
     score = g->score;
     continueTime = g->continueTime;
     parkBlockCount = g->parkBlockCount;
@@ -98,7 +101,7 @@ bool ClassicManager::restoreGame() {
             grid.nums[x][y] = v;
             if (CUBE* c = cubeAt(x, y)) {
                 if (v > 0) {
-                    c->show(v);
+                    c->show(g->colours[size_t(x)][size_t(y)]);
                 } else {
                     c->hide();
                 }
@@ -116,6 +119,7 @@ bool ClassicManager::restoreGame() {
         if (auto* box = piece->object().get<eng::BoxCollider>()) box->enabled = !piece->used;
     }
     touchEnable = true;
+    restoreDetails(*g);
     // Saved with the whole set placed and its deal on the way: the deal comes now.
     if (parkBlockCount == 3) blockReset();
     if (bestImg) bestImg->object().setActive(score > bestAtStart_);
@@ -125,4 +129,14 @@ bool ClassicManager::restoreGame() {
     checkLose();
     if (!gameEnd) pauseGame();
     return true;
+}
+
+void ClassicManager::restoreDetails(const SavedGame& game) {
+    // The classic pool widens with the deals.
+    randomBlock(game.tier);
+}
+
+void ClassicManager::resumeOrBegin() {
+    if (restoreGame()) return;
+    gameInit();
 }

@@ -94,6 +94,8 @@ std::string SavedGame::toJson() const {
     j["mode"] = mode;
     j["nums"] = board(nums);
     j["locks"] = board(locks);
+    // Only a stage's cells show colours other than their values (its start cells hold 1).
+    if (mode == "stage") j["colours"] = board(colours);
     Json set = Json::array();
     for (const Piece& p : pieces) set.push_back({{"type", p.type}, {"used", p.used}});
     j["pieces"] = set;
@@ -127,6 +129,12 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
         if (g.mode != "classic" && g.mode != "stage") throw std::runtime_error("unknown mode " + g.mode);
         g.nums = readBoard(j, "nums", 7);
         g.locks = readBoard(j, "locks", 9);
+        // A stage cell shows what its level file gave it, even a colour the game has no sprite for.
+        g.colours = g.mode == "stage" ? readBoard(j, "colours", 1 << 30) : g.nums;
+        for (size_t x = 0; x < size_t(G::rows); ++x)
+            for (size_t y = 0; y < size_t(G::cols); ++y)
+                if ((g.nums[x][y] == 0) != (g.colours[x][y] == 0))
+                    throw std::runtime_error("colours and values disagree");
         if (!j.contains("pieces") || !j["pieces"].is_array() || j["pieces"].size() != 3)
             throw std::runtime_error("no pieces");
         int used = 0;
@@ -141,7 +149,8 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
         g.score = number(j, "score", 0, kMax);
         g.bestAtStart = number(j, "bestAtStart", 0, kMax);
         g.continueTime = number(j, "continueTime", 0, 3);
-        g.makeBlockTime = number(j, "makeBlockTime", 1, kMax);
+        // The stage deals without counting.
+        g.makeBlockTime = number(j, "makeBlockTime", g.mode == "stage" ? 0 : 1, kMax);
         g.tier = number(j, "tier", 1, 4);
         g.parkBlockCount = number(j, "parkBlockCount", 0, 3);
         if (g.parkBlockCount != used) throw std::runtime_error("pieces placed and pieces used disagree");
@@ -150,10 +159,11 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
             if (!j.contains("levelDigest") || !j["levelDigest"].is_string())
                 throw std::runtime_error("no level digest");
             g.levelDigest = j["levelDigest"].get<std::string>();
-            if (!j.contains("missions") || !j["missions"].is_array() || j["missions"].size() > 4)
+            if (!j.contains("missions") || !j["missions"].is_array() || j["missions"].size() != 4)
                 throw std::runtime_error("no missions");
             for (const Json& m : j["missions"]) {
-                if (!m.is_number_integer() || m.get<long long>() < 0 || m.get<long long>() > kMax)
+                // A hidden slot keeps whatever count its level file gave it, below zero included.
+                if (!m.is_number_integer() || m.get<long long>() < -kMax || m.get<long long>() > kMax)
                     throw std::runtime_error("mission count out of range");
                 g.missions.push_back(m.get<int>());
             }
@@ -173,10 +183,16 @@ eng::AtomicFile fileOf(const std::string& folder, const std::string& mode) {
     return eng::AtomicFile(pathOf(folder, mode), "the saved " + mode + " game");
 }
 
-bool isGame(const std::string& text, const std::string& mode) {
+bool isGame(const std::string& text, const std::string& mode, const SavedGame::Refusal& refuse = {}) {
     std::string why;
     auto g = SavedGame::fromJson(text, why);
-    return g && g->mode == mode;
+    if (!g || g->mode != mode) return false;
+    if (!refuse) return true;
+    if (std::optional<std::string> reason = refuse(*g)) {
+        eng::log("the saved " + mode + " game is set aside: " + *reason + "; a new game starts");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -190,10 +206,13 @@ bool SavedGame::write(const std::string& folder) const {
     return file.save(toJson());
 }
 
-std::optional<SavedGame> SavedGame::read(const std::string& folder, const std::string& mode) {
-    // A damaged or foreign copy is set aside by the writer with a log line; an unreadable one stays.
+std::optional<SavedGame> SavedGame::read(const std::string& folder, const std::string& mode,
+                                         const Refusal& refuse) {
+    // A damaged, foreign or refused copy is set aside by the writer with a log line; an unreadable one
+    // stays.
     eng::AtomicFile file = fileOf(folder, mode);
-    const auto loaded = file.load([&mode](const std::string& text) { return isGame(text, mode); });
+    const auto loaded =
+        file.load([&mode, &refuse](const std::string& text) { return isGame(text, mode, refuse); });
     if (loaded.text.empty()) return std::nullopt;
     std::string why;
     return fromJson(loaded.text, why);

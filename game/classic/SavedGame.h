@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct SavedGame {
 
     std::string mode = "classic";  // "classic" or "stage"
     Values nums{};                 // board values
+    Values colours{};              // the colour each cell shows (a stage's start cells hold 1 in `nums`)
     Values locks{};                // chains left on each cell
     std::array<Piece, 3> pieces{};
     int score = 0;
@@ -27,7 +29,7 @@ struct SavedGame {
     int tier = 1;           // the dealing tier the pool comes from
     int parkBlockCount = 0;
     // The stage game's level, its level file's digest (a changed file makes the game another one) and
-    // its mission counts.
+    // what each of its four mission slots still misses.
     int level = 0;
     std::string levelDigest;
     std::vector<int> missions;
@@ -43,9 +45,12 @@ struct SavedGame {
     static std::string fileName(const std::string& mode);
     // Writes the game at once, atomically. False (after a log line) when it could not be written.
     bool write(const std::string& folder) const;
-    // The waiting game of `mode`. A damaged or mismatched file is moved aside with a log line, and
-    // nothing is returned, so a new game starts.
-    static std::optional<SavedGame> read(const std::string& folder, const std::string& mode);
+    // Why a readable game cannot be played again (say, its level file changed), or nothing.
+    using Refusal = std::function<std::optional<std::string>(const SavedGame&)>;
+    // The waiting game of `mode`. A damaged or mismatched file, or one that `refuse` gives a reason
+    // against, is moved aside with a log line, and nothing is returned, so a new game starts.
+    static std::optional<SavedGame> read(const std::string& folder, const std::string& mode,
+                                         const Refusal& refuse = {});
     // Whether a readable game of `mode` is waiting (the file is left as it is).
     static bool waiting(const std::string& folder, const std::string& mode);
     static void discard(const std::string& folder, const std::string& mode);

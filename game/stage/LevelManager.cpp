@@ -147,6 +147,55 @@ void LevelManager::breakChain(CUBE& view) {
     view.setLock(view.lockNum - 1);
 }
 
+// ---------------------------------------------------------------- the game kept between runs
+
+void LevelManager::captureDetails(SavedGame& g, const Ahead& ahead) const {
+    g.level = Vars::level;
+    if (const Levels* levels = Levels::Instance()) g.levelDigest = levels->digest;
+    // A start cell holds 1 whatever colour it shows.
+    for (int x = 0; x < G::rows; ++x)
+        for (int y = 0; y < G::cols; ++y)
+            if (const CUBE* view = cubeAt(x, y);
+                view && view->blockNum > 0 && g.nums[size_t(x)][size_t(y)] != 0)
+                g.colours[size_t(x)][size_t(y)] = view->blockNum;
+    // The counts as the placements on their way will leave them: lines first, then each emptied
+    // cell, then the final score (counts stop at 0, so the order between placements does not matter).
+    level::Missions slots = mission ? mission->missions() : level::Missions{};
+    for (int lines : ahead.lines) {
+        stage::count(slots, stage::kLines, lines);
+        if (const int multi = stage::multiLineMission(lines)) stage::count(slots, multi, 1);
+    }
+    for (int colour : ahead.emptied) stage::count(slots, stage::kColour + colour, 1);
+    stage::count(slots, stage::kScore, g.score);
+    g.missions.clear();
+    for (const level::Mission& m : slots) g.missions.push_back(m.count);
+}
+
+std::optional<std::string> LevelManager::outdated(const SavedGame& g) const {
+    const Levels* levels = Levels::Instance();
+    if (!levels || g.level != Vars::level || g.levelDigest == levels->digest) return std::nullopt;
+    return "the level file of stage " + std::to_string(g.level) + " has changed since it was saved";
+}
+
+bool LevelManager::ownsGame(const SavedGame& g) const {
+    if (g.level == Vars::level) return true;
+    eng::log("the saved stage game is of stage " + std::to_string(g.level) + "; stage " +
+             std::to_string(Vars::level) + " begins a new game");
+    return false;
+}
+
+void LevelManager::restoreDetails(const SavedGame& g) {
+    isShowPreview = false;
+    if (missionPreveiwPanel) missionPreveiwPanel->setActive(false);
+    if (Levels* levels = Levels::Instance()) level::allowedShapes(levels->removeBlock, Vars::blockList);
+    if (!mission) return;
+    mission->setMission();
+    const bool open = !stage::allDone(mission->missions());
+    mission->restoreCounts(g.missions);
+    // Saved while the placement that finishes the last mission was on its way: that win is now.
+    if (open && stage::allDone(mission->missions())) clear();
+}
+
 // ---------------------------------------------------------------- the end of a stage
 
 void LevelManager::clear() {
@@ -158,6 +207,7 @@ void LevelManager::clear() {
         if (auto* a = ads()) a->sendStage();
     }
     gameEnd = true;
+    discardGame();  // won: nothing is left to pick up
     // A pause open while the last lines cleared gives way to the cleared content.
     isPause = false;
     showEndContent(clearObj);
@@ -215,7 +265,9 @@ void LevelManager::closeContinue() {
 const eng::MethodTable* LevelManager::methods() const {
     static const eng::MethodTable table{classicMethods(),
                                         {
-                                            eng::method("gameInit", &LevelManager::gameInit),
+                                            // The loader's call once the level is read: this
+                                            // stage's waiting game comes back, else a new game.
+                                            eng::method("gameInit", &LevelManager::resumeOrBegin),
                                             eng::method("hidePreview", &LevelManager::hidePreview),
                                             eng::method("skipPreview", &LevelManager::skipPreview),
                                             eng::method("next", &LevelManager::next),

@@ -59,6 +59,12 @@ protected:
     void onScoreSettled() override;
     void reportResult() override {}
     double vanishInterval() const override { return 0.01; }
+    // A stage's game is kept with its level, its level file's digest and its mission counts.
+    std::string savedMode() const override { return "stage"; }
+    void captureDetails(SavedGame& game, const Ahead& ahead) const override;
+    std::optional<std::string> outdated(const SavedGame& game) const override;
+    bool ownsGame(const SavedGame& game) const override;
+    void restoreDetails(const SavedGame& game) override;
 
 private:
     // The chain of the cell at (a, b) breaks with its effect and its clink.

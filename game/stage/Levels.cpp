@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
+#include "game/classic/SavedGame.h"
 #include "game/shell/Vars.h"
 
 const char* const Levels::kServerURL = OCTO_LEVEL_URL;
@@ -38,6 +39,7 @@ void Levels::Load(int stage) {
     ++serial_;
     stage_ = stage;
     complete = false;
+    digest.clear();
     cubes = {};
     if (Vars::isTest) {
         dataURL = serverURL.empty() ? kServerURL : serverURL;
@@ -50,6 +52,7 @@ void Levels::Load(int stage) {
 void Levels::Load2(int stage) {
     ++serial_;
     complete = false;
+    digest.clear();
     cubes = {};
     LoadLocal(stage + 1000);
 }
@@ -115,6 +118,7 @@ eng::Task Levels::GetData(std::string filename) {
 }
 
 void Levels::parse(const std::string& text, int stage) {
+    digest = digestOf(text);
     if (std::optional<std::string> fault = level::parse(text, *this)) {
         // What was read stays; the stage is not set up.
         eng::log(stageName(stage) + ": level file abandoned at " + *fault);

@@ -25,6 +25,8 @@ public:
     std::string dataURL;
     // The last load read its whole file (a stage can be set up from what is held).
     bool complete = false;
+    // The digest of the text the last load read: a saved stage game belongs to this very file.
+    std::string digest;
 
     // Limits of a download: the game waits this long, and takes a file up to this size.
     double timeLimit = 10;

@@ -41,6 +41,18 @@ void MissionManager::checkMission(int num, int count, eng::Object* obj) {
     if (t.won && manager) manager->clear();
 }
 
+void MissionManager::restoreCounts(const std::vector<int>& counts) {
+    for (size_t k = 0; k < 4 && k < counts.size(); ++k) {
+        Slot s = slot(k);
+        const bool shown = !level::Mission{s.num, s.count}.empty();
+        s.count = counts[k];
+        if (!shown) continue;
+        // The score mission's label keeps its target.
+        if (s.num != stage::kScore) setImg(s.num, s.img, s.txt, s.count);
+        if (s.count <= 0) grey(k);
+    }
+}
+
 void MissionManager::fly(const eng::Object& cell, const eng::Object& target) {
     if (!effectPanel || !effectTemplate) return;
     eng::Runtime& rt = runtime();

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/Runtime.h"
 #include "game/stage/MissionSlots.h"
 
@@ -18,6 +20,9 @@ public:
     std::optional<std::string> setMission();
     // Counts `count` events of mission `num`; `obj` is the cell view whose clearing is counted.
     void checkMission(int num, int count, eng::Object* obj);
+    // A saved game's counts, one per slot, over the missions `setMission` has just read: each slot
+    // shows what it still misses, and those done turn grey.
+    void restoreCounts(const std::vector<int>& counts);
 
 private:
     void fly(const eng::Object& cell, const eng::Object& target);

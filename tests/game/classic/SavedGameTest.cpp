@@ -22,7 +22,10 @@ SavedGame sample(const std::string& mode) {
     g.makeBlockTime = 12;
     g.tier = 3;
     g.parkBlockCount = 1;
+    g.colours = g.nums;
     if (mode == "stage") {
+        g.nums[0][0] = 1;  // a start cell holds 1 and shows its own colour
+        g.colours[0][0] = 5;
         g.level = 12;
         g.levelDigest = digestOf("level text");
         g.missions = {300, 4, 0, 12};
@@ -41,9 +44,8 @@ TEST(SavedGame, WhatIsWrittenReadsBackTheSameInBothModes) {
 }
 
 TEST(SavedGame, DamagedCutShortOrForeignFilesAreRefusedWithTheReason) {
-    const std::string good = sample("classic").toJson();
-    auto with = [&](const std::function<void(nlohmann::json&)>& change) {
-        nlohmann::json j = nlohmann::json::parse(good);
+    auto with = [](const std::function<void(nlohmann::json&)>& change, const char* mode = "classic") {
+        nlohmann::json j = nlohmann::json::parse(sample(mode).toJson());
         change(j);
         return j.dump();
     };
@@ -51,6 +53,7 @@ TEST(SavedGame, DamagedCutShortOrForeignFilesAreRefusedWithTheReason) {
         std::string text;
         std::string why;
     };
+    const std::string good = sample("classic").toJson();
     const Case cases[] = {
         {"", "not a saved game"},
         {good.substr(0, good.size() / 2), "not a saved game"},
@@ -67,6 +70,10 @@ TEST(SavedGame, DamagedCutShortOrForeignFilesAreRefusedWithTheReason) {
         {with([](auto& j) { j["continueTime"] = 4; }), "continueTime out of range"},
         {with([](auto& j) { j["parkBlockCount"] = 2; }), "disagree"},
         {with([](auto& j) { j.erase("tier"); }), "no tier"},
+        {with([](auto& j) { j["colours"][0][0] = 0; }, "stage"), "colours and values disagree"},
+        {with([](auto& j) { j.erase("colours"); }, "stage"), "no colours"},
+        {with([](auto& j) { j["missions"].erase(3); }, "stage"), "no missions"},
+        {with([](auto& j) { j.erase("levelDigest"); }, "stage"), "no level digest"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
