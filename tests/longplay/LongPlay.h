@@ -1,0 +1,34 @@
+#pragma once
+// Long play: whole games played by the automatic player (and by weaker players, so that games also
+// end early) through the real game, headless, with pieces dragged by script lines as a finger would.
+// The automatic player's own model of the rules runs beside the game and the two are compared after
+// every settled placement (board, chains, colours, score, mission counts), so a fault in either shows.
+// The invariants are checked after every frame: board values 0 to 7, a score that only rises within a
+// game, mission counts that only fall, a game that ends exactly when nothing fits, no fault logged.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace longplay {
+
+struct Figures {
+    long games = 0;
+    long classicGames = 0;
+    long stageGames = 0;
+    long stagesWon = 0;
+    long gamesLost = 0;
+    long continues = 0;
+    long placements = 0;
+    long linesCleared = 0;
+    long frames = 0;
+    long bestScore = 0;
+
+    void add(const Figures& other);
+    std::string text() const;
+};
+
+// One game from `seed`: the seed chooses the mode (classic, or one of the stages found in the assets),
+// the player and the window, and seeds the game's dealing. Returns what broke, or nothing.
+std::optional<std::string> play(uint32_t seed, Figures& figures);
+
+}  // namespace longplay
