@@ -13,6 +13,7 @@ namespace longplay {
 
 struct Figures {
     long games = 0;
+    long byRules = 0;  // of them, played through the rules alone
     long classicGames = 0;
     long stageGames = 0;
     long stagesWon = 0;
@@ -27,8 +28,13 @@ struct Figures {
     std::string text() const;
 };
 
-// One game from `seed`: the seed chooses the mode (classic, or one of the stages found in the assets),
-// the player and the window, and seeds the game's dealing. Returns what broke, or nothing.
+// One game from `seed` through the running game: the seed chooses the mode (classic, or a stage), the
+// player and the window, and seeds the game's dealing. Returns what broke, or nothing.
 std::optional<std::string> play(uint32_t seed, Figures& figures);
+
+// One game from `seed` through the game's rules over plain values, without the runtime (a thousand
+// times quicker): the stages are read from their files in `mapDir`. The same players, the same model
+// beside it, and the same invariants after every placement.
+std::optional<std::string> playByRules(uint32_t seed, const std::string& mapDir, Figures& figures);
 
 }  // namespace longplay

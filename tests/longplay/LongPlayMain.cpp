@@ -1,12 +1,13 @@
-// octo_longplay: long play for as many games as asked. Plays game after game (each a fresh start of
-// the real game from its own seed) on --jobs processes until --games are played or --seconds have
-// passed, and stops at the first broken invariant with the seed that reproduces it.
+// octo_longplay: long play for as many games as asked. Plays game after game, each from its own seed, on
+// --jobs processes until --games are played or --seconds have passed, and stops at the first broken
+// invariant with the seed that reproduces it. Every --runtime-every-th seed is played through the
+// running game (1: all, 0: none), the others through the rules alone.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,23 +17,34 @@
 namespace {
 
 // Games first..first+count-1 in this process; the figures go to `out` as one line.
+long runtimeEvery = 4;
+
 int playRange(uint32_t first, long count, long step, double seconds, FILE* out) {
     const auto start = std::chrono::steady_clock::now();
     longplay::Figures figures;
     for (long i = 0; i < count; i += step) {
-        if (seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
+        if (seconds > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds)
             break;
         const uint32_t seed = first + uint32_t(i);
-        if (auto failure = longplay::play(seed, figures)) {
-            std::fprintf(out, "FAIL %s\nreproduce with: octo_longplay --seed %u --games 1\n", failure->c_str(), seed);
+        // Printed first, so that a sanitizer's abort still names the seed.
+        std::fprintf(stderr, "longplay: seed %u\n", seed);
+        const bool running = runtimeEvery > 0 && seed % uint32_t(runtimeEvery) == 0;
+        if (auto failure = running ? longplay::play(seed, figures)
+                                   : longplay::playByRules(seed, OCTO_MAP_DIR, figures)) {
+            std::fprintf(out,
+                         "FAIL %s\nreproduce with: octo_longplay --seed %u --games 1 --runtime-every %d\n",
+                         failure->c_str(), seed, running ? 1 : 0);
             std::fflush(out);
             return 1;
         }
-        if (figures.games % 100 == 0) std::fprintf(stderr, "longplay: %s\n", figures.text().c_str());
+        if (figures.games % 100 == 0)
+            std::fprintf(stderr, "longplay: worker %u: %s\n", first, figures.text().c_str());
     }
-    std::fprintf(out, "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld\n", figures.games, figures.classicGames,
-                 figures.stageGames, figures.stagesWon, figures.gamesLost, figures.continues, figures.placements,
-                 figures.linesCleared, figures.frames, figures.bestScore);
+    std::fprintf(out, "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld\n", figures.games, figures.byRules,
+                 figures.classicGames, figures.stageGames, figures.stagesWon, figures.gamesLost,
+                 figures.continues, figures.placements, figures.linesCleared, figures.frames,
+                 figures.bestScore);
     std::fflush(out);
     return 0;
 }
@@ -50,12 +62,16 @@ int main(int argc, char** argv) {
             games = std::atol(value);
         else if (option == "--jobs")
             jobs = std::max(1L, std::atol(value));
+        else if (option == "--runtime-every")
+            runtimeEvery = std::atol(value);
         else if (option == "--seconds")
             seconds = std::atof(value);
         else if (option == "--seed")
             seed = uint32_t(std::strtoul(value, nullptr, 10));
         else {
-            std::fprintf(stderr, "usage: octo_longplay [--games N] [--seconds S] [--jobs J] [--seed FIRST]\n");
+            std::fprintf(stderr,
+                         "usage: octo_longplay [--games N] [--seconds S] [--jobs J] [--seed FIRST] "
+                         "[--runtime-every N]\n");
             return 2;
         }
     }
@@ -69,7 +85,7 @@ int main(int argc, char** argv) {
         if (pid == 0) {
             ::close(fds[0]);
             FILE* out = ::fdopen(fds[1], "w");
-            std::_Exit(playRange(seed + uint32_t(j), games - j, jobs, seconds, out));
+            std::exit(playRange(seed + uint32_t(j), games - j, jobs, seconds, out));
         }
         ::close(fds[1]);
         workers.push_back({pid, ::fdopen(fds[0], "r")});
@@ -87,18 +103,21 @@ int main(int argc, char** argv) {
         if (text.rfind("FAIL ", 0) == 0) {
             std::printf("longplay: %s", text.c_str() + 5);
             failed = 1;
-        } else if (std::sscanf(text.c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &f.games, &f.classicGames,
-                               &f.stageGames, &f.stagesWon, &f.gamesLost, &f.continues, &f.placements,
-                               &f.linesCleared, &f.frames, &f.bestScore) == 10 &&
+        } else if (std::sscanf(text.c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &f.games,
+                               &f.byRules, &f.classicGames, &f.stageGames, &f.stagesWon, &f.gamesLost,
+                               &f.continues, &f.placements, &f.linesCleared, &f.frames, &f.bestScore) == 11 &&
                    WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             total.add(f);
         } else {
-            std::printf("longplay: a worker ended without its figures (status %d): see the sanitizer's report above\n",
-                        status);
+            std::printf(
+                "longplay: a worker ended without its figures (status %d): see the sanitizer's report "
+                "above\n",
+                status);
             failed = 1;
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("longplay: %s in %.0f s, %s\n", total.text().c_str(), seconds, failed ? "FAULT FOUND" : "no fault");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("longplay: %s in %.0f s, %s\n", total.text().c_str(), took,
+                failed ? "FAULT FOUND" : "no fault");
     return failed;
 }
