@@ -100,7 +100,8 @@ private:
 
 class LongGame {
 public:
-    LongGame(uint32_t seed, Figures& figures) : random_(seed), seed_(seed), figures_(figures) {}
+    LongGame(uint32_t seed, Figures& figures, std::string assetsDir)
+        : random_(seed), seed_(seed), figures_(figures), assets_(std::move(assetsDir)) {}
 
     std::optional<std::string> play() {
         data_ = (fs::temp_directory_path() /
@@ -129,6 +130,7 @@ private:
         o.seed = seed_;
         o.platform = 0;
         o.dataDir = data_;
+        o.assetsDir = assets_;
         o.out = &sink_;
         if (staged) {
             o.screen = names::levelScreen;
@@ -449,6 +451,7 @@ private:
     std::mt19937 random_;
     uint32_t seed_;
     Figures& figures_;
+    std::string assets_;
     std::string data_;
     std::stringstream sink_;
     eng::LogCapture logs_;
@@ -717,8 +720,8 @@ private:
 
 }  // namespace
 
-std::optional<std::string> play(uint32_t seed, Figures& figures) {
-    LongGame game(seed, figures);
+std::optional<std::string> play(uint32_t seed, Figures& figures, const std::string& assetsDir) {
+    LongGame game(seed, figures, assetsDir);
     return game.play();
 }
 

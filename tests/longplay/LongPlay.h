@@ -29,8 +29,9 @@ struct Figures {
 };
 
 // One game from `seed` through the running game: the seed chooses the mode (classic, or a stage), the
-// player and the window, and seeds the game's dealing. Returns what broke, or nothing.
-std::optional<std::string> play(uint32_t seed, Figures& figures);
+// player and the window, and seeds the game's dealing. Returns what broke, or nothing. `assetsDir`
+// empty: the game's own, found as a player's start finds it.
+std::optional<std::string> play(uint32_t seed, Figures& figures, const std::string& assetsDir = "");
 
 // One game from `seed` through the game's rules over plain values, without the runtime (a thousand
 // times quicker): the stages are read from their files in `mapDir`. The same players, the same model

@@ -23,7 +23,7 @@ TEST(LongPlay, GamesThroughTheRulesKeepEveryInvariantAndAgreeWithTheModel) {
 TEST(LongPlay, GamesThroughTheRunningGameKeepEveryInvariantAndAgreeWithTheModel) {
     longplay::Figures figures;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
-        auto failure = longplay::play(seed, figures);
+        auto failure = longplay::play(seed, figures, OCTO_ASSETS_DIR);
         ASSERT_FALSE(failure) << *failure << "\nreproduce with: octo_longplay --seed " << seed
                               << " --games 1 --runtime-every 1";
     }

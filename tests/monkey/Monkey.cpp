@@ -63,7 +63,8 @@ const char* kAlmostFull[8] = {"02345671", "34567123", "45671234", "56712345",
 
 class Monkey {
 public:
-    Monkey(uint32_t seed, Figures& figures) : random_(seed), seed_(seed), figures_(figures) {}
+    Monkey(uint32_t seed, Figures& figures, std::string assetsDir)
+        : random_(seed), seed_(seed), figures_(figures), assets_(std::move(assetsDir)) {}
 
     std::optional<std::string> play(long frames) {
         data_ = (fs::temp_directory_path() /
@@ -91,6 +92,7 @@ private:
         o.seed = seed_;
         o.platform = int(pick(2));
         o.dataDir = data_;
+        o.assetsDir = assets_;
         std::stringstream out;
         o.out = &out;
         eng::LogCapture logs;
@@ -350,6 +352,7 @@ private:
     std::mt19937 random_;
     uint32_t seed_;
     Figures& figures_;
+    std::string assets_;
     std::string data_;
     eng::Runtime* rt_ = nullptr;
     std::stringstream sink_;
@@ -365,8 +368,8 @@ private:
 
 }  // namespace
 
-std::optional<std::string> play(uint32_t seed, long frames, Figures& figures) {
-    Monkey monkey(seed, figures);
+std::optional<std::string> play(uint32_t seed, long frames, Figures& figures, const std::string& assetsDir) {
+    Monkey monkey(seed, figures, assetsDir);
     return monkey.play(frames);
 }
 

@@ -25,6 +25,8 @@ struct Figures {
 
 // One run: a fresh game from `seed` (its first screen, window size, platform and saved values drawn
 // from the seed too), then up to `frames` frames of random input. Returns what broke, or nothing.
-std::optional<std::string> play(uint32_t seed, long frames, Figures& figures);
+// `assetsDir` empty: the game's own, found as a player's start finds it.
+std::optional<std::string> play(uint32_t seed, long frames, Figures& figures,
+                                const std::string& assetsDir = "");
 
 }  // namespace monkey

@@ -4,11 +4,12 @@
 
 namespace {
 
-// A short monkey for every test run; `./run monkey` runs a long one.
+// A short monkey for every test run; `./run monkey` runs a long one. The assets are named, so the
+// stages and the fonts are there as in a player's game.
 TEST(Monkey, RandomPlayOnEveryScreenBreaksNoInvariantAndReachesTheEndOfGames) {
     monkey::Figures figures;
     for (uint32_t seed = 1; seed <= 4; ++seed) {
-        auto failure = monkey::play(seed, 1800, figures);
+        auto failure = monkey::play(seed, 1800, figures, OCTO_ASSETS_DIR);
         ASSERT_FALSE(failure) << "seed " << seed << ": " << *failure
                               << "\nreproduce with: octo_monkey --seed " << seed << " --runs 1 --frames 1800";
     }
