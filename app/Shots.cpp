@@ -8,6 +8,7 @@
 
 #include "app/Game.h"
 #include "app/Gestures.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "game/classic/ClassicManager.h"
 #include "game/shell/Names.h"
@@ -80,6 +81,7 @@ struct Shot {
     std::function<std::string(int w, int h)> script;  // "%s" stands for the PNG path
     std::vector<std::string> installed = {};          // games the more-games screen finds installed
     int level = 0;                                    // the stage LEVEL plays
+    int clearLevel = 0;                               // the saved highest cleared stage
 };
 
 // The stage screens close their preview first (the back key), so the board can be played at once.
@@ -93,7 +95,26 @@ std::vector<Shot> shots(const Options& base) {
                gesture(base, w, h, {7, 8, 8}, 0, 0, 0, 1.5, true);
     };
     return {
-        {"main", "MAIN", -1, [](int, int) { return std::string("at 0.6 screenshot %s\n"); }},
+        {"main-new", "MAIN", -1, [](int, int) { return std::string("at 1.5 screenshot %s\n"); }},
+        {"main-stage5", "MAIN", -1, [](int, int) { return std::string("at 1.5 screenshot %s\n"); }, {}, 4},
+        {"main-allclear",
+         "MAIN",
+         -1,
+         [](int, int) { return std::string("at 2.5 screenshot %s\n"); },
+         {},
+         300},
+        {"main-exit",
+         "MAIN",
+         -1,
+         [](int, int) { return std::string("at 1.0 key back\nat 1.4 screenshot %s\n"); },
+         {},
+         4},
+        {"main-android-exit",
+         "MAIN",
+         1,
+         [](int, int) { return std::string("at 1.0 key back\nat 1.4 screenshot %s\n"); },
+         {},
+         4},
         {"more-installed",
          "MORE",
          -1,
@@ -194,6 +215,7 @@ int writeShots(const Options& base) {
             o.platform = shot.platform;
             o.installed = shot.installed;
             if (shot.level) o.level = shot.level;
+            if (shot.clearLevel) eng::Prefs(data).set("clearLevel", shot.clearLevel);
             o.scriptText = fill(shot.script(w, h), path);
             std::stringstream sink;
             o.out = &sink;

@@ -131,8 +131,11 @@ public:
     void addDumpProvider(DumpProvider p) { dumpProviders_.push_back(std::move(p)); }
     nlohmann::json dump();
     // The frame as the backend will draw it, on the colour the game clears it to (black by default).
+    // Sprites wholly off screen are left out, with everything under them when they bound their
+    // children; `setCulling(false)` draws everything (to measure).
     DrawList buildDrawList() const;
     void setClearColor(Color color) { clearColor_ = color; }
+    void setCulling(bool on) { culling_ = on; }
     // The last frame presented, and how many were: a frame that would show the same is not.
     const DrawList& lastDrawList() const { return lastDraw_; }
     long drawnFrames() const { return drawn_; }
@@ -242,6 +245,7 @@ private:
     DrawList lastDraw_;
     Color clearColor_{0, 0, 0, 1};
     long drawn_ = 0;
+    bool culling_ = true;
     mutable std::set<std::string> missingSprites_;  // each is logged once
 };
 

@@ -18,6 +18,13 @@ DrawList Runtime::buildDrawList() const {
     };
     std::vector<Item> items;
     int order = 0;
+    // The visible canvas, for skipping what lies wholly outside it.
+    const float halfW = float(screenWidth()) / pixelsPerUnit() / 2, halfH = 640;
+    auto offScreen = [&](const Widget& w, Vec3 pos, Vec3 scale) {
+        const float ww = w.width * std::abs(scale.x), hh = w.height * std::abs(scale.y);
+        const float x0 = pos.x - w.pivot.x * ww, y0 = pos.y - w.pivot.y * hh;
+        return x0 > halfW || x0 + ww < -halfW || y0 > halfH || y0 + hh < -halfH;
+    };
     std::function<void(const Object&, Vec3, Vec3, float)> walk = [&](const Object& o, Vec3 ppos, Vec3 pscale,
                                                                      float palpha) {
         if (!o.activeSelf()) return;
@@ -27,8 +34,11 @@ DrawList Runtime::buildDrawList() const {
         for (auto& c : o.components()) {
             auto* w = dynamic_cast<const Widget*>(c.get());
             if (!w || !w->enabled) continue;
+            // Labels are measured by the backend, so only sprites are known to be off screen.
+            const bool off = culling_ && dynamic_cast<const Sprite*>(w) && offScreen(*w, pos, scale);
+            if (off && w->boundsChildren) return;
             alpha *= w->alpha;
-            if (alpha > 0.002f) items.push_back({w->depth, order++, w, pos, scale, alpha});
+            if (alpha > 0.002f && !off) items.push_back({w->depth, order++, w, pos, scale, alpha});
             break;
         }
         for (auto& ch : o.children()) walk(*ch, pos, scale, alpha);

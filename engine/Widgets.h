@@ -17,6 +17,9 @@ public:
     int depth = 0;                    // drawing order: lower first, then tree order
     Color color = Color::white();     // tint
     float alpha = 1;
+    // Everything below this widget's object is drawn inside its box: when the box is off screen the
+    // whole subtree is skipped, so a long list costs only what it shows.
+    bool boundsChildren = false;
 };
 
 class Sprite : public Widget {

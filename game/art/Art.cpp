@@ -31,9 +31,10 @@
 // | combo_2 ... combo_6          | 260..460 x 110 |           | multi-line words                       |
 // | txt_pause, txt_gameover,     | 300..480 x 90 |            | panel titles                           |
 // |   txt_clear, txt_stage       |             |              |                                        |
-// | ic_pause ... ic_lock (12)    | 72 x 72     |              | white button icons                     |
+// | ic_pause ... ic_classic (13) | 72 x 72     |              | white button icons                     |
 // | m_1 ... m_5                  | 64 x 64     |              | mission icons (score, lines, x2-x4)    |
 // | bg                           | 720 x 1280  |              | screen background                      |
+// | menu_top                     | 720 x 560   |              | the background's top, fading: menu top |
 // | panel                        | 160 x 160   | 48           | card with its shadow                   |
 // | panel_dim                    | 16 x 16     |              | flat black behind panels               |
 // | btn_disc                     | 120 x 120   |              | translucent disc under icons           |

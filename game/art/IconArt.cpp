@@ -117,6 +117,23 @@ void drawButtonIcons(Studio& studio) {
                          sdf::capsule(p, tip, {34, 51}, 3.8f)});
     });
     drawIcon(studio, "ic_lock", lock);
+    // The endless classic game: an infinity sign (a lemniscate, traced as a closed polyline).
+    drawIcon(studio, "ic_classic", [](Vec2 p) {
+        constexpr int kSteps = 48;
+        float d = 1e9f;
+        auto at = [](int i) {
+            const float t = 2 * kPi * float(i) / kSteps, s = std::sin(t), c = std::cos(t);
+            const float k = 25 / (1 + s * s);
+            return Vec2{36 + k * c, 36 + k * s * c};
+        };
+        Vec2 prev = at(0);
+        for (int i = 1; i <= kSteps; ++i) {
+            const Vec2 next = at(i);
+            d = std::min(d, sdf::segment(p, prev, next));
+            prev = next;
+        }
+        return d - 4;
+    });
 }
 
 void drawMissionIcons(Studio& studio) {

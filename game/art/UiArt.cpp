@@ -11,26 +11,41 @@ namespace {
 using eng::Color;
 using motif::kPi;
 
+// The background's colour at a point of the 720 x 1280 screen: the vertical gradient, a faint lift of
+// light at the top and a gentle vignette.
+Color backgroundAt(Vec2 p) {
+    const Color top = palette::bgTop, bottom = palette::bgBottom;
+    const float t = p.y / 1280;
+    const float gx = (p.x - 360) / 520, gy = (p.y - 120) / 560;
+    const float glow = 0.07f * std::max(0.0f, 1 - gx * gx - gy * gy);
+    const float vx = (p.x - 360) / 360, vy = (p.y - 640) / 900;
+    const float vignette = 1 - 0.22f * std::min(1.0f, (vx * vx + vy * vy) * 0.6f);
+    auto mix = [&](float a, float b) { return ((a + (b - a) * t) + glow) * vignette; };
+    return Color{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b) + 0.4f * glow * vignette,
+                 1};
+}
+
 // The background is drawn at the window's size (it is shown stretched sideways to the window's width):
 // dithered, as its gradient is long and gentle.
 void drawBackground(Studio& studio) {
     studio.add(
-        "bg", 720, 1280,
+        "bg", 720, 1280, [](Canvas& cv, const Fonts&) { cv.shade(backgroundAt); }, {0, 0, 0, 0}, true);
+
+    // The menu's header: the background's top, fading out over its last 70 units, so the stage strip
+    // slides under it as under the screen's own edge.
+    constexpr float kHeight = 560, kFade = 70;
+    studio.add(
+        "menu_top", 720, kHeight,
         [](Canvas& cv, const Fonts&) {
-            // One pass: the vertical gradient, a faint lift of light at the top and a gentle vignette.
-            const Color top = palette::bgTop, bottom = palette::bgBottom;
             cv.shade([&](Vec2 p) {
-                const float t = p.y / 1280;
-                const float gx = (p.x - 360) / 520, gy = (p.y - 120) / 560;
-                const float glow = 0.07f * std::max(0.0f, 1 - gx * gx - gy * gy);
-                const float vx = (p.x - 360) / 360, vy = (p.y - 640) / 900;
-                const float vignette = 1 - 0.22f * std::min(1.0f, (vx * vx + vy * vy) * 0.6f);
-                auto mix = [&](float a, float b) { return ((a + (b - a) * t) + glow) * vignette; };
-                return Color{mix(top.r, bottom.r), mix(top.g, bottom.g),
-                             mix(top.b, bottom.b) + 0.4f * glow * vignette, 1};
+                Color c = backgroundAt(p);
+                const float t = std::clamp((kHeight - p.y) / kFade, 0.0f, 1.0f);
+                c.a = t * t * (3 - 2 * t);
+                return c;
             });
         },
         {0, 0, 0, 0}, true);
+}
 }
 
 // The sliced sprites read their canvas's size, so they can also be drawn whole at a size they are

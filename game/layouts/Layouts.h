@@ -36,7 +36,11 @@ template <class Controller>
 ScreenStart<Controller> startScreen(eng::Runtime& runtime, const char* name, const std::string& uiName) {
     auto& controller = runtime.createRoot(name).template add<Controller>();
     const ScreenRoot screen = screenRoot(runtime, uiName);
-    controller.bg = screen.bg.ref();
+    // The menu names its background `bgObj`, the other screens `bg`.
+    if constexpr (requires { controller.bgObj; })
+        controller.bgObj = screen.bg.ref();
+    else
+        controller.bg = screen.bg.ref();
     return {controller, screen.root, screen.ui};
 }
 // The scale of the interface on this screen: the screen width factor, at most 1.

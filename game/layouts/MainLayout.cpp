@@ -1,36 +1,165 @@
+#include <algorithm>
 #include <string>
 
+#include "engine/Input.h"
 #include "engine/Runtime.h"
+#include "engine/ScrollView.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
-#include "game/layouts/Relayout.h"
+#include "game/services/BannerView.h"
 #include "game/shell/MainManager.h"
 #include "game/shell/Names.h"
+#include "game/shell/StageBtn.h"
+#include "game/shell/Vars.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
 
 using namespace ui;
 
+namespace {
+
+// Drawing order of the menu: the strip scrolls under the header, the exit dialog covers both.
+namespace menuDepth {
+constexpr int stage = 0;
+constexpr int header = 40;
+constexpr int headerUi = 50;
+constexpr int blind = 200;
+}  // namespace menuDepth
+
+// The header, in the interface's own units down from the top of the free screen: the title, the best
+// score, the row of round buttons with their captions; the strip starts below it.
+constexpr float kTitleY = 112, kBestY = 186, kButtonsY = 292, kCaptionY = 366, kHeaderBottom = 398;
+// The header's backdrop fades out over this much below its bottom edge.
+constexpr float kFade = 70;
+// Half a stage button, and the gap between the header and the first row.
+constexpr float kHalfButton = 65, kGap = 26;
+
+eng::Template stageButton() {
+    return {"stageBtn", [](eng::Object& o) {
+                auto& img = o.add<eng::Sprite>("bt_level_01");
+                img.makePixelPerfect();
+                img.depth = menuDepth::stage;
+                // Everything the button draws lies inside its image, so off screen it costs nothing.
+                img.boundsChildren = true;
+                auto& box = o.add<eng::BoxCollider>();
+                box.size = {img.width, img.height};
+                auto& button = o.add<eng::Button>();
+                button.onClick = eng::Call{o.ref(), "btnClick", {}};
+                auto& stage = o.add<StageBtn>();
+                stage.stageImg = eng::refOf(img);
+                stage.stageTxt = eng::refOf(label(o, "num", "", {0, 8, 0}, 44, eng::Font::Bold,
+                                                  eng::Color::rgb(0xe3e8ff), menuDepth::stage + 1));
+            }};
+}
+
+// A round header button with its caption underneath.
+void headerButton(eng::Object& face, eng::Object& manager, const std::string& method, const std::string& icon,
+                  const char* caption, float x, float y) {
+    iconButton(face, method, icon, {x, y, 0}, 110, menuDepth::headerUi, call(manager, method));
+    label(face, method + "Caption", caption, {x, y - (kCaptionY - kButtonsY), 0}, 22, eng::Font::SemiBold,
+          colour::muted, menuDepth::headerUi);
+}
+
+void buildExitDialog(eng::Runtime& rt, eng::Object& manager, MainManager& menu, float scale) {
+    eng::Object& panel = rt.createRoot("exitPanel");
+    menu.exitPanel = panel.ref();
+    dim(panel, depth::dim, 0.7f);
+    eng::Object& box = node(panel, "card");
+    box.scale = {scale, scale, 1};
+    // On a phone the dialog opens with the medium rectangle above it: the card sits below that.
+    float y = 0;
+    constexpr float kCardHalf = 190;
+    if (rt.isAndroid()) {
+        const float rect = adSizeDp(AdSize::MediumRectangle).height * unitsPerDp(rt);
+        y = std::min(y, (640 - rect - 20) / scale - kCardHalf);
+    }
+    box.position = {0, y * scale, 0};
+    card(box, "bg", {0, 0, 0}, {580, 2 * kCardHalf}, depth::panel);
+    label(box, "title", "Leave the game?", {0, 100, 0}, 48, eng::Font::Bold, colour::text, depth::content);
+    label(box, "note", "Your progress is saved", {0, 40, 0}, 30, eng::Font::SemiBold, colour::muted,
+          depth::content);
+    pillButton(box, "exitNo", "ic_back", "STAY", {-130, -80, 0}, 240, depth::content,
+               call(manager, "exitNo"));
+    pillButton(box, "exitYes", "ic_close", "QUIT", {130, -80, 0}, 240, depth::content,
+               call(manager, "exitYes"));
+}
+
+}  // namespace
+
 void buildMain(eng::Runtime& rt) {
     const auto screen = startScreen<MainManager>(rt, names::mainManager, "menuUi");
     MainManager& menu = screen.controller;
     eng::Object& manager = menu.object();
-    eng::Object& face = screen.ui;
+    menu.btnTemplate = stageButton();
+    eng::Object& root = screen.root;
     const float scale = interfaceScale();
+    eng::Object& face = screen.ui;
     face.scale = {scale, scale, 1};
-    screen.root.add<Relayout>([at = face.ref()] {
-        const float s = interfaceScale();
-        if (eng::Object* o = at.get()) o->scale = {s, s, 1};
-    });
+    // The top of the free screen in interface units: below the top banner on a phone.
+    float top = 640 / scale;
+    if (rt.isAndroid()) top -= adSizeDp(AdSize::Banner).height * unitsPerDp(rt) / scale;
 
-    label(face, "title", "Octogrid", {0, 300, 0}, 120, eng::Font::Bold, colour::text, depth::label);
-    label(face, "subtitle", "Fill a row or a column to clear it", {0, 200, 0}, 32, eng::Font::SemiBold,
-          colour::muted, depth::label);
-    pillButton(face, "classicMode", "ic_play", "PLAY", {0, -120, 0}, 420, depth::content,
-               call(manager, "classicMode"));
-    menu.bestTxt =
-        eng::refOf(label(face, "bestTxt", "", {0, -260, 0}, 36, eng::Font::Bold, colour::gold, depth::label));
+    // The strip: a scroll area whose content, `btns`, springs to its target and is dragged with momentum.
+    const float firstRow = top - kHeaderBottom - kGap - kHalfButton;
+    eng::Object& strip = node(face, "strip", {0, firstRow - 320, 0});
+    eng::Object& area = node(strip, "scrollArea");
+    auto& scroll = area.add<eng::ScrollView>();
+    eng::Sprite& surface = sprite(area, "dragBg", "white", {0, 320 + 90, 0}, menuDepth::stage - 1, {720, 0});
+    surface.pivot = {0.5f, 1};
+    surface.alpha = 0;  // only its collider matters: drags between the buttons reach the scroll area
+    auto& surfaceBox = surface.object().add<eng::BoxCollider>();
+    menu.dragBg = eng::refOf(surface);
+    eng::Object& btns = node(area, "btns");
+    menu.btns = btns.ref();
+    scroll.content = btns.ref();
+    menu.spring = eng::refOf(btns.add<eng::SpringMover>());
+    menu.spring->enabled = false;
+    // The last row may come up to just above the bottom edge.
+    const int rows = (Vars::maxLevel + 3) / 4;
+    const float lastRow = 320 - 160 * float(std::max(rows, 1) - 1);
+    scroll.maxY = std::max(0.0f, -640 / scale + kHalfButton + 30 - (firstRow - 320) - lastRow);
+    // The surface covers the rows, however the strip has scrolled.
+    const float height = float(Vars::maxLevel / 4) * 160 + 90;
+    surfaceBox.size = {720, height + scroll.maxY + 1280 / scale};
+    surfaceBox.center = {0, -surfaceBox.size.y / 2};
+
+    // The header's backdrop: the top of the background itself, fading out at its foot, so the strip
+    // slides under it. Its collider keeps presses on the header off the strip.
+    const float headerCanvas = (640 - (top - kHeaderBottom) * scale);
+    eng::Sprite& backdrop =
+        sprite(root, "header", "menu_top", {0, 640, 0}, menuDepth::header, {720, headerCanvas + kFade});
+    backdrop.pivot = {0.5f, 1};
+    backdrop.object().scale = {Vars::screenWid > 0 ? Vars::screenWid : 1, 1, 1};
+    auto& headerBox = backdrop.object().add<eng::BoxCollider>();
+    headerBox.size = {720, headerCanvas};
+    headerBox.center = {0, -headerCanvas / 2};
+
+    label(face, "title", "OCTOGRID", {0, top - kTitleY, 0}, 84, eng::Font::Bold, colour::text,
+          menuDepth::headerUi);
+    menu.crown =
+        sprite(face, "crown", "ic_crown", {0, top - kBestY + 2, 0}, menuDepth::headerUi).object().ref();
+    menu.bestTxt = eng::refOf(label(face, "bestTxt", "", {20, top - kBestY, 0}, 34, eng::Font::Bold,
+                                    colour::gold, menuDepth::headerUi));
+
+    const float y = top - kButtonsY;
+    headerButton(face, manager, "classicMode", "ic_classic", "CLASSIC", -260, y);
+    headerButton(face, manager, "leaderboard", "ic_trophy", "RANKS", -130, y);
+    headerButton(face, manager, "achivement", "ic_medal", "AWARDS", 0, y);
+    headerButton(face, manager, "moreGames", "ic_games", "GAMES", 130, y);
+    eng::Sprite& sound = sprite(face, "setSound", "bt_sound_01", {260, y, 0}, menuDepth::headerUi);
+    auto& soundBox = sound.object().add<eng::BoxCollider>();
+    soundBox.size = {110, 110};
+    sound.object().add<eng::Button>().onClick = eng::Call{manager.ref(), "setSound", {}};
+    menu.sndImg = eng::refOf(sound);
+    label(face, "setSoundCaption", "SOUND", {260, top - kCaptionY, 0}, 22, eng::Font::SemiBold, colour::muted,
+          menuDepth::headerUi);
+
+    buildExitDialog(rt, manager, menu, scale);
+
+    eng::Object& blind = rt.createRoot("blind");
+    menu.blind = blind.ref();
+    dim(blind, menuDepth::blind, 0.55f);
 }
 
 }  // namespace layouts

@@ -116,4 +116,41 @@ TEST_F(RuntimeTest, AFrameThatWouldShowTheSameIsNotDrawnAgain) {
     EXPECT_EQ(rt.drawnFrames(), 5);
 }
 
+TEST_F(RuntimeTest, WhatLiesWhollyOffScreenIsLeftOut) {
+    // The 540 x 960 screen shows 720 x 1280 units around the centre.
+    struct Case {
+        float y;
+        bool bounds;
+        size_t drawn;  // the sprite and its child, both at the same place
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, true, 2, "on screen: both"},
+        {690, true, 2, "half over the top edge: still both"},
+        {760, true, 0, "above the screen, bounding its child: nothing, and the child is not visited"},
+        {760, false, 1, "above the screen, not bounding: the child says for itself"},
+        {-760, true, 0, "below the screen: nothing"},
+    };
+    rt.atlas().add("p", {7, 10, 10, 100, 100, {0, 0, 0, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt.registerScreen(c.what, [c](Runtime& r) {
+            Object& button = r.createRoot("button");
+            button.position = {0, c.y, 0};
+            auto& img = button.add<eng::Sprite>("p");
+            img.boundsChildren = c.bounds;
+            // Bounding or not, a child reaching back onto the screen is drawn when it is visited.
+            Object& child = button.addChild("child");
+            child.position = {0, c.y > 0 ? -c.y : 0, 0};
+            child.add<eng::Sprite>("p");
+        });
+        rt.loadScreen(c.what);
+        rt.frame();
+        EXPECT_EQ(rt.buildDrawList().items.size(), c.drawn);
+        rt.setCulling(false);
+        EXPECT_EQ(rt.buildDrawList().items.size(), 2u) << "culling off draws everything";
+        rt.setCulling(true);
+    }
+}
+
 }  // namespace

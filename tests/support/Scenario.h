@@ -100,6 +100,10 @@ struct Start {
         platform = 1;
         return *this;
     }
+    Start& testMode() {
+        test = true;
+        return *this;
+    }
     Start& desktop() {
         platform = 0;
         return *this;

@@ -1,0 +1,54 @@
+#include "game/shell/StageBtn.h"
+
+#include <string>
+
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "game/shell/Names.h"
+#include "game/shell/Vars.h"
+
+namespace {
+// A locked stage's number recedes with its button, so the open stages read first.
+constexpr eng::Color kLockedText = eng::Color::rgb(0x8e97c2);
+}  // namespace
+
+const eng::MethodTable* StageBtn::methods() const {
+    static const eng::MethodTable table{eng::method("btnClick", &StageBtn::btnClick)};
+    return &table;
+}
+
+void StageBtn::stageSet(int num, bool isLock, bool cur) {
+    stageNum = num;
+    if (stageTxt) stageTxt->text = std::to_string(num);
+    if (isLock) {
+        if (stageImg) stageImg->spriteName = "bt_level_03";
+        if (stageTxt) stageTxt->color = kLockedText;
+        if (!Vars::isTest)
+            if (auto* box = object().get<eng::BoxCollider>()) box->enabled = false;
+        return;
+    }
+    if (!cur) {
+        if (stageImg) stageImg->spriteName = "bt_level_01";
+        return;
+    }
+    if (stageImg) stageImg->spriteName = "bt_level_02";
+    if (eng::Label* txt = stageTxt.get()) {
+        txt->color = eng::Color::white();
+        txt->fontSize = 47;
+        txt->object().position = {0, -14, 0};
+        txt->outline = 3;
+        txt->outlineColor = {0, 0, 0, 1};
+    }
+}
+
+void StageBtn::btnClick() {
+    if (eng::Object* menu = runtime().findOrLog(names::mainManager)) menu->call("setStage", {stageNum});
+}
+
+const char* StageBtn::state() const {
+    const std::string& image = stageImg ? stageImg->spriteName : std::string();
+    if (image == "bt_level_02") return "current";
+    if (image == "bt_level_03") return "locked";
+    return "open";
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Widgets.h"
+
+// One button of the stage strip: knows its stage and tells the menu when it is pressed.
+class StageBtn : public eng::Component {
+public:
+    eng::Ref<eng::Sprite> stageImg;
+    eng::Ref<eng::Label> stageTxt;
+    int stageNum = 0;  // 1-based
+
+    // Open ("bt_level_01"), the current stage ("bt_level_02", a white outlined number set lower) or
+    // locked ("bt_level_03"; pressable only in test mode).
+    void stageSet(int num, bool isLock, bool cur);
+    // The press: `setStage` by name on "MainManager" with the stage number.
+    void btnClick();
+
+    // "open", "current" or "locked", from the image the button shows.
+    const char* state() const;
+
+    const eng::MethodTable* methods() const override;
+};
