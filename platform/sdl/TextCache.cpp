@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/sdl/SdlColor.h"
 
@@ -86,6 +87,8 @@ const TextCache::Rendered& TextCache::get(const eng::DrawText& text, double now)
     if (it == entries_.end()) {
         Entry entry;
         entry.rendered = render(key);
+        if (entry.rendered.texture)
+            bytes_ += size_t(entry.rendered.width) * size_t(entry.rendered.height) * 4;
         it = entries_.emplace(std::move(key), entry).first;
     }
     it->second.lastUsed = now;
@@ -95,12 +98,20 @@ const TextCache::Rendered& TextCache::get(const eng::DrawText& text, double now)
 void TextCache::sweep(double now) {
     if (now - lastSweep_ < 1.0) return;
     lastSweep_ = now;
-    std::erase_if(entries_, [&](const auto& item) {
-        const Entry& entry = item.second;
-        if (now - entry.lastUsed < kKeepSeconds) return false;
-        if (entry.rendered.texture) SDL_DestroyTexture(entry.rendered.texture);
-        return true;
-    });
+    if (bytes_ <= kBudgetBytes) return;
+    // Over the budget: the textures idle longest go first, until it fits again.
+    std::vector<std::pair<double, const Key*>> idle;
+    for (const auto& [key, entry] : entries_)
+        if (now - entry.lastUsed >= kKeepSeconds) idle.emplace_back(entry.lastUsed, &key);
+    std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [lastUsed, key] : idle) {
+        if (bytes_ <= kBudgetBytes) break;
+        auto it = entries_.find(*key);
+        const Rendered& r = it->second.rendered;
+        if (r.texture) SDL_DestroyTexture(r.texture);
+        bytes_ -= size_t(r.width) * size_t(r.height) * 4;
+        entries_.erase(it);
+    }
 }
 
 TextCache::Rendered TextCache::render(const Key& key) {

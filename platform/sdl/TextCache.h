@@ -21,8 +21,10 @@ public:
         int width = 0, height = 0;
     };
 
-    // Textures unused for this long are dropped.
+    // Textures unused for this long are dropped once the cache holds more than kBudgetBytes: a menu's
+    // few hundred numbers, scrolled out of view and back, are then drawn once and reused.
     static constexpr double kKeepSeconds = 3.0;
+    static constexpr size_t kBudgetBytes = size_t(16) << 20;
 
     // `fontDir` holds Inter-ExtraBold.otf and Inter-SemiBold.otf.
     TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log);
@@ -38,6 +40,7 @@ public:
 
     int renders() const { return renders_; }
     size_t size() const { return entries_.size(); }
+    size_t bytes() const { return bytes_; }
 
 private:
     struct Key {
@@ -66,6 +69,7 @@ private:
     TTF_Font* fonts_[2] = {nullptr, nullptr};
     std::unordered_map<Key, Entry, KeyHash> entries_;
     double lastSweep_ = 0;
+    size_t bytes_ = 0;  // of the textures held
     int renders_ = 0;
 };
 

@@ -204,7 +204,7 @@ TEST_F(HeadlessPlatformTest, OutlineIsDrawnBehindTheFill) {
     EXPECT_NEAR(outlined[1].second, 4, 2);
 }
 
-TEST_F(HeadlessPlatformTest, UnchangedTextIsNotRenderedAgainUntilLongUnused) {
+TEST_F(HeadlessPlatformTest, TextIsRenderedOnceAndKeptWhileTheCacheHasRoom) {
     eng::DrawItem text = label("12", 32, 48, 0.5f, 0.5f);
     draw({text});
     draw({text});
@@ -212,7 +212,11 @@ TEST_F(HeadlessPlatformTest, UnchangedTextIsNotRenderedAgainUntilLongUnused) {
     draw({text});
     EXPECT_EQ(platform->textRenders(), 1);
 
+    // Out of view for a while, as a stage number scrolled away and back: still not drawn again.
     for (int i = 0; i < 5 * 60; ++i) draw({});
+    draw({text});
+    EXPECT_EQ(platform->textRenders(), 1);
+    text.text.text = "13";
     draw({text});
     EXPECT_EQ(platform->textRenders(), 2);
 }
