@@ -31,17 +31,25 @@ const eng::MethodTable* MoreManager::methods() const {
     return &table;
 }
 
-void MoreManager::start() {
+void MoreManager::place() {
     eng::Runtime& rt = runtime();
     const int W = rt.screenWidth(), H = rt.screenHeight();
     const float a = Vars::screenWidthFactor(W, H);
     if (closeBtn && W > 0 && H > 0)
         closeBtn->position = {a * 720.0f / float(W) * float(W / 2), 1280.0f / float(H) * float(H / 2), 0};
     if (bg) bg->scale = {a, 1, 1};
-    if (a < 0.9f) {
-        if (gamePanel) gamePanel->scale = {a, a, 1};
-        if (btnPanel) btnPanel->scale = {a, a, 1};
-    }
+    const float panel = a < 0.9f ? a : 1;
+    if (gamePanel) gamePanel->scale = {panel, panel, 1};
+    if (btnPanel) btnPanel->scale = {panel, panel, 1};
+}
+
+void MoreManager::onResize() {
+    place();
+}
+
+void MoreManager::start() {
+    eng::Runtime& rt = runtime();
+    place();
 
     appname = apps;
     std::erase(appname, std::string(MoreCatalogue::kRunningApp));

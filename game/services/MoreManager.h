@@ -25,6 +25,9 @@ public:
     MoreManager();
 
     void start() override;
+    // The close button on the screen's corner, the background across it, the panels shrunk on narrow
+    // screens: again whenever the screen changes shape.
+    void onResize() override;
     void getGames(std::string aaa);
     void btnClick(eng::Object* obj);
     void more();
@@ -35,4 +38,7 @@ public:
     bool pressable(size_t j) const;
 
     const eng::MethodTable* methods() const override;
+
+private:
+    void place();
 };
