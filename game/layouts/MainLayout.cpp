@@ -4,6 +4,7 @@
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/ScrollView.h"
+#include "game/classic/SavedGame.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/BannerView.h"
@@ -55,10 +56,10 @@ eng::Template stageButton() {
 
 // A round header button with its caption underneath.
 void headerButton(eng::Object& face, eng::Object& manager, const std::string& method, const std::string& icon,
-                  const char* caption, float x, float y) {
+                  const char* caption, float x, float y, eng::Color tint = colour::muted) {
     iconButton(face, method, icon, {x, y, 0}, 110, menuDepth::headerUi, call(manager, method));
     label(face, method + "Caption", caption, {x, y - (kCaptionY - kButtonsY), 0}, 22, eng::Font::SemiBold,
-          colour::muted, menuDepth::headerUi);
+          tint, menuDepth::headerUi);
 }
 
 void buildExitDialog(eng::Runtime& rt, eng::Object& manager, MainManager& menu, float scale) {
@@ -143,7 +144,11 @@ void buildMain(eng::Runtime& rt) {
                                     colour::gold, menuDepth::headerUi));
 
     const float y = top - kButtonsY;
-    headerButton(face, manager, "classicMode", "ic_classic", "CLASSIC", -260, y);
+    // A classic game left in progress waits to be picked up: its button says so.
+    const std::string& folder = rt.prefs().folder();
+    const bool waiting = !folder.empty() && SavedGame::waiting(folder, "classic");
+    headerButton(face, manager, "classicMode", "ic_classic", waiting ? "RESUME" : "CLASSIC", -260, y,
+                 waiting ? colour::gold : colour::muted);
     headerButton(face, manager, "leaderboard", "ic_trophy", "RANKS", -130, y);
     headerButton(face, manager, "achivement", "ic_medal", "AWARDS", 0, y);
     headerButton(face, manager, "moreGames", "ic_games", "GAMES", 130, y);

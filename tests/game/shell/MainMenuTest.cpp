@@ -166,4 +166,14 @@ TEST(MainMenu, AResizedWindowGetsTheMenuBuiltAgainForItsShape) {
     EXPECT_LT(game.rt().find("menuUi")->scale.x, before) << "a narrower, taller screen gets a smaller menu";
 }
 
+TEST(MainMenu, AClassicGameLeftInProgressIsShownAsWaiting) {
+    scenario::Game game(menu());
+    EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "CLASSIC");
+    auto d = game.play("at 0.1 tap classicMode\nat 1.0 tap pauseGame\nat 1.5 tap goHome\nat 2.5 dump\n");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0]["screen"], names::mainScreen);
+    EXPECT_EQ(d[0]["resumable"], true);
+    EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "RESUME");
+}
+
 }  // namespace
