@@ -1,5 +1,6 @@
 #include "game/art/UiArt.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/art/Motifs.h"
@@ -45,7 +46,6 @@ void drawBackground(Studio& studio) {
             });
         },
         {0, 0, 0, 0}, true);
-}
 }
 
 // The sliced sprites read their canvas's size, so they can also be drawn whole at a size they are

@@ -131,7 +131,7 @@ TEST_F(RuntimeTest, WhatLiesWhollyOffScreenIsLeftOut) {
         {760, false, 1, "above the screen, not bounding: the child says for itself"},
         {-760, true, 0, "below the screen: nothing"},
     };
-    rt.atlas().add("p", {7, 10, 10, 100, 100, {0, 0, 0, 0}});
+    rt.atlas().add("p", {7, 10, 10, 100, 100, {0, 0, 0, 0}, false, {}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         rt.registerScreen(c.what, [c](Runtime& r) {

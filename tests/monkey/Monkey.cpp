@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -23,8 +24,12 @@
 #include "game/layouts/Screens.h"
 #include "game/services/DesktopAdClient.h"
 #include "game/services/DesktopGamesClient.h"
+#include "game/shell/MainManager.h"
 #include "game/shell/Names.h"
+#include "game/shell/StageBtn.h"
 #include "game/shell/Vars.h"
+#include "game/stage/LevelManager.h"
+#include "game/stage/Levels.h"
 
 namespace monkey {
 
@@ -196,9 +201,9 @@ private:
             script({{0, std::string("key ") + keys[pick(5)]}});
         } else if (roll < 0.85) {
             idle_ = int(pick(90));
-        } else if (roll < 0.91 && cm && !cm->gameEnd) {
+        } else if (roll < 0.95 && cm && !cm->gameEnd) {
             steerToTheEnd();
-        } else if (roll < 0.93) {
+        } else if (roll < 0.97) {
             // The window reshaped (kept small, as the frames are drawn) or the game sent away and back.
             if (chance(0.5))
                 script({{0, "resize " + std::to_string(120 + pick(200)) + " " +
@@ -212,14 +217,25 @@ private:
     }
 
     void tapSomething() {
-        std::vector<std::string> names;
+        // The menu's hundreds of stage buttons count as one way to go, or they would leave the menu
+        // through the odd open stage only, and the classic game would hardly be reached from it.
+        const std::string kStageGroup = "a stage";
+        std::vector<std::string> names, stages;
         rt_->forEachObject([&](eng::Object& o) {
-            if (!o.activeInHierarchy() || !o.get<eng::BoxCollider>() || !o.get<eng::Button>()) return;
+            if (!o.activeInHierarchy() || !o.get<eng::Button>()) return;
+            const auto* box = o.get<eng::BoxCollider>();
+            if (!box || !box->enabled) return;
+            if (o.get<StageBtn>()) {
+                if (stages.empty()) names.insert(names.end(), 4, kStageGroup);
+                stages.push_back(o.name);
+                return;
+            }
             const int weight = o.name == "showRewardAds" ? 12 : kWayfinders.count(o.name) ? 4 : 1;
             for (int i = 0; i < weight; ++i) names.push_back(o.name);
         });
         if (names.empty()) return randomGesture();
-        const std::string& name = names[pick(names.size())];
+        std::string name = names[pick(names.size())];
+        if (name == kStageGroup) name = stages[pick(stages.size())];
         if (name == "adClose") ++figures_.videosClosedEarly;
         script({{0, "tap " + name}});
     }
@@ -305,6 +321,7 @@ private:
         };
         for (const auto& r : rt_->roots()) collect(*r);
 
+        if (auto broken = checkMenu()) return broken;
         ClassicManager* cm = controller();
         if (!cm) return std::nullopt;
         bool empty = true;
@@ -316,7 +333,7 @@ private:
             }
         if (cm->score < 0) return "negative score " + std::to_string(cm->score);
         if (lastScore_ >= 0 && cm->score < lastScore_) {
-            if (cm->score != 0 || !empty)
+            if (cm->score != 0 || !(empty || onStartBoard(*cm)))
                 return "the score fell from " + std::to_string(lastScore_) + " to " +
                        std::to_string(cm->score) + " within a game";
             ++figures_.newGames;
@@ -345,6 +362,39 @@ private:
         lastState_ = cm->state;
         lastContinues_ = cm->continueTime;
         return std::nullopt;
+    }
+
+    // The menu's strip: one button a stage, open up to the highest cleared one, then the current one,
+    // then locked, and the strip where the scroll area can take it.
+    std::optional<std::string> checkMenu() const {
+        auto* menu = rt_->find<MainManager>(names::mainManager);
+        if (!menu || !menu->started()) return std::nullopt;
+        if (int(menu->stagebtns.size()) != Vars::maxLevel)
+            return std::to_string(menu->stagebtns.size()) + " stage buttons for " +
+                   std::to_string(Vars::maxLevel) + " stages";
+        for (int i = 0; i < Vars::maxLevel; ++i) {
+            const StageBtn* stage = menu->stagebtns[size_t(i)].get();
+            if (!stage) return "stage button " + std::to_string(i + 1) + " is gone";
+            const std::string want = i < Vars::clearLevel    ? "open"
+                                     : i == Vars::clearLevel ? "current"
+                                                             : "locked";
+            if (stage->state() != want)
+                return "stage " + std::to_string(i + 1) + " is " + stage->state() + ", not " + want +
+                       " at clearLevel " + std::to_string(Vars::clearLevel);
+        }
+        if (const eng::Object* strip = menu->btns.get(); strip && !std::isfinite(strip->position.y))
+            return "the stage strip is at " + std::to_string(strip->position.y);
+        return std::nullopt;
+    }
+
+    // A stage game starts again on its stage's prepared board, not on an empty one.
+    static bool onStartBoard(const ClassicManager& cm) {
+        const Levels* levels = Levels::Instance();
+        if (!levels || !dynamic_cast<const LevelManager*>(&cm)) return false;
+        for (int x = 0; x < G::rows; ++x)
+            for (int y = 0; y < G::cols; ++y)
+                if (cm.grid.nums[x][y] != (levels->cubes[size_t(x)][size_t(y)] >= 10 ? 1 : 0)) return false;
+        return true;
     }
 
     static std::string cell(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }

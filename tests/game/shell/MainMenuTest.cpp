@@ -76,11 +76,11 @@ TEST(MainMenu, ALockedStageIsPressableOnlyInTestMode) {
         if (test) start.testMode();
         scenario::Game game(start);
         game.wait(2);
-        eng::LogCapture logs;
+        EXPECT_EQ(game.dump()["stages"].size(), test ? 500u : 300u) << "test mode has more stages";
         const Json d = game.play("at 0 tap STAGE 7\nat 0.2 dump\n").back();
-        EXPECT_EQ(d["stages"].size(), test ? 500u : 300u) << "test mode has more stages";
         EXPECT_EQ(Vars::level, test ? 7 : 0);
         EXPECT_EQ(scenario::played(d, "snd_btn"), test);
+        EXPECT_EQ(game.rt().screenName(), test ? names::levelScreen : names::mainScreen);
     }
 }
 
