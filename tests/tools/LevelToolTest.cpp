@@ -76,6 +76,28 @@ TEST(LevelRules, FaultsAreFound) {
     for (const Case& c : cases) EXPECT_NE(levelFault(c.level), "") << c.why;
 }
 
+TEST(LevelRules, EveryPairOfStagesIsComparedByItsBoardAlone) {
+    LevelData ring;
+    ring.missions[0] = {3, 2};
+    for (auto [x, y] : {std::pair{3, 5}, {4, 5}, {2, 4}, {5, 4}, {3, 3}, {4, 3}})
+        ring.cells[size_t(x)][size_t(y)] = 50;
+    LevelData shifted = ring, chained = ring, recoloured = ring, sameBoard = ring, empty;
+    shifted.cells = {};
+    for (int x = 0; x < 8; ++x)
+        for (int y = 1; y < 8; ++y)
+            shifted.cells[size_t(x)][size_t(y - 1)] = ring.cells[size_t(x)][size_t(y)];
+    chained.cells[3][5] = chained.cells[4][5] = 51;
+    recoloured.cells[2][4] = 30;
+    // The other missions and removed shapes do not make it another stage.
+    sameBoard.missions = {{{1, 350}, {2, 9}, {3, 2}, {4, 1}}};
+    sameBoard.remove = {8, 11, 12};
+    empty.missions[0] = {1, 100};
+    const std::vector<LevelData> stages = {ring,       shifted,   chained, empty,
+                                           recoloured, sameBoard, empty,   sameBoard};
+    EXPECT_EQ(repeatedBoards(stages), (std::vector<std::pair<int, int>>{{6, 1}, {7, 4}, {8, 1}}));
+    EXPECT_TRUE(repeatedBoards({ring, shifted, chained, recoloured, empty}).empty());
+}
+
 TEST(Designs, EveryFigureIsDrawnOnTheGridWithRoomInEachLine) {
     std::set<std::string> names;
     for (const Figure& f : figures()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "game/board/BLOCKDATA.h"
@@ -28,6 +30,24 @@ std::vector<int> boardColours(const Codes& cells) {
     return colours;
 }
 
+// The largest target a mission of that number asks for.
+int mostTarget(int num) {
+    switch (num) {
+        case 1:
+            return 4000;
+        case 2:
+            return 80;
+        case 3:
+            return 12;
+        case 4:
+            return 8;
+        case 5:
+            return 5;
+        default:
+            return 90;
+    }
+}
+
 LevelData buildLevel(const StagePlan& plan, const std::vector<int>& kinds, const Design& design,
                      double scale) {
     LevelData level;
@@ -48,22 +68,22 @@ LevelData buildLevel(const StagePlan& plan, const std::vector<int>& kinds, const
         level::Mission& slot = level.missions[k];
         switch (kind) {
             case 1:
-                slot = {1, 10 * scaled(15, 400)};
+                slot = {1, 10 * scaled(15, mostTarget(1) / 10)};
                 break;
             case 2:
-                slot = {2, scaled(4, 80)};
+                slot = {2, scaled(4, mostTarget(2))};
                 break;
             case 3:
-                slot = {3, scaled(1, 12)};
+                slot = {3, scaled(1, mostTarget(3))};
                 break;
             case 4:
-                slot = {4, scaled(0.6, 8)};
+                slot = {4, scaled(0.6, mostTarget(4))};
                 break;
             case 5:
-                slot = {5, scaled(0.4, 5)};
+                slot = {5, scaled(0.4, mostTarget(5))};
                 break;
             default:
-                slot = {10 + colours[nextColour % colours.size()], scaled(6, 90)};
+                slot = {10 + colours[nextColour % colours.size()], scaled(6, mostTarget(11))};
                 ++nextColour;
                 break;
         }
@@ -84,6 +104,12 @@ bool winsAtLeast(const LevelData& level, int seeds, double share) {
         if (losses > seeds - need) return false;
     }
     return wins >= need;
+}
+
+// The next harder target of a mission: about a tenth more, at least one (ten points for the score).
+int harderTarget(int num, int count) {
+    const int step = num == 1 ? 10 * std::max(1, int(std::lround(count / 100.0))) : std::max(1, count / 10);
+    return std::min(mostTarget(num), count + step);
 }
 
 }  // namespace
@@ -157,14 +183,15 @@ std::string levelFault(const LevelData& level) {
     return {};
 }
 
-MadeStage makeStage(int stage, uint32_t seed, int variant) {
+MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search) {
     const StagePlan plan = planFor(stage, seed);
     const double target = plan.target;
-    MadeStage best;
+    MadeStage best, easy;  // easy: the hardest level tried that is still too easy
     double bestMiss = 1e9, lastShare = 0;
+    Measure last;
     auto consider = [&](const LevelData& level) {
         if (!levelFault(level).empty()) return false;
-        const Measure m = measure(level, kValidationSeeds);
+        const Measure m = last = measure(level, kValidationSeeds);
         lastShare = m.share();
         if (passes(stage, m.share())) {
             best = {level, m, true};
@@ -175,10 +202,13 @@ MadeStage makeStage(int stage, uint32_t seed, int variant) {
             bestMiss = miss;
             best = {level, m, false};
         }
+        if (m.share() > target + kTolerance && (easy.result.games == 0 || m.share() < easy.result.share()))
+            easy = {level, m, false};
         return false;
     };
-    for (int k = variant; k < variant + 8; ++k) {
+    for (int k = search.variant; k < search.variant + 8; ++k) {
         const Design design = designFor(plan, k, seed);
+        if (search.taken.contains(drawDesign(design))) continue;
         const std::vector<int> kinds = kindsFor(plan, k);
         // The targets may range around the planned scale; higher targets are never easier, so the
         // scale is bisected on a log axis.
@@ -213,7 +243,36 @@ MadeStage makeStage(int stage, uint32_t seed, int variant) {
             at += lastShare > target ? 0.08 : -0.08;
         }
     }
+    if (!search.fine || easy.result.games == 0) return best;
+    // One scale rounds every target at once, and with small targets (two lines at once twice, four
+    // lines once) one rounding step can jump over the whole band. From the hardest level that is still
+    // too easy, raise one mission at a time, each step taking the one that stays nearest above the band.
+    LevelData at = easy.level;
+    for (int step = 0; step < 16; ++step) {
+        std::optional<MadeStage> next;
+        for (size_t k = 0; k < at.missions.size(); ++k) {
+            if (at.missions[k].num == 0) continue;
+            LevelData harder = at;
+            harder.missions[k].count = harderTarget(at.missions[k].num, at.missions[k].count);
+            if (harder.missions[k].count == at.missions[k].count) continue;
+            if (consider(harder)) return best;
+            if (lastShare > target + kTolerance && (!next || lastShare < next->result.share()))
+                next = MadeStage{harder, last, false};
+        }
+        if (!next) break;
+        at = next->level;
+    }
     return best;
+}
+
+std::vector<std::pair<int, int>> repeatedBoards(const std::vector<LevelData>& levels) {
+    std::map<Codes, int> first;
+    std::vector<std::pair<int, int>> repeats;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto [it, fresh] = first.try_emplace(levels[i].cells, int(i) + 1);
+        if (!fresh) repeats.push_back({int(i) + 1, it->second});
+    }
+    return repeats;
 }
 
 }  // namespace levels

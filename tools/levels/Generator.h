@@ -4,7 +4,9 @@
 // only when it passes; the same generator seed gives the same files, byte for byte.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/levels/LevelText.h"
@@ -33,7 +35,17 @@ struct MadeStage {
     bool passed = false;
 };
 
-MadeStage makeStage(int stage, uint32_t seed, int variant = 0);
+struct StageSearch {
+    int variant = 0;        // the first of the eight boards tried
+    std::set<Codes> taken;  // boards other stages start from: never kept again
+    bool fine = false;      // when no board passes, move one mission target at a time
+};
+
+MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search = {});
+
+// Every stage (1-based index into `levels`) whose start board repeats an earlier stage's, with the
+// first stage that has it.
+std::vector<std::pair<int, int>> repeatedBoards(const std::vector<LevelData>& levels);
 
 // Runs `work(i)` for i in [0, n) on `jobs` threads.
 void parallelFor(int n, int jobs, const std::function<void(int)>& work);

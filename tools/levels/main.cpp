@@ -1,7 +1,7 @@
 // The level tool: makes the 300 stage files, validates them with the automatic player, and writes the
 // designer's report.
 //   octo_levels make   [--out DIR] [--seed N] [--jobs N] [--from A --to B]
-//   octo_levels check  [--dir DIR] [--tries N] [--jobs N]
+//   octo_levels check  [--dir DIR] [--tries N] [--jobs N] [--curve]
 //   octo_levels report [--dir DIR] [--out DIR] [--jobs N]
 #include <chrono>
 #include <cstdio>
@@ -29,14 +29,21 @@ struct Args {
     int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     int from = 1, to = kStages;
     int tries = 8;
+    bool curve = false;
     std::string fonts = OCTO_FONT_DIR;
 };
 
 bool parse(int argc, char** argv, Args& a) {
     if (argc < 2) return false;
     a.command = argv[1];
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string key = argv[i], value = argv[i + 1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string key = argv[i];
+        if (key == "--curve") {
+            a.curve = true;
+            continue;
+        }
+        if (i + 1 == argc) return false;
+        const std::string value = argv[++i];
         if (key == "--out") {
             a.out = value;
         } else if (key == "--dir") {
@@ -57,7 +64,7 @@ bool parse(int argc, char** argv, Args& a) {
             return false;
         }
     }
-    return (argc % 2) == 0;
+    return true;
 }
 
 std::string missionsText(const LevelData& level) {
@@ -77,41 +84,52 @@ int make(const Args& a) {
     const auto start = std::chrono::steady_clock::now();
     const int n = a.to - a.from + 1;
     std::vector<MadeStage> made(static_cast<size_t>(n));
-    std::vector<int> variant(static_cast<size_t>(n), 0);
+    std::vector<StageSearch> search(static_cast<size_t>(n));
     std::vector<int> todo(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) todo[size_t(i)] = i;
+    auto fault = [&](int i) {
+        if (!made[size_t(i)].passed) return true;
+        for (int j = 0; j < n; ++j)
+            if (j != i && made[size_t(i)].level.cells == made[size_t(j)].level.cells) return j < i;
+        return false;
+    };
     // Stages are made independently (so threads cannot change the result). A stage that does not pass,
-    // or whose board repeats an earlier stage's, is made again from further designs, a few times.
-    constexpr int kRetries = 6;
-    for (int round = 0; round <= kRetries && !todo.empty(); ++round) {
+    // or whose board repeats an earlier stage's, is made again from further designs, avoiding every
+    // other stage's board; after a few rounds the last ones also tune one mission at a time.
+    constexpr int kRetries = 6, kFineRetries = 3;
+    for (int round = 0; round <= kRetries + kFineRetries && !todo.empty(); ++round) {
         parallelFor(int(todo.size()), a.jobs, [&](int t) {
             const int i = todo[size_t(t)];
-            made[size_t(i)] = makeStage(a.from + i, a.seed, variant[size_t(i)]);
+            made[size_t(i)] = makeStage(a.from + i, a.seed, search[size_t(i)]);
             const MadeStage& m = made[size_t(i)];
             std::fprintf(stderr, "stage %3d  target %.2f  won %.3f  median %3d moves  %s  %s\n", a.from + i,
                          targetShare(a.from + i), m.result.share(), m.result.medianMoves,
                          missionsText(m.level).c_str(), m.passed ? "" : "FAILED");
         });
         todo.clear();
-        for (int i = 0; i < n; ++i) {
-            bool again = !made[size_t(i)].passed;
-            for (int j = 0; j < i && !again; ++j)
-                again = made[size_t(i)].level.cells == made[size_t(j)].level.cells;
-            if (!again) continue;
-            variant[size_t(i)] += 8;
-            todo.push_back(i);
+        for (int i = 0; i < n; ++i)
+            if (fault(i)) todo.push_back(i);
+        for (int i : todo) {
+            StageSearch& s = search[size_t(i)];
+            s.fine = round + 1 > kRetries;
+            s.variant = round + 1 == kRetries + 1 ? 0 : s.variant + 8;
+            s.taken.clear();
+            for (int j = 0; j < n; ++j)
+                if (j != i) s.taken.insert(made[size_t(j)].level.cells);
         }
     }
-    int failed = 0;
+    // Only stages that pass and start from a board of their own are written.
     for (int i = 0; i < n; ++i) {
-        failed += !made[size_t(i)].passed;
-        for (int j = 0; j < i; ++j) failed += made[size_t(i)].level.cells == made[size_t(j)].level.cells;
+        if (fault(i)) continue;
         std::ofstream file(out + "/" + std::to_string(a.from + i) + ".txt", std::ios::binary);
         file << writeLevel(made[size_t(i)].level);
     }
-    std::fprintf(stderr, "%d stages written to %s in %.0f s, %d not passing or not new\n", n, out.c_str(),
-                 seconds(start), failed);
-    return failed ? 1 : 0;
+    for (int i : todo)
+        std::fprintf(stderr, "stage %d: %s, not written\n", a.from + i,
+                     made[size_t(i)].passed ? "its board repeats an earlier stage's" : "off the curve");
+    std::fprintf(stderr, "%d stages written to %s in %.0f s, %zu not passing or not new\n",
+                 n - int(todo.size()), out.c_str(), seconds(start), todo.size());
+    return todo.empty() ? 0 : 1;
 }
 
 // Every level file of the folder, read and checked; nothing when one is missing or unsound.
@@ -136,11 +154,19 @@ std::optional<std::vector<StageReport>> readAll(const std::string& dir) {
         stages.push_back({stage, *level, {}});
     }
     if (!ok) return std::nullopt;
+    std::vector<LevelData> levels;
+    for (const StageReport& r : stages) levels.push_back(r.level);
+    for (const auto& [stage, sameAs] : repeatedBoards(levels)) {
+        std::fprintf(stderr, "stage %d: the same start board as stage %d\n", stage, sameAs);
+        ok = false;
+    }
+    if (!ok) return std::nullopt;
     return stages;
 }
 
-// What CI runs: every file parses and is sound, every stage is won within a few seeded games, and a
-// classic game reaches a sensible score.
+// What CI runs: every file parses and is sound, no two stages start from the same board, every stage
+// is won within a few seeded games, and a classic game reaches a sensible score. With --curve, every
+// stage is also played over the validation seeds and must win as often as the curve wants.
 int check(const Args& a) {
     const auto start = std::chrono::steady_clock::now();
     std::optional<std::vector<StageReport>> stages = readAll(a.dir);
@@ -158,6 +184,18 @@ int check(const Args& a) {
             std::fprintf(stderr, "stage %zu: not won in %d seeded games\n", i + 1, a.tries);
             ++failed;
         }
+    if (a.curve) {
+        std::vector<Measure> results(stages->size());
+        parallelFor(int(stages->size()), a.jobs, [&](int i) {
+            results[size_t(i)] = measure((*stages)[size_t(i)].level, kValidationSeeds);
+        });
+        for (size_t i = 0; i < results.size(); ++i)
+            if (!passes(int(i) + 1, results[i].share())) {
+                std::fprintf(stderr, "stage %zu: won %.1f%% of %d games, the curve wants %.1f%%\n", i + 1,
+                             100 * results[i].share(), kValidationSeeds, 100 * targetShare(int(i) + 1));
+                ++failed;
+            }
+    }
     constexpr int kClassicGames = 3, kClassicMoves = 1500, kSensible = 1000;
     std::vector<int> scores(kClassicGames);
     parallelFor(kClassicGames, a.jobs, [&](int i) {
@@ -169,9 +207,10 @@ int check(const Args& a) {
     const int average = total / kClassicGames;
     std::fprintf(
         stderr,
-        "%d stages read, %d won within %d seeded games; classic average %d over %d games (at least %d "
-        "wanted); %.1f s\n",
-        kStages, kStages - failed, a.tries, average, kClassicGames, kSensible, seconds(start));
+        "%d stages read, %d failing (won within %d seeded games%s); classic average %d over %d games (at "
+        "least %d wanted); %.1f s\n",
+        kStages, failed, a.tries, a.curve ? ", on the curve" : "", average, kClassicGames, kSensible,
+        seconds(start));
     return failed || average < kSensible ? 1 : 0;
 }
 
@@ -216,7 +255,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: octo_levels make|check|report [--dir DIR] [--out DIR] [--seed N] [--jobs N] [--tries N] "
-            "[--from A --to B] [--fonts DIR]\n");
+            "[--from A --to B] [--fonts DIR] [--curve]\n");
         return 2;
     }
     if (a.command == "make") return make(a);
