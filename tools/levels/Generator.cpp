@@ -106,10 +106,11 @@ bool winsAtLeast(const LevelData& level, int seeds, double share) {
     return wins >= need;
 }
 
-// The next harder target of a mission: about a tenth more, at least one (ten points for the score).
-int harderTarget(int num, int count) {
+// The next target of a mission one step harder (or easier): about a tenth more (less), at least one,
+// ten points for the score.
+int nextTarget(int num, int count, bool harder) {
     const int step = num == 1 ? 10 * std::max(1, int(std::lround(count / 100.0))) : std::max(1, count / 10);
-    return std::min(mostTarget(num), count + step);
+    return harder ? std::min(mostTarget(num), count + step) : std::max(num == 1 ? 10 : 1, count - step);
 }
 
 }  // namespace
@@ -186,7 +187,8 @@ std::string levelFault(const LevelData& level) {
 MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search) {
     const StagePlan plan = planFor(stage, seed);
     const double target = plan.target;
-    MadeStage best, easy;  // easy: the hardest level tried that is still too easy
+    // The level nearest the curve, and the nearest on either side of the band.
+    MadeStage best, easy, hard;
     double bestMiss = 1e9, lastShare = 0;
     Measure last;
     auto consider = [&](const LevelData& level) {
@@ -198,12 +200,14 @@ MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search) {
             return true;
         }
         const double miss = std::abs(m.share() - target);
-        if (miss < bestMiss) {
+        if (!best.passed && miss < bestMiss) {
             bestMiss = miss;
             best = {level, m, false};
         }
         if (m.share() > target + kTolerance && (easy.result.games == 0 || m.share() < easy.result.share()))
             easy = {level, m, false};
+        if (m.share() < target - kTolerance && (hard.result.games == 0 || m.share() > hard.result.share()))
+            hard = {level, m, false};
         return false;
     };
     for (int k = search.variant; k < search.variant + 8; ++k) {
@@ -220,7 +224,7 @@ MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search) {
         // Too hard even with the smallest targets: a lighter board (this one is kept only if no try
         // passes and it comes nearest).
         if (!winsAt(lo, target - kTolerance)) {
-            if (best.level.missions[0].num == 0) consider(level(lo));
+            if (best.level.missions[0].num == 0 || search.fine) consider(level(lo));
             continue;
         }
         if (!winsAt(lo, target + kTolerance)) {
@@ -243,24 +247,34 @@ MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search) {
             at += lastShare > target ? 0.08 : -0.08;
         }
     }
-    if (!search.fine || easy.result.games == 0) return best;
+    if (!search.fine) return best;
     // One scale rounds every target at once, and with small targets (two lines at once twice, four
-    // lines once) one rounding step can jump over the whole band. From the hardest level that is still
-    // too easy, raise one mission at a time, each step taking the one that stays nearest above the band.
-    LevelData at = easy.level;
-    for (int step = 0; step < 16; ++step) {
-        std::optional<MadeStage> next;
-        for (size_t k = 0; k < at.missions.size(); ++k) {
-            if (at.missions[k].num == 0) continue;
-            LevelData harder = at;
-            harder.missions[k].count = harderTarget(at.missions[k].num, at.missions[k].count);
-            if (harder.missions[k].count == at.missions[k].count) continue;
-            if (consider(harder)) return best;
-            if (lastShare > target + kTolerance && (!next || lastShare < next->result.share()))
-                next = MadeStage{harder, last, false};
+    // lines once) one rounding step can jump over the whole band. From the nearest level on each side
+    // of the band, move one mission target at a time towards it, each step taking the move that stays
+    // nearest on the same side.
+    const MadeStage starts[] = {easy, hard};
+    for (const MadeStage& start : starts) {
+        if (start.result.games == 0) continue;
+        const bool harder = start.result.share() > target;
+        auto sameSide = [&](double share) {
+            return harder ? share > target + kTolerance : share < target - kTolerance;
+        };
+        LevelData at = start.level;
+        for (int step = 0; step < 16; ++step) {
+            std::optional<MadeStage> next;
+            for (size_t k = 0; k < at.missions.size(); ++k) {
+                if (at.missions[k].num == 0) continue;
+                LevelData moved = at;
+                moved.missions[k].count = nextTarget(at.missions[k].num, at.missions[k].count, harder);
+                if (moved.missions[k].count == at.missions[k].count) continue;
+                if (consider(moved)) return best;
+                if (sameSide(lastShare) &&
+                    (!next || std::abs(lastShare - target) < std::abs(next->result.share() - target)))
+                    next = MadeStage{moved, last, false};
+            }
+            if (!next) break;
+            at = next->level;
         }
-        if (!next) break;
-        at = next->level;
     }
     return best;
 }

@@ -94,8 +94,9 @@ int make(const Args& a) {
         return false;
     };
     // Stages are made independently (so threads cannot change the result). A stage that does not pass,
-    // or whose board repeats an earlier stage's, is made again from further designs, avoiding every
-    // other stage's board; after a few rounds the last ones also tune one mission at a time.
+    // or whose board repeats an earlier stage's, is made again from further designs; after a few rounds
+    // the last ones are made again avoiding the boards of the stages that stay, and also tune one
+    // mission at a time.
     constexpr int kRetries = 6, kFineRetries = 3;
     for (int round = 0; round <= kRetries + kFineRetries && !todo.empty(); ++round) {
         parallelFor(int(todo.size()), a.jobs, [&](int t) {
@@ -109,13 +110,20 @@ int make(const Args& a) {
         todo.clear();
         for (int i = 0; i < n; ++i)
             if (fault(i)) todo.push_back(i);
+        // The boards of the stages that stay as they are.
+        std::set<Codes> kept;
+        for (int j = 0, t = 0; j < n; ++j) {
+            if (t < int(todo.size()) && todo[size_t(t)] == j) {
+                ++t;
+                continue;
+            }
+            kept.insert(made[size_t(j)].level.cells);
+        }
         for (int i : todo) {
             StageSearch& s = search[size_t(i)];
             s.fine = round + 1 > kRetries;
             s.variant = round + 1 == kRetries + 1 ? 0 : s.variant + 8;
-            s.taken.clear();
-            for (int j = 0; j < n; ++j)
-                if (j != i) s.taken.insert(made[size_t(j)].level.cells);
+            if (s.fine) s.taken = kept;
         }
     }
     // Only stages that pass and start from a board of their own are written.
