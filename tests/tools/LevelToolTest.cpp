@@ -98,6 +98,18 @@ TEST(LevelRules, EveryPairOfStagesIsComparedByItsBoardAlone) {
     EXPECT_TRUE(repeatedBoards({ring, shifted, chained, recoloured, empty}).empty());
 }
 
+TEST(Generator, AStageRemadeAwayFromTakenBoardsStillFollowsTheCurve) {
+    const MadeStage first = makeStage(3, 20261224);
+    ASSERT_TRUE(first.passed);
+    StageSearch search;
+    search.taken = {first.level.cells};
+    search.fine = true;
+    const MadeStage again = makeStage(3, 20261224, search);
+    ASSERT_TRUE(again.passed);
+    EXPECT_NE(again.level.cells, first.level.cells);
+    EXPECT_TRUE(passes(3, measure(again.level, kValidationSeeds).share()));
+}
+
 TEST(Designs, EveryFigureIsDrawnOnTheGridWithRoomInEachLine) {
     std::set<std::string> names;
     for (const Figure& f : figures()) {
