@@ -1,13 +1,13 @@
 #pragma once
 // The real backend: a window with an accelerated renderer (software when there is none), mouse,
-// touch and keys, and sound through SDL2_mixer.
+// touch and keys, and sound through SDL's audio device.
 #include <memory>
 #include <string>
 
 #include "SDL.h"
 #include "engine/Platform.h"
 #include "platform/Backends.h"
-#include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -25,6 +25,7 @@ public:
     void setIcon(const eng::Image& icon);
     // The renderer, for benchmarks that replay a frame with raw SDL calls.
     SdlRenderer& drawer() { return *renderer_; }
+    SdlAudio& audio() { return audio_; }
 
     bool isAndroid() const override { return android_; }
     int screenWidth() const override { return pixelW_; }
@@ -58,7 +59,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
-    MixerAudio audio_;
+    SdlAudio audio_;
     SdlInput input_;
     bool android_ = false;
     int pixelW_ = 0, pixelH_ = 0;

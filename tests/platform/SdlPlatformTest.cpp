@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "SDL_image.h"
-#include "SDL_mixer.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace {
@@ -58,27 +57,49 @@ eng::SoundData tone(int sampleRate, double seconds) {
     return sound;
 }
 
-TEST_F(SdlPlatformTest, OpensAPortraitWindowAndTurnsSoundIntoDeviceChunks) {
+TEST_F(SdlPlatformTest, OpensAPortraitWindowAndTurnsSoundIntoTheDevicesFormat) {
     open();
     EXPECT_EQ(platform->screenWidth(), 540);
     EXPECT_EQ(platform->screenHeight(), 960);
     EXPECT_FALSE(platform->isAndroid());
 
-    int frequency = 0, channels = 0;
-    Uint16 format = 0;
-    ASSERT_TRUE(Mix_QuerySpec(&frequency, &format, &channels)) << "the dummy audio device should open";
+    plat::SdlAudio& audio = platform->audio();
+    ASSERT_TRUE(audio.isOpen()) << "the dummy audio device should open";
     const int sound = platform->loadSound(tone(22050, 0.5));
     ASSERT_GE(sound, 0);
+    // Half a second of the device's frames, whatever the rate it was made at.
+    const double frames =
+        double(audio.length(sound)) / (SDL_AUDIO_BITSIZE(audio.kFormat) / 8 * audio.kChannels);
+    EXPECT_NEAR(frames / audio.kRate, 0.5, 0.01);
     platform->playSound(sound, 0.5f);
-    ASSERT_EQ(Mix_Playing(-1), 1);
-    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel) {
-        if (!Mix_Playing(channel)) continue;
-        // Half a second of the device's frames, whatever its rate and layout.
-        const double frames =
-            double(Mix_GetChunk(channel)->alen) / (SDL_AUDIO_BITSIZE(format) / 8 * channels);
-        EXPECT_NEAR(frames / frequency, 0.5, 0.01);
-        EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
-    }
+    EXPECT_EQ(audio.playing(), 1);
+}
+
+// The voices, mixed by hand (the device's own thread is kept out by its lock).
+TEST_F(SdlPlatformTest, MixesVoicesAtTheirVolumeAndLetsTheOldestGoWhenAllAreBusy) {
+    open();
+    plat::SdlAudio& audio = platform->audio();
+    ASSERT_TRUE(audio.isOpen());
+    SDL_LockAudioDevice(audio.device());
+    const eng::SoundData flat{"snd_flat", plat::SdlAudio::kRate, std::vector<int16_t>(100, 1000)};
+    const int sound = platform->loadSound(flat);
+    ASSERT_EQ(audio.length(sound), 100u * 2 * 2);
+    std::vector<int16_t> out(300);  // 150 stereo frames
+    auto mix = [&] { audio.mix(reinterpret_cast<Uint8*>(out.data()), int(out.size() * 2)); };
+
+    platform->playSound(sound, 1);
+    platform->playSound(sound, 0.5f);
+    mix();
+    EXPECT_NEAR(out[0], 1500, 2) << "two voices add up, each at its volume";
+    EXPECT_NEAR(out[199], 1500, 2);
+    EXPECT_EQ(out[200], 0) << "silence after the sound ends";
+    EXPECT_EQ(audio.playing(), 0);
+
+    for (int i = 0; i < plat::SdlAudio::kVoices + 1; ++i) platform->playSound(sound, 1);
+    EXPECT_EQ(audio.playing(), plat::SdlAudio::kVoices);
+    platform->playSound(sound, 0);  // silent: nothing starts
+    EXPECT_EQ(audio.playing(), plat::SdlAudio::kVoices);
+    SDL_UnlockAudioDevice(audio.device());
 }
 
 TEST_F(SdlPlatformTest, StaysSilentWithoutAnAudioDevice) {

@@ -1,0 +1,63 @@
+#pragma once
+// Sound through SDL's own audio device: the cues are short clips already in memory, so a handful of
+// voices mixed with SDL_MixAudioFormat is all the game needs. A mixing library would bring a score
+// of decoders and their libraries into every start. Without an audio device it stays silent:
+// loading and playing still work and do nothing, so the game never has to ask.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SDL.h"
+#include "engine/Media.h"
+
+namespace plat {
+
+class SdlAudio {
+public:
+    using Log = std::function<void(const std::string&)>;
+
+    // Sounds heard at once; a cue started when all are busy takes the one that began first.
+    static constexpr int kVoices = 16;
+    // The device's format, which SDL converts to whatever the hardware takes.
+    static constexpr int kRate = 44100, kChannels = 2;
+    static constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
+
+    explicit SdlAudio(Log log);
+    ~SdlAudio();
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // Starts SDL's audio and opens the device; on failure logs one line and stays silent.
+    void open();
+    bool isOpen() const { return device_ != 0; }
+    SDL_AudioDeviceID device() const { return device_; }
+
+    // Converts the mono 16-bit samples to the device's format. -1 for a sound with no samples.
+    int load(const eng::SoundData& sound);
+    // Plays once on a free voice (or the oldest one when all are busy), volume 0..1.
+    void play(int sound, float volume);
+
+    // What the device is handed: every playing voice mixed into `length` bytes of silence. Called on
+    // SDL's audio thread with the device locked; public so the mixing can be checked without one.
+    void mix(Uint8* stream, int length);
+    int playing() const;
+    // Bytes of the device's format a loaded sound holds.
+    size_t length(int sound) const;
+
+private:
+    struct Voice {
+        int sound = -1;  // -1: free
+        size_t at = 0;   // bytes already played
+        int volume = 0;  // 0..SDL_MIX_MAXVOLUME
+        unsigned started = 0;
+    };
+
+    Log log_;
+    bool subsystem_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    std::vector<std::vector<Uint8>> sounds_;  // in the device's format; empty while silent
+    Voice voices_[kVoices];
+    unsigned starts_ = 0;
+};
+
+}  // namespace plat
