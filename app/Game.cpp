@@ -21,6 +21,7 @@
 #include "game/layouts/Screens.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/ServicesDump.h"
+#include "game/shell/SoundSource.h"
 #include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
 #include "platform/Backends.h"
@@ -70,6 +71,7 @@ public:
         game_.followDensity(false);
     }
     void update() override {
+        if (runtime().drawnFrames() > 0) game_.addCues();
         if (due_ < 0 || runtime().time() + 1e-6 < due_) return;
         due_ = -1;
         game_.followDensity(true);
@@ -362,13 +364,12 @@ void Game::clearAtlas() {
 }
 
 bool Game::loadArt() {
-    eng::Runtime& rt = *runtime_;
     // A window reads the atlas and the cues back from the cache folder when it can; headless runs
     // (tests, screenshots) keep theirs in the process unless they are given a cache folder.
     cacheDir_ =
         !options_.cacheDir.empty() ? options_.cacheDir : (options_.headless ? "" : plat::defaultCacheDir());
-    // The cues are synthesised (or read) while the atlas is read or drawn.
-    auto sounds = eng::inParallel([dir = cacheDir_] {
+    // The cues are synthesised (or read) while the atlas is read or drawn, and the first frame too.
+    cues_ = eng::inParallel([dir = cacheDir_] {
         if (dir.empty()) return cues();
         const CueCache cache(dir, kSampleRate);
         std::vector<eng::SoundData> out = cache.read();
@@ -380,8 +381,18 @@ bool Game::loadArt() {
     });
     textureResets_ = platform_->textureResets();
     drawSprites(false);
-    for (const auto& c : sounds.get()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
+    // Headless runs hold the cues in the process already, and a script may sound one in its first
+    // frame; a window shows its first screen first (see ArtKeeper).
+    if (cacheDir_.empty()) addCues();
     return true;
+}
+
+void Game::addCues() {
+    if (!cues_.valid()) return;
+    eng::Runtime& rt = *runtime_;
+    for (const auto& c : cues_.get()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
+    // The cue table of the screens was filled before the clips were there.
+    if (SoundSource* table = Vars::soundSource.get()) table->loadClips(rt);
 }
 
 void Game::drawSprites(bool texturesLost) {

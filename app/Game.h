@@ -2,6 +2,7 @@
 // The whole program as a library: the command line, the backend, the runtime with its art and sound,
 // the screens, and the scripted driving. app/main.cpp only hands it argv.
 #include <cstdint>
+#include <future>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -69,6 +70,8 @@ public:
     // `settled`, also when the density has changed (a window dragged to a new size passes through
     // many sizes, so the caller waits until it holds still).
     void followDensity(bool settled);
+    // Hands the cues to the backend once they are read, after the first frame is shown; then nothing.
+    void addCues();
 
 private:
     bool loadArt();
@@ -88,6 +91,7 @@ private:
     float spritesPpu_ = 0;             // the density the atlas was drawn at
     int spritesW_ = 0, spritesH_ = 0;  // and the window's size, which sets the sizes sprites are shown at
     std::string cacheDir_;             // where the atlas and the cues are kept; empty: in the process
+    std::future<std::vector<eng::SoundData>> cues_;  // being read or synthesised; invalid once added
     int textureResets_ = 0;
     bool ok_ = false;
 };

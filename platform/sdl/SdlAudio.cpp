@@ -14,6 +14,8 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::open() {
+    if (tried_) return;
+    tried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_(std::string("sound off: no audio driver: ") + SDL_GetError());
         return;
@@ -43,6 +45,7 @@ int SdlAudio::load(const eng::SoundData& sound) {
         log_("sound \"" + sound.name + "\" has no samples");
         return -1;
     }
+    open();
     std::vector<Uint8> data;
     if (device_) {
         SDL_AudioCVT cvt;

@@ -27,7 +27,8 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Starts SDL's audio and opens the device; on failure logs one line and stays silent.
+    // Starts SDL's audio and opens the device, once; on failure logs one line and stays silent. The
+    // first sound loaded opens it, so a start shows its first frame without waiting for the device.
     void open();
     bool isOpen() const { return device_ != 0; }
     SDL_AudioDeviceID device() const { return device_; }
@@ -53,6 +54,7 @@ private:
     };
 
     Log log_;
+    bool tried_ = false;
     bool subsystem_ = false;
     SDL_AudioDeviceID device_ = 0;
     std::vector<std::vector<Uint8>> sounds_;  // in the device's format; empty while silent

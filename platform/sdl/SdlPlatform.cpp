@@ -41,7 +41,6 @@ bool SdlPlatform::open(const PlatformOptions& options) {
         return false;
     }
     video_ = true;
-    audio_.open();
 
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string videoDriver = driver ? driver : "";

@@ -9,6 +9,8 @@
 
 #include "app/AtlasCache.h"
 #include "engine/Runtime.h"
+#include "game/shell/SoundSource.h"
+#include "game/shell/Vars.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "tests/support/Scenario.h"
 
@@ -136,6 +138,38 @@ TEST(AtlasCache, AGameReadsTheAtlasBackAndDrawsWhatIsDamagedAgain) {
     put(file, damaged);
     EXPECT_EQ(frame(), drawn) << "pictures drawn again";
     EXPECT_FALSE(fs::exists(file));
+    fs::remove_all(dir);
+}
+
+// A start with a cache folder shows its first frame before it waits for the cues; they arrive in the
+// next frame, in the cue table too, read back from the folder on later starts.
+TEST(AtlasCache, TheCuesArriveAfterTheFirstFrameAndAreReadBackLater) {
+    const std::string dir = scratch("-cues");
+    scenario::DataDir data;
+    std::vector<double> lengths;
+    for (int start = 0; start < 2; ++start) {
+        app::Options o = scenario::headlessOptions(scenario::Start(), data.path());
+        o.cacheDir = dir;
+        app::Game game(o);
+        ASSERT_TRUE(game.ok());
+        eng::Runtime& rt = game.runtime();
+        rt.frame();
+        EXPECT_EQ(rt.clip("snd_btn"), nullptr) << "start " << start;
+        rt.frame();
+        const eng::AudioClip* clip = rt.clip("snd_btn");
+        ASSERT_NE(clip, nullptr) << "start " << start;
+        EXPECT_GE(clip->sound, 0);
+        ASSERT_NE(Vars::soundSource.get(), nullptr);
+        EXPECT_EQ(Vars::soundSource.get()->snd_btn, clip);
+        EXPECT_EQ(Vars::soundSource.get()->snd_chain, rt.clip("snd_chain"));
+        lengths.push_back(rt.clip("snd_chain")->length);
+    }
+    EXPECT_GT(lengths[0], 0);
+    EXPECT_EQ(lengths[1], lengths[0]);
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(dir))
+        kept = kept || entry.path().filename().string().rfind("cues-", 0) == 0;
+    EXPECT_TRUE(kept);
     fs::remove_all(dir);
 }
 

@@ -64,9 +64,10 @@ TEST_F(SdlPlatformTest, OpensAPortraitWindowAndTurnsSoundIntoTheDevicesFormat) {
     EXPECT_FALSE(platform->isAndroid());
 
     plat::SdlAudio& audio = platform->audio();
-    ASSERT_TRUE(audio.isOpen()) << "the dummy audio device should open";
+    EXPECT_FALSE(audio.isOpen()) << "the first sound opens the device, not the window";
     const int sound = platform->loadSound(tone(22050, 0.5));
     ASSERT_GE(sound, 0);
+    ASSERT_TRUE(audio.isOpen()) << "the dummy audio device should open";
     // Half a second of the device's frames, whatever the rate it was made at.
     const double frames =
         double(audio.length(sound)) / (SDL_AUDIO_BITSIZE(audio.kFormat) / 8 * audio.kChannels);
@@ -79,10 +80,10 @@ TEST_F(SdlPlatformTest, OpensAPortraitWindowAndTurnsSoundIntoTheDevicesFormat) {
 TEST_F(SdlPlatformTest, MixesVoicesAtTheirVolumeAndLetsTheOldestGoWhenAllAreBusy) {
     open();
     plat::SdlAudio& audio = platform->audio();
-    ASSERT_TRUE(audio.isOpen());
-    SDL_LockAudioDevice(audio.device());
     const eng::SoundData flat{"snd_flat", plat::SdlAudio::kRate, std::vector<int16_t>(100, 1000)};
     const int sound = platform->loadSound(flat);
+    ASSERT_TRUE(audio.isOpen());
+    SDL_LockAudioDevice(audio.device());
     ASSERT_EQ(audio.length(sound), 100u * 2 * 2);
     std::vector<int16_t> out(300);  // 150 stereo frames
     auto mix = [&] { audio.mix(reinterpret_cast<Uint8*>(out.data()), int(out.size() * 2)); };
@@ -105,8 +106,8 @@ TEST_F(SdlPlatformTest, MixesVoicesAtTheirVolumeAndLetsTheOldestGoWhenAllAreBusy
 TEST_F(SdlPlatformTest, StaysSilentWithoutAnAudioDevice) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
     open();
-    EXPECT_TRUE(loggedSomething("sound off"));
     const int sound = platform->loadSound(tone(44100, 0.1));
+    EXPECT_TRUE(loggedSomething("sound off"));
     EXPECT_GE(sound, 0);
     platform->playSound(sound, 1);
     EXPECT_EQ(platform->loadSound(eng::SoundData{"snd_empty", 44100, {}}), -1);
