@@ -219,16 +219,33 @@ std::optional<std::vector<AtlasCache::Entry>> AtlasCache::index() const {
 }
 
 bool AtlasCache::load(const Entry& entry, eng::Image& image) const {
-    std::ifstream in(path_, std::ios::binary);
+    const int rowBytes = entry.sprite.image.width * 4;
     std::vector<uint8_t> pixels(entry.size);
-    if (!in.seekg(std::streamoff(entry.offset)) ||
-        !in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(entry.size)))
-        return false;
-    Hash h;
-    h.add(pixels.data(), pixels.size());
-    if (h.value() != entry.hash) return false;
+    if (!load(entry, pixels.data(), rowBytes)) return false;
     image = entry.sprite.image;
     image.rgba = std::move(pixels);
+    return true;
+}
+
+bool AtlasCache::load(const Entry& entry, uint8_t* rgba, int pitch) const {
+    const int width = entry.sprite.image.width, height = entry.sprite.image.height;
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    if (pitch < int(rowBytes) || entry.size != rowBytes * std::size_t(height)) return false;
+    std::ifstream in(path_, std::ios::binary);
+    if (!in.seekg(std::streamoff(entry.offset))) return false;
+    // Rows that lie end to end are read in one go, straight into place.
+    std::vector<uint8_t> staged;
+    uint8_t* into = rgba;
+    if (std::size_t(pitch) != rowBytes) {
+        staged.resize(entry.size);
+        into = staged.data();
+    }
+    if (!in.read(reinterpret_cast<char*>(into), std::streamsize(entry.size))) return false;
+    Hash h;
+    h.add(into, entry.size);
+    if (h.value() != entry.hash) return false;
+    for (int y = 0; !staged.empty() && y < height; ++y)
+        std::memcpy(rgba + std::size_t(y) * std::size_t(pitch), &staged[std::size_t(y) * rowBytes], rowBytes);
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     std::optional<std::vector<Entry>> index() const;
     // Reads the pixels of one sprite into `image`; false when they are not there or damaged.
     bool load(const Entry& entry, eng::Image& image) const;
+    // The same into rows `pitch` bytes apart (a texture's memory); what is written there on failure is
+    // of no use.
+    bool load(const Entry& entry, uint8_t* rgba, int pitch) const;
     // Replaces the file (through a temporary one, so a reader never sees half of it); false on failure.
     bool write(const std::vector<art::SpriteArt>& sprites) const;
 

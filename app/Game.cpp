@@ -339,11 +339,11 @@ void Game::addPending(const AtlasCache::Entry& entry, int number, const AtlasCac
 
 void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
                        const std::string& fontDir, const art::Showing& showing) {
-    eng::Image image;
-    if (cache.load(entry, image)) {
-        sprite.texture = platform_->createTexture(image);
-        return;
-    }
+    // Read straight into the texture: no copy of the picture of its own.
+    sprite.texture =
+        platform_->createTexture(sprite.pixelWidth, sprite.pixelHeight, entry.sprite.image.opaque,
+                                 [&](uint8_t* rgba, int pitch) { return cache.load(entry, rgba, pitch); });
+    if (sprite.texture >= 0) return;
     // A damaged picture is drawn alone, and the file is dropped: the next start writes it anew.
     eng::log("the picture of " + entry.sprite.name + " in " + cache.path() + " is damaged; drawing it again");
     std::error_code ec;

@@ -54,7 +54,7 @@ public:
             if (!best || (big && (!bestBig || area < bestArea)) || (!big && !bestBig && area > bestArea))
                 best = &s;
         }
-        return best;
+        return best ? loaded(*best) : nullptr;
     }
     // Drawn for that size: copied 1:1 at its own pixel size.
     static bool fits(const AtlasSprite& s, float pixelWidth, float pixelHeight) {

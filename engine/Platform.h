@@ -1,6 +1,9 @@
 #pragma once
 // What the runtime needs from a backend. platform/sdl and platform/headless implement it;
 // the runtime itself never sees SDL.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,15 @@ public:
     virtual void pollInput(InputState& in) = 0;
 
     virtual int createTexture(const Image& image) = 0;
+    // Writes RGBA rows (4 * width bytes each, `pitch` bytes apart); false when it could not.
+    using TextureFill = std::function<bool(uint8_t* rgba, int pitch)>;
+    // A texture whose pixels `fill` writes in place, where the backend can offer its own memory: a
+    // big picture read from a file then needs no copy of its own. -1 when `fill` fails.
+    virtual int createTexture(int width, int height, bool opaque, const TextureFill& fill) {
+        Image image{width, height,
+                    std::vector<uint8_t>(std::size_t(std::max(width, 0)) * std::max(height, 0) * 4), opaque};
+        return fill(image.rgba.data(), width * 4) ? createTexture(image) : -1;
+    }
     virtual void destroyTexture(int texture) = 0;
     virtual void present(const DrawList& frame) = 0;
     // The frame would show what is on the screen already, so it is not drawn: the backend may wait

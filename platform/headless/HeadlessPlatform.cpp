@@ -58,6 +58,10 @@ int HeadlessPlatform::createTexture(const eng::Image& image) {
     return renderer_->createTexture(image);
 }
 
+int HeadlessPlatform::createTexture(int width, int height, bool opaque, const TextureFill& fill) {
+    return renderer_->createTexture(width, height, opaque, fill);
+}
+
 void HeadlessPlatform::destroyTexture(int texture) {
     renderer_->destroyTexture(texture);
 }

@@ -31,6 +31,7 @@ public:
     int textureResets() const override { return textureResets_; }
     void pollInput(eng::InputState& in) override { in = eng::InputState{}; }
     int createTexture(const eng::Image& image) override;
+    int createTexture(int width, int height, bool opaque, const TextureFill& fill) override;
     void destroyTexture(int texture) override;
     void present(const eng::DrawList& frame) override;
     void skipPresent() override { ++skipped_; }

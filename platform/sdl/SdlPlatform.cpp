@@ -193,6 +193,10 @@ int SdlPlatform::createTexture(const eng::Image& image) {
     return renderer_->createTexture(image);
 }
 
+int SdlPlatform::createTexture(int width, int height, bool opaque, const TextureFill& fill) {
+    return renderer_->createTexture(width, height, opaque, fill);
+}
+
 void SdlPlatform::destroyTexture(int texture) {
     renderer_->destroyTexture(texture);
 }

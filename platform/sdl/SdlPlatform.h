@@ -34,6 +34,7 @@ public:
     void requestSize(int w, int h) override;
     void pollInput(eng::InputState& in) override;
     int createTexture(const eng::Image& image) override;
+    int createTexture(int width, int height, bool opaque, const TextureFill& fill) override;
     void destroyTexture(int texture) override;
     void present(const eng::DrawList& frame) override;
     void skipPresent() override;

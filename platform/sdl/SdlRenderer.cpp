@@ -36,39 +36,67 @@ int SdlRenderer::createTexture(const eng::Image& image) {
              std::to_string(image.height) + " with " + std::to_string(image.rgba.size()) + " bytes");
         return -1;
     }
+    return createTexture(
+        image.width, image.height, image.opaque,
+        [&](uint8_t* rgba, int pitch) {
+            if (pitch == image.width * 4) {
+                std::memcpy(rgba, image.rgba.data(), size_t(pitch) * size_t(image.height));
+            } else {
+                for (int y = 0; y < image.height; ++y)
+                    std::memcpy(rgba + size_t(y) * size_t(pitch),
+                                &image.rgba[size_t(y) * size_t(image.width) * 4], size_t(image.width) * 4);
+            }
+            return true;
+        },
+        image.rgba.data());
+}
+
+int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Platform::TextureFill& fill,
+                               const uint8_t* ready) {
+    if (width <= 0 || height <= 0) {
+        log_("cannot create a texture of " + std::to_string(width) + "x" + std::to_string(height));
+        return -1;
+    }
     if (freeSlots_.empty() && slots_.size() >= size_t(kMaxSlots)) {
         log_("cannot create a texture: " + std::to_string(kMaxSlots) + " textures are alive");
         return -1;
     }
-    SDL_Texture* texture = software_
-                               ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                   SDL_TEXTUREACCESS_STREAMING, image.width, image.height)
-                               : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                                   SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* texture = software_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                         SDL_TEXTUREACCESS_STREAMING, width, height)
+                                     : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                         SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
-        log_("cannot create a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+        log_("cannot create a " + std::to_string(width) + "x" + std::to_string(height) +
              " texture: " + SDL_GetError());
         return -1;
     }
     void* pixels = nullptr;
     int pitch = 0;
-    // A software texture is locked in place: the picture is converted straight into it.
+    bool filled = false;
+    // A software texture is locked in place: the picture is written and converted right there.
     if (software_ && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        filled = fill(static_cast<uint8_t*>(pixels), pitch);
         // RGBA bytes read as one little-endian word are 0xAABBGGRR; ARGB8888 wants 0xAARRGGBB. Whole
         // words, so the compiler vectorises the loop: several times faster than SDL_ConvertPixels.
-        for (int y = 0; y < image.height; ++y) {
-            const uint8_t* src = &image.rgba[size_t(y) * size_t(image.width) * 4];
-            auto* dst =
+        for (int y = 0; filled && y < height; ++y) {
+            auto* row =
                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-            for (int x = 0; x < image.width; ++x) {
-                uint32_t v;
-                std::memcpy(&v, src + size_t(x) * 4, 4);
-                dst[x] = (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = row[x];
+                row[x] = (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu);
             }
         }
         SDL_UnlockTexture(texture);
+    } else if (ready) {
+        filled = SDL_UpdateTexture(texture, nullptr, ready, width * 4) == 0;
     } else {
-        SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        filled =
+            fill(rgba.data(), width * 4) && SDL_UpdateTexture(texture, nullptr, rgba.data(), width * 4) == 0;
+    }
+    if (!filled) {
+        SDL_DestroyTexture(texture);
+        return -1;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -83,9 +111,9 @@ int SdlRenderer::createTexture(const eng::Image& image) {
     }
     Slot& slot = slots_[size_t(index)];
     slot.texture = texture;
-    slot.width = image.width;
-    slot.height = image.height;
-    slot.opaque = image.opaque;
+    slot.width = width;
+    slot.height = height;
+    slot.opaque = opaque;
     slot.generation = uint16_t(slot.generation % kMaxGeneration + 1);
     return int(slot.generation) << kSlotBits | index;
 }

@@ -35,6 +35,9 @@ public:
 
     // Texture ids carry a generation: a destroyed id never reaches the texture that reuses its slot.
     int createTexture(const eng::Image& image);
+    // `ready`: the same pixels as a plain RGBA block, which a backend that uploads may take as they are.
+    int createTexture(int width, int height, bool opaque, const eng::Platform::TextureFill& fill,
+                      const uint8_t* ready = nullptr);
     void destroyTexture(int texture);
 
     // Clears and draws the frame; the caller presents it.

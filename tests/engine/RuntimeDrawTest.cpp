@@ -84,6 +84,30 @@ TEST_F(RuntimeTest, EachSpriteIsDrawnFromThePictureMadeForItsSize) {
     }
 }
 
+// Pictures added before they are loaded are loaded when first drawn, whichever size is drawn.
+TEST_F(RuntimeTest, APendingPictureIsLoadedTheFirstTimeItIsDrawn) {
+    eng::AtlasSprite pending{-1, 75, 75, 100, 100, {0, 0, 0, 0}, false, {}};
+    pending.pending = 0;
+    rt.atlas().add("b", pending);
+    pending.pixelWidth = pending.pixelHeight = 30;
+    pending.pending = 1;
+    rt.atlas().add("b", pending);
+    std::vector<int> asked;
+    rt.atlas().setLoader([&](eng::AtlasSprite& s) {
+        asked.push_back(s.pending);
+        s.texture = 10 + s.pending;
+    });
+    Object& o = rt.createRoot("o");
+    auto& sprite = o.add<eng::Sprite>("b");
+    for (const float size : {60.0f, 100.0f, 40.0f, 40.0f}) {  // 60: no picture for 45 px, stretched
+        sprite.width = sprite.height = size;
+        const auto list = rt.buildDrawList();
+        ASSERT_EQ(list.items.size(), 1u);
+        EXPECT_EQ(list.items[0].quad.texture, size > 50 ? 10 : 11) << size;
+    }
+    EXPECT_EQ(asked, (std::vector<int>{0, 1})) << "each loaded once";
+}
+
 TEST_F(RuntimeTest, AFrameThatWouldShowTheSameIsNotDrawnAgain) {
     eng::Sprite* sprite = nullptr;
     eng::Label* text = nullptr;
