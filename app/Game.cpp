@@ -213,7 +213,7 @@ Game::Game(Options options) : options_(std::move(options)) {
     po.androidOverride = options_.platform;
     po.assetsDir = options_.assetsDir;
     if (!options_.headless)
-        po.icon = art::drawIcon(64);  // a window icon; the desktop's own come from the install
+        po.icon = [] { return art::drawIcon(64); };  // a window icon; the desktop's own come from the install
     platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
     if (!platform_) return;
     eng::Platform* p = platform_.get();

@@ -198,8 +198,9 @@ int main(int argc, char** argv) {
     for (const Size size : {Size{"540x960", 10}, Size{"1080x2340", 20}}) {
         Programs p;
         p.probe = argv[3];
-        // The frame limit only ends a run whose probe failed to.
-        p.game = {argv[1], "--screen", "CLASSIC", "--size", size.name, "--frames", "60", "--data-dir", data};
+        // The game's own first screen, as a player starts it. The frame limit only ends a run whose
+        // probe failed to.
+        p.game = {argv[1], "--size", size.name, "--frames", "60", "--data-dir", data};
         p.bare = {argv[2], "--size", size.name};
         fs::remove_all(cache);
         ok = ok && timePairs(p, cache, pairs, true, "first start", size.name) &&

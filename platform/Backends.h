@@ -1,5 +1,6 @@
 #pragma once
 // The two ways to run the game: a real window (SDL2) or headless (offscreen, fixed step).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,8 @@ struct PlatformOptions {
     int width = 540, height = 960;  // window or framebuffer size in pixels
     int androidOverride = -1;       // -1 real platform, 0 desktop, 1 android
     std::string assetsDir;          // empty: findAssetsDir()
-    eng::Image icon;                // window icon; empty: none (headless ignores it)
+    // Draws the window icon, once the first frame is shown; none: no icon (headless ignores it).
+    std::function<eng::Image()> icon;
 };
 
 // Both return nullptr, after a log line, when SDL cannot start; they never exit the process.

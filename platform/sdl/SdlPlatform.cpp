@@ -82,7 +82,7 @@ bool SdlPlatform::open(const PlatformOptions& options) {
     const std::string assets = options.assetsDir.empty() ? findAssetsDir() : options.assetsDir;
     renderer_ = std::make_unique<SdlRenderer>(
         sdlRenderer_, assets + "/fonts", [] { return double(SDL_GetTicks64()) / 1000.0; }, logLine);
-    if (!options.icon.empty()) setIcon(options.icon);
+    icon_ = options.icon;
     measureScreen();
     return true;
 }
@@ -204,6 +204,11 @@ void SdlPlatform::destroyTexture(int texture) {
 void SdlPlatform::present(const eng::DrawList& frame) {
     renderer_->draw(frame);
     SDL_RenderPresent(sdlRenderer_);
+    // The icon is drawn behind the first frame, which nobody should wait for.
+    if (icon_) {
+        setIcon(icon_());
+        icon_ = nullptr;
+    }
     if (paced_) pace();
     shown_ = frame;
     presented_ = true;

@@ -76,6 +76,7 @@ private:
     // is undefined.
     eng::DrawList shown_;
     bool presented_ = false;
+    std::function<eng::Image()> icon_;  // drawn at the first present
 };
 
 }  // namespace plat

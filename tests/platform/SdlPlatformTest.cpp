@@ -32,7 +32,7 @@ protected:
     void open() {
         plat::PlatformOptions options;
         options.assetsDir = OCTO_ASSETS_DIR;
-        options.icon = eng::Image{2, 2, std::vector<uint8_t>(16, 200)};
+        options.icon = [] { return eng::Image{2, 2, std::vector<uint8_t>(16, 200)}; };
         platform = std::make_unique<plat::SdlPlatform>();
         ASSERT_TRUE(platform->open(options));
     }
