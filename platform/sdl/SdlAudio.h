@@ -18,8 +18,9 @@ public:
 
     // Sounds heard at once; a cue started when all are busy takes the one that began first.
     static constexpr int kVoices = 16;
-    // The device's format, which SDL converts to whatever the hardware takes.
-    static constexpr int kRate = 44100, kChannels = 2;
+    // The device's format, which SDL converts to whatever the hardware takes. The cues are mono, and
+    // made at this rate: they are played as they are, with no copy in another layout.
+    static constexpr int kRate = 44100, kChannels = 1;
     static constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
 
     explicit SdlAudio(Log log);

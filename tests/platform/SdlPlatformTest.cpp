@@ -84,16 +84,16 @@ TEST_F(SdlPlatformTest, MixesVoicesAtTheirVolumeAndLetsTheOldestGoWhenAllAreBusy
     const int sound = platform->loadSound(flat);
     ASSERT_TRUE(audio.isOpen());
     SDL_LockAudioDevice(audio.device());
-    ASSERT_EQ(audio.length(sound), 100u * 2 * 2);
-    std::vector<int16_t> out(300);  // 150 stereo frames
+    ASSERT_EQ(audio.length(sound), 100u * 2);
+    std::vector<int16_t> out(150);
     auto mix = [&] { audio.mix(reinterpret_cast<Uint8*>(out.data()), int(out.size() * 2)); };
 
     platform->playSound(sound, 1);
     platform->playSound(sound, 0.5f);
     mix();
     EXPECT_NEAR(out[0], 1500, 2) << "two voices add up, each at its volume";
-    EXPECT_NEAR(out[199], 1500, 2);
-    EXPECT_EQ(out[200], 0) << "silence after the sound ends";
+    EXPECT_NEAR(out[99], 1500, 2);
+    EXPECT_EQ(out[100], 0) << "silence after the sound ends";
     EXPECT_EQ(audio.playing(), 0);
 
     for (int i = 0; i < plat::SdlAudio::kVoices + 1; ++i) platform->playSound(sound, 1);
