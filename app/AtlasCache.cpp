@@ -15,19 +15,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '2'};
-constexpr char kCueMagic[8] = {'O', 'C', 'T', 'O', 'C', 'U', 'E', '1'};
+constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '3'};
+constexpr char kCueMagic[8] = {'O', 'C', 'T', 'O', 'C', 'U', 'E', '2'};
 constexpr uint32_t kMaxSamples = 1u << 24;
 // Far above anything the game draws, so a damaged count or size is caught before it is believed.
 constexpr uint32_t kMaxSprites = 100000, kMaxName = 256;
 constexpr int32_t kMaxSide = 16384;
 constexpr int kKept = 4;  // cache files kept (a few densities, for a resized window)
 
-// A fast 64-bit running hash of everything written: a damaged byte anywhere changes it.
+// A fast 64-bit running hash of everything written: a damaged byte anywhere changes it. Long runs are
+// hashed in four interleaved lanes, which a processor works on at once: a window-sized picture is
+// checked in a fraction of the time one chain of multiplications would take.
 class Hash {
 public:
     void add(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
+        if (size >= 32) {
+            uint64_t lanes[4] = {h_, h_ ^ 0x9e3779b97f4a7c15ull, h_ ^ 0xc2b2ae3d27d4eb4full,
+                                 h_ ^ 0x165667b19e3779f9ull};
+            for (; size >= 32; p += 32, size -= 32) {
+                for (int k = 0; k < 4; ++k) {
+                    uint64_t word;
+                    std::memcpy(&word, p + 8 * k, 8);
+                    lanes[k] = step(lanes[k], word);
+                }
+            }
+            for (const uint64_t lane : lanes) mix(lane);
+        }
         for (; size >= 8; p += 8, size -= 8) {
             uint64_t word;
             std::memcpy(&word, p, 8);
@@ -40,10 +54,11 @@ public:
     uint64_t value() const { return h_ ^ (h_ >> 31); }
 
 private:
-    void mix(uint64_t word) {
-        h_ ^= word * 0x9e3779b97f4a7c15ull;
-        h_ = (h_ << 27 | h_ >> 37) * 0xff51afd7ed558ccdull;
+    static uint64_t step(uint64_t h, uint64_t word) {
+        h ^= word * 0x9e3779b97f4a7c15ull;
+        return (h << 27 | h >> 37) * 0xff51afd7ed558ccdull;
     }
+    void mix(uint64_t word) { h_ = step(h_, word); }
     uint64_t h_ = 0xcbf29ce484222325ull;
 };
 

@@ -199,9 +199,18 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
 }
 
 void SdlRenderer::submit(SDL_Renderer* renderer, const eng::Color& clear, const std::vector<RawQuad>& quads) {
-    const SDL_Color c = toSdl(clear);
-    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(renderer);
+    // A first picture copied opaque over the whole screen (the background) leaves nothing to clear: a
+    // window-sized fill saved on every frame drawn.
+    int w = 0, h = 0;
+    const bool covered = !quads.empty() && quads[0].texture && quads[0].blend == SDL_BLENDMODE_NONE &&
+                         SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && quads[0].dst.x <= 0 &&
+                         quads[0].dst.y <= 0 && quads[0].dst.x + quads[0].dst.w >= float(w) &&
+                         quads[0].dst.y + quads[0].dst.h >= float(h);
+    if (!covered) {
+        const SDL_Color c = toSdl(clear);
+        SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(renderer);
+    }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     for (const RawQuad& q : quads) {
         if (!q.texture) {
