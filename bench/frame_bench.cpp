@@ -14,6 +14,7 @@
 //                                             one pass of one kind with callgrind collecting only around
 //                                             it (run under valgrind --instr-atstart=no
 //                                             --collect-atstart=no)
+#include <unistd.h>
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -55,8 +56,12 @@ const char* kFourLines =
     "at 0.2 board 00056000 00042000 00031000 00027000 00065000 00000000 12300045 67100023\n"
     "at 0.2 deal 8 25 7\n";
 
+// A folder of its own for each run: the instruction counts run several at once, and one game's
+// folder lock or clean-up must not end another's.
 std::string dataDir() {
-    return (fs::temp_directory_path() / "octogrid-frame-bench").string();
+    static const std::string dir =
+        (fs::temp_directory_path() / ("octogrid-frame-bench-" + std::to_string(::getpid()))).string();
+    return dir;
 }
 
 app::Options optionsFor(Size size, const std::string& script) {
@@ -279,7 +284,11 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The games' own log lines would bury the figures.
     if (!std::freopen("/dev/null", "w", stderr)) return 1;
+    int exitCode = 0;
     if (argc == 5 && std::strcmp(argv[1], "--count") == 0)
-        return count(argv[2], argv[3], std::strcmp(argv[4], "game") == 0);
-    return wallTime(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
+        exitCode = count(argv[2], argv[3], std::strcmp(argv[4], "game") == 0);
+    else
+        exitCode = wallTime(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
+    fs::remove_all(dataDir());
+    return exitCode;
 }
