@@ -218,12 +218,20 @@ std::optional<SavedGame> SavedGame::read(const std::string& folder, const std::s
     return fromJson(loaded.text, why);
 }
 
-bool SavedGame::waiting(const std::string& folder, const std::string& mode) {
-    // Looks without touching anything: the copies an interrupted save can leave, newest first.
+std::optional<SavedGame> SavedGame::peek(const std::string& folder, const std::string& mode) {
+    // The copies an interrupted save can leave, newest first, as the writer's load takes them.
     const std::string path = pathOf(folder, mode);
-    for (const std::string& file : {path, path + ".tmp", path + ".bak"})
-        if (auto text = eng::readFile(file); text && isGame(*text, mode)) return true;
-    return false;
+    for (const std::string& file : {path, path + ".tmp", path + ".bak"}) {
+        const auto text = eng::readFile(file);
+        if (!text) continue;
+        std::string why;
+        if (auto g = fromJson(*text, why); g && g->mode == mode) return g;
+    }
+    return std::nullopt;
+}
+
+bool SavedGame::waiting(const std::string& folder, const std::string& mode) {
+    return peek(folder, mode).has_value();
 }
 
 void SavedGame::discard(const std::string& folder, const std::string& mode) {

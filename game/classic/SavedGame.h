@@ -53,6 +53,8 @@ struct SavedGame {
                                          const Refusal& refuse = {});
     // Whether a readable game of `mode` is waiting (the file is left as it is).
     static bool waiting(const std::string& folder, const std::string& mode);
+    // The waiting game of `mode` as it would be read, without touching any file.
+    static std::optional<SavedGame> peek(const std::string& folder, const std::string& mode);
     static void discard(const std::string& folder, const std::string& mode);
 };
 
