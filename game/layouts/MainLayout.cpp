@@ -51,6 +51,12 @@ eng::Template stageButton() {
                 stage.stageImg = eng::refOf(img);
                 stage.stageTxt = eng::refOf(label(o, "num", "", {0, 8, 0}, 44, eng::Font::Bold,
                                                   eng::Color::rgb(0xe3e8ff), menuDepth::stage + 1));
+                // A gold play mark in the corner while a game of the stage waits.
+                eng::Object& mark = node(o, "waiting", {46, 46, 0});
+                sprite(mark, "glow", "glow", {}, menuDepth::stage + 2, {96, 96}, colour::gold);
+                sprite(mark, "icon", "ic_play", {2, 0, 0}, menuDepth::stage + 3, {28, 28}, art::palette::ink);
+                mark.setActive(false);
+                stage.waitMark = mark.ref();
             }};
 }
 

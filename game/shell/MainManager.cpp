@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "game/classic/SavedGame.h"
 #include "game/services/AdMobManager.h"
 #include "game/services/AndroidBridge.h"
 #include "game/services/StoreLinks.h"
@@ -73,11 +74,21 @@ void MainManager::start() {
             stage->stageSet(n, i >= Vars::clearLevel, false);
         button.position = {float(i % kPerRow) * 155 - 230, 320 - kRowStep * float(i / kPerRow), 0};
     }
+    // A stage left in progress waits on its button, and the strip goes to its row rather than the
+    // current stage's.
+    int shown = Vars::clearLevel;
+    if (const std::string& folder = rt.prefs().folder(); !folder.empty())
+        if (std::optional<SavedGame> g = SavedGame::peek(folder, "stage");
+            g && g->level >= 1 && g->level <= Vars::maxLevel)
+            if (StageBtn* stage = stagebtns[size_t(g->level - 1)].get()) {
+                stage->showWaiting(true);
+                shown = g->level - 1;
+            }
     if (dragBg) dragBg->height = float((Vars::maxLevel / kPerRow) * int(kRowStep) + 90);
 
     if (eng::SpringMover* s = spring.get()) {
         s->target = s->object().position;
-        s->target.y = scrollTargetFor(Vars::clearLevel, Vars::maxLevel);
+        s->target.y = scrollTargetFor(shown, Vars::maxLevel);
         s->enabled = true;
     }
     setSoundImg();
@@ -173,6 +184,9 @@ void MainManager::resume() {
 
 void MainManager::exitYes() {
     AudioManager::cue("snd_btn", 1);
+    // Leaving through the dialog ends the games left in progress.
+    if (const std::string& folder = runtime().prefs().folder(); !folder.empty())
+        for (const char* mode : {"classic", "stage"}) SavedGame::discard(folder, mode);
     ads(&AdMobManager::bannerHide);
     if (blind) blind->setActive(true);
     invoke("quit", 0.1);

@@ -46,6 +46,10 @@ void StageBtn::btnClick() {
     if (eng::Object* menu = runtime().findOrLog(names::mainManager)) menu->call("setStage", {stageNum});
 }
 
+void StageBtn::showWaiting(bool on) {
+    if (waitMark) waitMark->setActive(on);
+}
+
 const char* StageBtn::state() const {
     const std::string& image = stageImg ? stageImg->spriteName : std::string();
     if (image == "bt_level_02") return "current";

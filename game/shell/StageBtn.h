@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/Object.h"
 #include "engine/Widgets.h"
 
 // One button of the stage strip: knows its stage and tells the menu when it is pressed.
@@ -8,13 +9,17 @@ class StageBtn : public eng::Component {
 public:
     eng::Ref<eng::Sprite> stageImg;
     eng::Ref<eng::Label> stageTxt;
-    int stageNum = 0;  // 1-based
+    eng::Ref<eng::Object> waitMark;  // shown while a game of this stage waits to be picked up
+    int stageNum = 0;                // 1-based
 
     // Open ("bt_level_01"), the current stage ("bt_level_02", a white outlined number set lower) or
     // locked ("bt_level_03"; pressable only in test mode).
     void stageSet(int num, bool isLock, bool cur);
     // The press: `setStage` by name on "MainManager" with the stage number.
     void btnClick();
+    // A game of this stage left in progress waits: the button bears its mark.
+    void showWaiting(bool on);
+    bool waiting() const { return waitMark && waitMark->activeSelf(); }
 
     // "open", "current" or "locked", from the image the button shows.
     const char* state() const;

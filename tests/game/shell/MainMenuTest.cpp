@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "game/classic/SavedGame.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/shell/MainManager.h"
 #include "game/shell/Names.h"
@@ -174,6 +175,38 @@ TEST(MainMenu, AClassicGameLeftInProgressIsShownAsWaiting) {
     EXPECT_EQ(d[0]["screen"], names::mainScreen);
     EXPECT_EQ(d[0]["resumable"], true);
     EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "RESUME");
+}
+
+TEST(MainMenu, AStageLeftInProgressIsMarkedOnItsButtonAndTheExitDialogsYesEndsTheWaitingGames) {
+    scenario::Game game(menu(10));
+    auto waiting = [&](int stage) {
+        return game.rt().find<StageBtn>("STAGE " + std::to_string(stage))->waiting();
+    };
+    EXPECT_FALSE(waiting(5));
+    auto d = game.play(
+        "at 0.1 tap STAGE 5\nat 0.6 key back\nat 1.0 tap pauseGame\nat 1.5 tap goHome\nat 2.5 dump\n");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0]["screen"], names::mainScreen);
+    EXPECT_EQ(d[0]["resumable"], true);
+    EXPECT_TRUE(waiting(5)) << "the stage left in progress bears the mark";
+    EXPECT_FALSE(waiting(11)) << "the current stage does not";
+    EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "CLASSIC");
+
+    // Its button picks the game up, paused.
+    d = game.play("at 0.1 tap STAGE 5\nat 0.6 dump\nat 0.7 tap goHome\nat 1.5 dump\n");
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0]["level"], 5);
+    EXPECT_EQ(d[0]["isPause"], true);
+    EXPECT_EQ(d[0]["preview"], false);
+    EXPECT_TRUE(waiting(5));
+
+    // Yes in the exit dialog ends every game left in progress.
+    game.play("at 0.1 tap classicMode\nat 0.6 tap pauseGame\nat 1.0 tap goHome\n");
+    ASSERT_TRUE(SavedGame::waiting(game.dataDir(), "classic"));
+    ASSERT_TRUE(SavedGame::waiting(game.dataDir(), "stage"));
+    game.play("at 0.5 key back\nat 0.8 tap exitYes\n");
+    EXPECT_FALSE(SavedGame::waiting(game.dataDir(), "classic"));
+    EXPECT_FALSE(SavedGame::waiting(game.dataDir(), "stage"));
 }
 
 }  // namespace
