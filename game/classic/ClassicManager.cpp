@@ -137,6 +137,7 @@ void ClassicManager::gameInit() {
     // What the last game still had running ends with it, and so does its saved copy.
     stopAll();
     discardGame();
+    begun_ = true;
     bestAtStart_ = Vars::classicBestScore;
     tier_ = 1;
     showEndContent({});

@@ -258,6 +258,9 @@ protected:
         std::list<Owed>::iterator it_;
     };
     std::list<Owed> owed_;
+    // A game has been set up on this screen: a stage whose level file could not be read never is,
+    // and has nothing to keep.
+    bool begun_ = false;
     int tier_ = 1;         // the dealing tier the pool was last drawn from
     int bestAtStart_ = 0;  // the best score when this game began
 

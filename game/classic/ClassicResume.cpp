@@ -62,7 +62,7 @@ SavedGame ClassicManager::captureGame() const {
 
 void ClassicManager::saveGame() {
     const std::string& folder = runtime().prefs().folder();
-    if (gameEnd || folder.empty() || savedMode().empty()) return;
+    if (!begun_ || gameEnd || folder.empty() || savedMode().empty()) return;
     captureGame().write(folder);
 }
 
@@ -82,6 +82,7 @@ bool ClassicManager::restoreGame() {
         return false;
     }
     stopAll();
+    begun_ = true;
     bestAtStart_ = g->bestAtStart;
     makeBlockTime = g->makeBlockTime;
     score = g->score;

@@ -178,7 +178,7 @@ TEST(MainMenu, AClassicGameLeftInProgressIsShownAsWaiting) {
 }
 
 TEST(MainMenu, AStageLeftInProgressIsMarkedOnItsButtonAndTheExitDialogsYesEndsTheWaitingGames) {
-    scenario::Game game(menu(10));
+    scenario::Game game(menu(10).assetsAt(OCTO_ASSETS_DIR));
     auto waiting = [&](int stage) {
         return game.rt().find<StageBtn>("STAGE " + std::to_string(stage))->waiting();
     };

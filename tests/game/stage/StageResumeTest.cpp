@@ -193,6 +193,13 @@ TEST_F(StageResume, ASaveAtAnyMomentOfAPlacementHoldsTheGameAsItSettles) {
     EXPECT_EQ(*file, after);
 }
 
+TEST_F(StageResume, AStageThatNeverBeganKeepsNothing) {
+    open(7);  // no level file: nothing is set up
+    game->play("at 0.2 key back\nat 0.5 tap pauseGame\nat 0.8 background\nat 1 quit\n");
+    EXPECT_FALSE(saved());
+    EXPECT_FALSE(SavedGame::waiting(data.path(), "stage"));
+}
+
 TEST_F(StageResume, AGameSavedWhileItsWinningPlacementLandedIsWonOnRestart) {
     assets.level(6, kWin);
     open(6);
