@@ -23,6 +23,7 @@ void SpringMover::update() {
 void ScrollView::beginDrag(float pointerY) {
     lastY_ = pointerY;
     velocity_ = 0;
+    still_ = 0;
 }
 
 void ScrollView::drag(float pointerY) {
@@ -36,7 +37,14 @@ void ScrollView::drag(float pointerY) {
     lastY_ = pointerY;
     c->position.y += dy;
     float dt = float(std::max(1e-3, runtime().deltaTime()));
-    velocity_ = dy / dt;
+    // A frame without a move between the last one and the release is no stop: pointer events come
+    // when they come. A finger held still for longer is.
+    if (dy != 0) {
+        velocity_ = dy / dt;
+        still_ = 0;
+    } else if ((still_ += dt) > kStillStops) {
+        velocity_ = 0;
+    }
 }
 
 void ScrollView::endDrag() {

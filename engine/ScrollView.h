@@ -27,9 +27,11 @@ public:
     bool dragging() const { return dragging_; }
 
 private:
+    static constexpr float kStillStops = 0.05f;  // seconds without a move that stop a drag dead
     bool dragging_ = false;
     float lastY_ = 0;
     float velocity_ = 0;
+    float still_ = 0;
 };
 
 }  // namespace eng

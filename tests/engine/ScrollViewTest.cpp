@@ -51,4 +51,39 @@ TEST_F(RuntimeTest, DraggingAScrollAreaMovesItsContentInsteadOfClickingAndASprin
     EXPECT_FALSE(spring.enabled) << "a spring switches itself off once there";
 }
 
+TEST_F(RuntimeTest, AFlickCarriesOnThoughTheReleaseComesAFrameLateButAHeldFingerStopsTheStrip) {
+    std::stringstream out;
+    Object* strip = nullptr;
+    rt.registerScreen("A", [&](Runtime& r) {
+        Object& area = r.createRoot("area");
+        area.add<eng::BoxCollider>().size = {720, 1280};
+        auto& scroll = area.add<eng::ScrollView>();
+        strip = &area.addChild("strip");
+        scroll.content = strip->ref();
+        scroll.minY = -5000;
+        scroll.maxY = 5000;
+    });
+    struct Case {
+        double release;  // after the last move, at 0.2 s
+        bool carries;
+    };
+    for (Case c : {Case{0.21, true}, Case{0.24, true}, Case{0.5, false}}) {
+        SCOPED_TRACE(c.release);
+        rt.loadScreen("A");
+        const double t0 = rt.time();
+        auto at = [&](double t) { return "at " + std::to_string(t0 + t) + " "; };
+        rt.setScript(eng::Script::parse(at(0.1) + "press 0 0\n" + at(0.15) + "move 0 50\n" + at(0.2) +
+                                            "move 0 100\n" + at(c.release) + "release 0 100\n",
+                                        out));
+        rt.run(int(c.release * 60) + 3);
+        const float released = strip->position.y;
+        rt.run(60);
+        if (c.carries) {
+            EXPECT_GT(strip->position.y, released + 100) << "the strip glides on";
+        } else {
+            EXPECT_FLOAT_EQ(strip->position.y, released) << "held still, it stays";
+        }
+    }
+}
+
 }  // namespace
