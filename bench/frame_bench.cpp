@@ -5,12 +5,14 @@
 //   drag    a piece held over the board, its ghost and the marks of the lines it would clear shown,
 //           the pointer moving a little every frame
 //   ripple  the frames of a four-line clear, from the release on
+//   scroll  the menu's strip of 300 stages dragged 30 units a frame (1800 a second); it is also
+//           timed with the culling of what lies off screen switched off, and against "idle"
 // The game runs headless (the window's renderer, drawing offscreen, a fixed 1/60 s step), so every
 // run of a scene draws the very same frames.
 //
 //   octo_frame_bench [PAIRS]                  wall time: game and baseline alternately, PAIRS times per
 //                                             scene; the median of the pair ratios with their spread
-//   octo_frame_bench --count SCENE SIZE game|base
+//   octo_frame_bench --count SCENE SIZE game|base|unculled
 //                                             one pass of one kind with callgrind collecting only around
 //                                             it (run under valgrind --instr-atstart=no
 //                                             --collect-atstart=no)
@@ -49,6 +51,7 @@ struct Scene {
     std::string name;
     std::string script;
     int from = 0, to = 0;  // the measured frames
+    std::string screen = "CLASSIC";
 };
 
 // A board one drop of the 3 x 3 square away from two rows and two columns, and the deal holding it.
@@ -64,12 +67,12 @@ std::string dataDir() {
     return dir;
 }
 
-app::Options optionsFor(Size size, const std::string& script) {
+app::Options optionsFor(Size size, const std::string& script, const std::string& screen = "CLASSIC") {
     app::Options o;
     o.headless = true;
     o.width = size.w;
     o.height = size.h;
-    o.screen = "CLASSIC";
+    o.screen = screen;
     o.seed = 1;
     o.dataDir = dataDir();
     o.scriptText = script;
@@ -104,13 +107,22 @@ std::vector<Scene> scenes(Size size) {
     // The release lands at 1.0 s, frame 60; the ripple and the score's count-up follow.
     out.push_back(
         {"ripple", std::string(kFourLines) + app::dropLines(rt, square, 3, 0, 0.8, 0.2, true), 60, 100});
+    // The menu settles for half a second, then a finger pressed low on the strip drags it up, a row
+    // coming into view every few frames.
+    std::string scroll = "at 0.5 press 0 -400\n";
+    for (int f = 31; f <= 62; ++f) {
+        std::snprintf(line, sizeof line, "at %.4f move 0 %d\n", f / 60.0 + 1e-4, -400 + 30 * (f - 30));
+        scroll += line;
+    }
+    out.push_back({"scroll", scroll, 32, 62, "MAIN"});
     return out;
 }
 
-std::unique_ptr<app::Game> startScene(Size size, const Scene& scene) {
+std::unique_ptr<app::Game> startScene(Size size, const Scene& scene, bool culling = true) {
     fs::remove_all(dataDir());
-    auto game = std::make_unique<app::Game>(optionsFor(size, scene.script));
+    auto game = std::make_unique<app::Game>(optionsFor(size, scene.script, scene.screen));
     if (!game->ok()) return nullptr;
+    game->runtime().setCulling(culling);
     for (int f = 0; f < scene.from; ++f) game->runtime().frame();
     return game;
 }
@@ -215,8 +227,35 @@ double quantile(std::vector<double> v, double q) {
     return i + 1 < v.size() ? v[i] + (v[i + 1] - v[i]) * (at - double(i)) : v[i];
 }
 
+// The scrolling menu with and without the culling, in pairs, against the idle classic frame.
+void menuRow(Size size, const Scene& scene, int pairs, double idleMs) {
+    const int n = scene.to - scene.from;
+    std::vector<double> culled, unculled, saved;
+    size_t items[2] = {0, 0};
+    for (int i = 0; i < pairs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const bool culling = (k == 0) == (i % 2 == 0);
+            auto g = startScene(size, scene, culling);
+            auto t0 = std::chrono::steady_clock::now();
+            for (int f = 0; f < n; ++f) g->runtime().frame();
+            auto t1 = std::chrono::steady_clock::now();
+            (culling ? culled : unculled).push_back(seconds(t1 - t0) / n * 1e3);
+            items[culling ? 0 : 1] = g->runtime().lastDrawList().items.size();
+        }
+        saved.push_back(100 * (1 - culled.back() / unculled.back()));
+    }
+    const double menu = quantile(culled, 0.5);
+    std::printf(
+        "menu   %-9s scrolling %6.3f ms, without culling %6.3f ms: culling saves %.0f %% (quartiles "
+        "%.0f-%.0f; "
+        "%zu draw items of %zu; %d pairs); idle classic %6.3f ms, ratio %.2f\n",
+        size.name().c_str(), menu, quantile(unculled, 0.5), quantile(saved, 0.5), quantile(saved, 0.25),
+        quantile(saved, 0.75), items[0], items[1], pairs, idleMs, idleMs > 0 ? menu / idleMs : 0.0);
+}
+
 int wallTime(int pairs) {
     for (Size size : {Size{540, 960}, Size{1080, 2340}}) {
+        double idleMs = 0;
         for (const Scene& scene : scenes(size)) {
             Recorded rec = record(size, scene);
             if (!rec.game) {
@@ -242,12 +281,16 @@ int wallTime(int pairs) {
                 scene.name.c_str(), size.name().c_str(), quantile(game, 0.5), quantile(base, 0.5),
                 quantile(ratio, 0.5), quantile(ratio, 0.25), quantile(ratio, 0.75), quantile(ratio, 0),
                 quantile(ratio, 1), pairs, n, rec.drawn, n, rec.baseline->oneToOne(), rec.baseline->copies());
+            if (scene.name == "idle") idleMs = quantile(game, 0.5);
+            if (scene.name == "scroll") menuRow(size, scene, pairs, idleMs);
         }
     }
     return 0;
 }
 
-int count(const std::string& sceneName, const std::string& sizeName, bool game) {
+// `kind` "game", "unculled" (the game, drawing what lies off screen too) or "base".
+int count(const std::string& sceneName, const std::string& sizeName, const std::string& kind) {
+    const bool game = kind != "base";
     for (Size size : {Size{540, 960}, Size{1080, 2340}}) {
         if (size.name() != sizeName) continue;
         for (const Scene& scene : scenes(size)) {
@@ -255,7 +298,7 @@ int count(const std::string& sceneName, const std::string& sizeName, bool game) 
             Recorded rec;
             std::unique_ptr<app::Game> g;
             if (game)
-                g = startScene(size, scene);
+                g = startScene(size, scene, kind != "unculled");
             else
                 rec = record(size, scene);
             if (!g && !rec.game) return 1;
@@ -286,7 +329,7 @@ int main(int argc, char** argv) {
     if (!std::freopen("/dev/null", "w", stderr)) return 1;
     int exitCode = 0;
     if (argc == 5 && std::strcmp(argv[1], "--count") == 0)
-        exitCode = count(argv[2], argv[3], std::strcmp(argv[4], "game") == 0);
+        exitCode = count(argv[2], argv[3], argv[4]);
     else
         exitCode = wallTime(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
     fs::remove_all(dataDir());

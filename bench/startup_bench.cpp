@@ -9,7 +9,7 @@
 //
 // "first start" empties the game's cache folder before every game start; "start" is every later
 // start, which finds what the first one left there. Peak memory lets the game run 30 frames, and
-// both programs end on their own.
+// both programs end on their own. "menu start" times the menu's start against the classic screen's.
 // A missed target is reported on its line; the exit status is non-zero only when a program failed.
 #include <fcntl.h>
 #include <spawn.h>
@@ -167,6 +167,35 @@ bool peakMemory(const Programs& p, const std::string& cache, int pairs, double t
     return true;
 }
 
+// The menu's start (its 300 stage buttons built) against the classic screen's, in pairs as above; both
+// find the cache the earlier starts left.
+bool timeMenu(const Programs& p, const std::string& cache, int pairs, const char* size) {
+    std::vector<std::string> menu = p.game;
+    *(std::find(menu.begin(), menu.end(), std::string("CLASSIC"))) = "MAIN";
+    std::vector<double> menuMs, classicMs, ratio;
+    for (int i = -1; i < pairs; ++i) {
+        Run m, c;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == (i % 2 == 0))
+                m = runOnce(menu, p.probe, 1, cache);
+            else
+                c = runOnce(p.game, p.probe, 1, cache);
+        }
+        if (!m.ok || !c.ok) {
+            std::fprintf(stderr, "startup: the %s did not show a frame\n", !m.ok ? "menu" : "classic screen");
+            return false;
+        }
+        if (i < 0) continue;
+        menuMs.push_back(m.ms);
+        classicMs.push_back(c.ms);
+        ratio.push_back(m.ms / c.ms);
+    }
+    std::printf("%-11s %-9s menu %6.1f ms, classic %5.1f ms, ratio %.2f (%s; %d pairs)\n", "menu start", size,
+                quantile(menuMs, 0.5), quantile(classicMs, 0.5), quantile(ratio, 0.5),
+                spread(ratio, "%.2f").c_str(), pairs);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,7 +234,8 @@ int main(int argc, char** argv) {
         fs::remove_all(cache);
         ok = ok && timePairs(p, cache, pairs, true, "first start", size.name) &&
              timePairs(p, cache, pairs, false, "start", size.name) &&
-             peakMemory(p, cache, std::max(3, pairs / 3), size.memoryTarget, size.name);
+             peakMemory(p, cache, std::max(3, pairs / 3), size.memoryTarget, size.name) &&
+             timeMenu(p, cache, pairs, size.name);
     }
     fs::remove_all(scratch);
     return ok ? 0 : 1;
