@@ -96,12 +96,13 @@ std::vector<Shot> shots(const Options& base) {
     };
     return {
         {"main-new", "MAIN", -1, [](int, int) { return std::string("at 1.5 screenshot %s\n"); }},
-        {"main-stage5", "MAIN", -1, [](int, int) { return std::string("at 1.5 screenshot %s\n"); }, {}, 4},
+        {"main-stage5", "MAIN", -1, [](int, int) { return std::string("at 1.5 screenshot %s\n"); }, {}, 0, 4},
         {"main-allclear",
          "MAIN",
          -1,
          [](int, int) { return std::string("at 2.5 screenshot %s\n"); },
          {},
+         0,
          300},
         {"main-exit",
          "MAIN",
