@@ -227,8 +227,9 @@ double quantile(std::vector<double> v, double q) {
     return i + 1 < v.size() ? v[i] + (v[i + 1] - v[i]) * (at - double(i)) : v[i];
 }
 
-// The scrolling menu with and without the culling, in pairs, against the idle classic frame.
-void menuRow(Size size, const Scene& scene, int pairs, double idleMs) {
+// The scrolling menu with and without the culling, in pairs, against the idle classic frame: as the
+// game runs it (an unchanged frame is not drawn again) and its picture drawn (the idle baseline).
+void menuRow(Size size, const Scene& scene, int pairs, double idleMs, double idleDrawnMs) {
     const int n = scene.to - scene.from;
     std::vector<double> culled, unculled, saved;
     size_t items[2] = {0, 0};
@@ -248,14 +249,15 @@ void menuRow(Size size, const Scene& scene, int pairs, double idleMs) {
     std::printf(
         "menu   %-9s scrolling %6.3f ms, without culling %6.3f ms: culling saves %.0f %% (quartiles "
         "%.0f-%.0f; "
-        "%zu draw items of %zu; %d pairs); idle classic %6.3f ms, ratio %.2f\n",
+        "%zu draw items of %zu; %d pairs); idle classic %.3f ms, ratio %.1f; drawn %.3f ms, ratio %.2f\n",
         size.name().c_str(), menu, quantile(unculled, 0.5), quantile(saved, 0.5), quantile(saved, 0.25),
-        quantile(saved, 0.75), items[0], items[1], pairs, idleMs, idleMs > 0 ? menu / idleMs : 0.0);
+        quantile(saved, 0.75), items[0], items[1], pairs, idleMs, idleMs > 0 ? menu / idleMs : 0.0,
+        idleDrawnMs, idleDrawnMs > 0 ? menu / idleDrawnMs : 0.0);
 }
 
 int wallTime(int pairs) {
     for (Size size : {Size{540, 960}, Size{1080, 2340}}) {
-        double idleMs = 0;
+        double idleMs = 0, idleDrawnMs = 0;
         for (const Scene& scene : scenes(size)) {
             Recorded rec = record(size, scene);
             if (!rec.game) {
@@ -281,8 +283,8 @@ int wallTime(int pairs) {
                 scene.name.c_str(), size.name().c_str(), quantile(game, 0.5), quantile(base, 0.5),
                 quantile(ratio, 0.5), quantile(ratio, 0.25), quantile(ratio, 0.75), quantile(ratio, 0),
                 quantile(ratio, 1), pairs, n, rec.drawn, n, rec.baseline->oneToOne(), rec.baseline->copies());
-            if (scene.name == "idle") idleMs = quantile(game, 0.5);
-            if (scene.name == "scroll") menuRow(size, scene, pairs, idleMs);
+            if (scene.name == "idle") idleMs = quantile(game, 0.5), idleDrawnMs = quantile(base, 0.5);
+            if (scene.name == "scroll") menuRow(size, scene, pairs, idleMs, idleDrawnMs);
         }
     }
     return 0;
