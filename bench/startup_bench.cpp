@@ -170,8 +170,9 @@ bool peakMemory(const Programs& p, const std::string& cache, int pairs, double t
 // The menu's start (its 300 stage buttons built) against the classic screen's, in pairs as above; both
 // find the cache the earlier starts left.
 bool timeMenu(const Programs& p, const std::string& cache, int pairs, const char* size) {
-    std::vector<std::string> menu = p.game;
-    *(std::find(menu.begin(), menu.end(), std::string("CLASSIC"))) = "MAIN";
+    std::vector<std::string> menu = p.game, classic = p.game;
+    menu.insert(menu.end(), {"--screen", "MAIN"});
+    classic.insert(classic.end(), {"--screen", "CLASSIC"});
     std::vector<double> menuMs, classicMs, ratio;
     for (int i = -1; i < pairs; ++i) {
         Run m, c;
@@ -179,7 +180,7 @@ bool timeMenu(const Programs& p, const std::string& cache, int pairs, const char
             if ((k == 0) == (i % 2 == 0))
                 m = runOnce(menu, p.probe, 1, cache);
             else
-                c = runOnce(p.game, p.probe, 1, cache);
+                c = runOnce(classic, p.probe, 1, cache);
         }
         if (!m.ok || !c.ok) {
             std::fprintf(stderr, "startup: the %s did not show a frame\n", !m.ok ? "menu" : "classic screen");
