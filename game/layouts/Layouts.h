@@ -45,5 +45,10 @@ ScreenStart<Controller> startScreen(eng::Runtime& runtime, const char* name, con
 }
 // The scale of the interface on this screen: the screen width factor, at most 1.
 float interfaceScale();
+// The menu header's backdrop in canvas units at an interface scale: it covers the header and fades out
+// below it.
+eng::Vec2 menuHeaderSize(const eng::Runtime& runtime, float scale);
+// The diameter of the menu header's round buttons, in interface units.
+inline constexpr float kMenuButton = 110;
 
 }  // namespace layouts

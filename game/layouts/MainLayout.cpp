@@ -63,7 +63,7 @@ eng::Template stageButton() {
 // A round header button with its caption underneath.
 void headerButton(eng::Object& face, eng::Object& manager, const std::string& method, const std::string& icon,
                   const char* caption, float x, float y, eng::Color tint = colour::muted) {
-    iconButton(face, method, icon, {x, y, 0}, 110, menuDepth::headerUi, call(manager, method));
+    iconButton(face, method, icon, {x, y, 0}, kMenuButton, menuDepth::headerUi, call(manager, method));
     label(face, method + "Caption", caption, {x, y - (kCaptionY - kButtonsY), 0}, 22, eng::Font::SemiBold,
           tint, menuDepth::headerUi);
 }
@@ -92,7 +92,18 @@ void buildExitDialog(eng::Runtime& rt, eng::Object& manager, MainManager& menu, 
                call(manager, "exitYes"));
 }
 
+// The top of the free screen in interface units: below the top banner on a phone.
+float freeTop(const eng::Runtime& rt, float scale) {
+    float top = 640 / scale;
+    if (rt.isAndroid()) top -= adSizeDp(AdSize::Banner).height * unitsPerDp(rt) / scale;
+    return top;
+}
+
 }  // namespace
+
+eng::Vec2 menuHeaderSize(const eng::Runtime& rt, float scale) {
+    return {720, 640 - (freeTop(rt, scale) - kHeaderBottom) * scale + kFade};
+}
 
 void buildMain(eng::Runtime& rt) {
     const auto screen = startScreen<MainManager>(rt, names::mainManager, "menuUi");
@@ -103,9 +114,7 @@ void buildMain(eng::Runtime& rt) {
     const float scale = interfaceScale();
     eng::Object& face = screen.ui;
     face.scale = {scale, scale, 1};
-    // The top of the free screen in interface units: below the top banner on a phone.
-    float top = 640 / scale;
-    if (rt.isAndroid()) top -= adSizeDp(AdSize::Banner).height * unitsPerDp(rt) / scale;
+    const float top = freeTop(rt, scale);
 
     // The strip: a scroll area whose content, `btns`, springs to its target and is dragged with momentum.
     const float firstRow = top - kHeaderBottom - kGap - kHalfButton;
@@ -133,9 +142,9 @@ void buildMain(eng::Runtime& rt) {
 
     // The header's backdrop: the top of the background itself, fading out at its foot, so the strip
     // slides under it. Its collider keeps presses on the header off the strip.
-    const float headerCanvas = (640 - (top - kHeaderBottom) * scale);
-    eng::Sprite& backdrop =
-        sprite(root, "header", "menu_top", {0, 640, 0}, menuDepth::header, {720, headerCanvas + kFade});
+    const eng::Vec2 backdropSize = menuHeaderSize(rt, scale);
+    const float headerCanvas = backdropSize.y - kFade;
+    eng::Sprite& backdrop = sprite(root, "header", "menu_top", {0, 640, 0}, menuDepth::header, backdropSize);
     backdrop.pivot = {0.5f, 1};
     backdrop.object().scale = {Vars::screenWid > 0 ? Vars::screenWid : 1, 1, 1};
     auto& headerBox = backdrop.object().add<eng::BoxCollider>();
@@ -160,7 +169,7 @@ void buildMain(eng::Runtime& rt) {
     headerButton(face, manager, "moreGames", "ic_games", "GAMES", 130, y);
     eng::Sprite& sound = sprite(face, "setSound", "bt_sound_01", {260, y, 0}, menuDepth::headerUi);
     auto& soundBox = sound.object().add<eng::BoxCollider>();
-    soundBox.size = {110, 110};
+    soundBox.size = {kMenuButton, kMenuButton};
     sound.object().add<eng::Button>().onClick = eng::Call{manager.ref(), "setSound", {}};
     menu.sndImg = eng::refOf(sound);
     label(face, "setSoundCaption", "SOUND", {260, top - kCaptionY, 0}, 22, eng::Font::SemiBold, colour::muted,

@@ -16,7 +16,7 @@ namespace {
 // As the layouts build them: the scales of the round icon buttons, the widths of the pill buttons and
 // the size of a pill's icon. The screen tests check that every sprite of a screen is copied 1:1.
 constexpr float kIconButtonScales[] = {0.75f, 0.8f, 0.9f, 1.0f};
-constexpr float kPillWidths[] = {400, 420, 440};
+constexpr float kPillWidths[] = {240, 400, 420, 440};
 constexpr float kPillIcon = 56;
 constexpr float kFrameMargin = 16;
 }  // namespace
@@ -51,11 +51,18 @@ art::Showing shownSizes(const eng::Runtime& rt) {
              {"ic_pause", "ic_play", "ic_home", "ic_replay", "ic_eye", "ic_close", "ic_video"})
             add(icon, 72, 72, u * k);
     }
+    // The menu's header: its backdrop, stretched sideways like the background, and its round buttons.
+    const eng::Vec2 header = menuHeaderSize(rt, u);
+    showing.sizes.push_back({"menu_top", header.x, header.y, wide, 1});
+    add("btn_disc", 120, 120, u * kMenuButton / 120);
+    for (const char* icon : {"ic_classic", "ic_trophy", "ic_medal", "ic_games"})
+        add(icon, 72, 72, u * kMenuButton / 120);
     // Pill buttons and their icons, the new-best badge and the look-back hint's arrow. The end and pause
     // card keeps its slices: drawn whole it would take 4 MB at 1080 x 2340 for a card seen only with
     // the game stopped.
     for (float width : kPillWidths) add("btn_pill", width, 110, u);
-    for (const char* icon : {"ic_play", "ic_video", "ic_replay"}) add(icon, kPillIcon, kPillIcon, u);
+    for (const char* icon : {"ic_play", "ic_video", "ic_replay", "ic_back", "ic_close"})
+        add(icon, kPillIcon, kPillIcon, u);
     add("badge_newbest", 150, 56, u * 0.8f);
     add("ic_back", 48, 48, u);
     return showing;

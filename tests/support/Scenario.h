@@ -294,4 +294,21 @@ inline bool played(const Json& dump, const std::string& cue) {
     return false;
 }
 
+// Sprites whose drawing is stretched on the way to the screen: each should have been drawn for the
+// size it is shown at (only what a clip is scaling may be stretched).
+inline std::vector<std::string> stretched(const eng::Runtime& rt) {
+    std::vector<std::string> out;
+    for (const eng::DrawItem& item : rt.lastDrawList().items) {
+        if (item.isText || item.quad.fill) continue;
+        const eng::DrawQuad& q = item.quad;
+        if (q.srcW == q.dstW && q.srcH == q.dstH && q.dstX == std::round(q.dstX) &&
+            q.dstY == std::round(q.dstY))
+            continue;
+        for (const auto& [name, sprites] : rt.atlas().all())
+            for (const eng::AtlasSprite& s : sprites)
+                if (s.texture == q.texture) out.push_back(name);
+    }
+    return out;
+}
+
 }  // namespace scenario

@@ -84,45 +84,24 @@ TEST(ClassicLayout, MainScreenLeadsIntoTheClassicGame) {
     EXPECT_EQ(game.dump()["pieces"].size(), 3u);
 }
 
-}  // namespace
-
-namespace {
-
-// Sprites whose drawing is stretched on the way to the screen: each should have been drawn for the
-// size it is shown at (only what a clip is scaling may be stretched).
-std::vector<std::string> stretched(const eng::Runtime& rt) {
-    std::vector<std::string> out;
-    for (const eng::DrawItem& item : rt.lastDrawList().items) {
-        if (item.isText || item.quad.fill) continue;
-        const eng::DrawQuad& q = item.quad;
-        if (q.srcW == q.dstW && q.srcH == q.dstH && q.dstX == std::round(q.dstX) &&
-            q.dstY == std::round(q.dstY))
-            continue;
-        for (const auto& [name, sprites] : rt.atlas().all())
-            for (const eng::AtlasSprite& s : sprites)
-                if (s.texture == q.texture) out.push_back(name);
-    }
-    return out;
-}
-
 TEST(ClassicLayout, EverySpriteAtRestIsCopiedToTheScreenOneToOne) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{720, 1280}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         scenario::Game game(scenario::Start().size(w, h));
         game.board("00056000 00042000 00031000 00027000 00065000 00000000 12300045 67100023");
         game.deal(8, 25, 7);
-        EXPECT_EQ(stretched(game.rt()), std::vector<std::string>{}) << "at rest";
+        EXPECT_EQ(scenario::stretched(game.rt()), std::vector<std::string>{}) << "at rest";
         // Held over the board: the held piece, its ghost and the marks of the lines it would clear.
         game.start(app::dropLines(game.rt(), game.piece(0), 3, 0, 0, 0.2, false));
         game.runTo(0.5);
         ASSERT_TRUE(game.rt().find("previewBlock")->activeSelf());
-        EXPECT_EQ(stretched(game.rt()), std::vector<std::string>{}) << "holding";
+        EXPECT_EQ(scenario::stretched(game.rt()), std::vector<std::string>{}) << "holding";
         game.finish();
         game.play("at 0 release 0 -540\nat 0.1 tap pauseGame\n");
         game.wait(1);
         ASSERT_TRUE(game.cm().isPause);
         // The card keeps its slices (drawn whole it would be the biggest picture after the background).
-        const auto paused = stretched(game.rt());
+        const auto paused = scenario::stretched(game.rt());
         EXPECT_TRUE(
             std::all_of(paused.begin(), paused.end(), [](const std::string& n) { return n == "panel"; }))
             << "paused: " << testing::PrintToString(paused);

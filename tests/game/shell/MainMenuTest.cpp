@@ -1,6 +1,7 @@
 // The menu as a player meets it: the whole program, headless, started on "MAIN".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Log.h"
@@ -207,6 +208,22 @@ TEST(MainMenu, AStageLeftInProgressIsMarkedOnItsButtonAndTheExitDialogsYesEndsTh
     game.play("at 0.5 key back\nat 0.8 tap exitYes\n");
     EXPECT_FALSE(SavedGame::waiting(game.dataDir(), "classic"));
     EXPECT_FALSE(SavedGame::waiting(game.dataDir(), "stage"));
+}
+
+TEST(MainMenu, EverySpriteAtRestIsCopiedToTheScreenOneToOne) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        scenario::Game game(menu(4).size(w, h));
+        game.wait(1);
+        EXPECT_EQ(scenario::stretched(game.rt()), std::vector<std::string>{}) << "the menu";
+        game.play("at 0 key back\n");
+        game.wait(1);
+        // The dialog's card keeps its slices, as the game's pause card does.
+        const auto dialog = scenario::stretched(game.rt());
+        EXPECT_TRUE(
+            std::all_of(dialog.begin(), dialog.end(), [](const std::string& n) { return n == "panel"; }))
+            << "the exit dialog: " << testing::PrintToString(dialog);
+    }
 }
 
 }  // namespace
