@@ -5,6 +5,7 @@
 
 #include "platform/sdl/Paths.h"
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/Ttf.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -41,6 +42,8 @@ bool SdlPlatform::open(const PlatformOptions& options) {
         return false;
     }
     video_ = true;
+    // The labels' library loads while the window, its renderer and the first pictures are made.
+    loadTtfSoon();
 
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string videoDriver = driver ? driver : "";

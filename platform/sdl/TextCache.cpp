@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/sdl/SdlColor.h"
+#include "platform/sdl/Ttf.h"
 
 namespace plat {
 
@@ -32,20 +33,32 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
 }
 
 TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log)
-    : renderer_(renderer), log_(std::move(log)) {
-    if (TTF_Init() != 0) {
+    : renderer_(renderer), log_(std::move(log)), fontDir_(fontDir) {
+    loadTtfSoon();
+}
+
+void TextCache::openFonts() {
+    opened_ = true;
+    std::string error;
+    const Ttf* ttf = plat::ttf(error);
+    if (!ttf) {
+        log_("text off: " + error);
+        return;
+    }
+    if (ttf->init() != 0) {
         log_(std::string("text off: SDL_ttf cannot start: ") + TTF_GetError());
         return;
     }
+    ttf_ = ttf;
     ttfStarted_ = true;
     for (int i = 0; i < 2; ++i) {
-        const std::string path = fontDir + "/" + kFontFiles[i];
-        fonts_[i] = TTF_OpenFont(path.c_str(), 16);
+        const std::string path = fontDir_ + "/" + kFontFiles[i];
+        fonts_[i] = ttf->openFont(path.c_str(), 16);
         if (!fonts_[i]) {
             log_("font missing: " + path + ": " + TTF_GetError());
             continue;
         }
-        TTF_SetFontHinting(fonts_[i], TTF_HINTING_LIGHT);
+        ttf->setFontHinting(fonts_[i], TTF_HINTING_LIGHT);
     }
 }
 
@@ -54,9 +67,9 @@ TextCache::~TextCache() {
         if (entry.rendered.texture) SDL_DestroyTexture(entry.rendered.texture);
     }
     for (TTF_Font* font : fonts_) {
-        if (font) TTF_CloseFont(font);
+        if (font) ttf_->closeFont(font);
     }
-    if (ttfStarted_) TTF_Quit();
+    if (ttfStarted_) ttf_->quit();
 }
 
 const TextCache::Rendered& TextCache::get(const eng::DrawText& text, double now) {
@@ -85,6 +98,7 @@ const TextCache::Rendered& TextCache::get(const eng::DrawText& text, double now)
 
     auto it = entries_.find(key);
     if (it == entries_.end()) {
+        if (!opened_) openFonts();
         Entry entry;
         entry.rendered = render(key);
         if (entry.rendered.texture)
@@ -118,10 +132,10 @@ TextCache::Rendered TextCache::render(const Key& key) {
     TTF_Font* font = fonts_[key.font];
     if (!font) return {};
     ++renders_;
-    TTF_SetFontSize(font, key.sizePx);
-    TTF_SetFontWrappedAlign(font, key.align);
-    TTF_SetFontOutline(font, 0);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), unpack(key.fill, 255), 0);
+    ttf_->setFontSize(font, key.sizePx);
+    ttf_->setFontWrappedAlign(font, key.align);
+    ttf_->setFontOutline(font, 0);
+    SDL_Surface* surface = ttf_->renderUtf8BlendedWrapped(font, key.text.c_str(), unpack(key.fill, 255), 0);
     if (!surface) {
         log_("cannot draw text \"" + key.text + "\": " + TTF_GetError());
         return {};
@@ -129,10 +143,10 @@ TextCache::Rendered TextCache::render(const Key& key) {
     if (key.outlinePx > 0) {
         // The outline is the same text rendered fatter; the fill goes on top of it, inset by the
         // outline's width.
-        TTF_SetFontOutline(font, key.outlinePx);
-        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(),
+        ttf_->setFontOutline(font, key.outlinePx);
+        SDL_Surface* back = ttf_->renderUtf8BlendedWrapped(font, key.text.c_str(),
                                                            unpack(key.outline >> 8, uint8_t(key.outline)), 0);
-        TTF_SetFontOutline(font, 0);
+        ttf_->setFontOutline(font, 0);
         if (back) {
             SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
             SDL_Rect at{key.outlinePx, key.outlinePx, surface->w, surface->h};

@@ -12,6 +12,8 @@
 
 namespace plat {
 
+struct Ttf;
+
 class TextCache {
 public:
     using Log = std::function<void(const std::string&)>;
@@ -26,7 +28,7 @@ public:
     static constexpr double kKeepSeconds = 3.0;
     static constexpr size_t kBudgetBytes = size_t(16) << 20;
 
-    // `fontDir` holds Inter-ExtraBold.otf and Inter-SemiBold.otf.
+    // `fontDir` holds Inter-ExtraBold.otf and Inter-SemiBold.otf, opened when the first label is drawn.
     TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log);
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -62,9 +64,13 @@ private:
     };
 
     Rendered render(const Key& key);
+    void openFonts();
 
     SDL_Renderer* renderer_;
     Log log_;
+    std::string fontDir_;
+    const Ttf* ttf_ = nullptr;  // null until the fonts are opened, and when text is off
+    bool opened_ = false;
     bool ttfStarted_ = false;
     TTF_Font* fonts_[2] = {nullptr, nullptr};
     std::unordered_map<Key, Entry, KeyHash> entries_;
