@@ -13,6 +13,8 @@
 #include "app/Game.h"
 #include "app/Gestures.h"
 #include "engine/Runtime.h"
+#include "game/board/BLOCK.h"
+#include "game/board/Rules.h"
 #include "game/classic/ClassicManager.h"
 #include "game/shell/Names.h"
 
@@ -87,7 +89,8 @@ EMSCRIPTEN_KEEPALIVE const char* octo_where(const char* name) {
 }
 
 // Where to press on waiting piece `slot` and where to let it go so that it lands on board cell
-// (x, y), in CSS pixels: {"press": [x, y], "drop": [x, y]}; null when there is no such piece.
+// (x, y), in CSS pixels, and whether it fits there: {"press": [x, y], "drop": [x, y], "fits": bool};
+// null when there is no such piece.
 EMSCRIPTEN_KEEPALIVE const char* octo_gesture(int slot, int x, int y) {
     if (!running() || slot < 0 || slot > 2) return answer(nullptr);
     eng::Runtime& rt = game->runtime();
@@ -97,7 +100,8 @@ EMSCRIPTEN_KEEPALIVE const char* octo_gesture(int slot, int x, int y) {
     const BLOCK* piece = cm ? cm->pieces()[size_t(slot)] : nullptr;
     if (!piece) return answer(nullptr);
     return answer({{"press", pagePoint(rt, app::pressFor(rt, *piece))},
-                   {"drop", pagePoint(rt, app::pointerFor(rt, *piece, x, y))}});
+                   {"drop", pagePoint(rt, app::pointerFor(rt, *piece, x, y))},
+                   {"fits", Rules::fitsAt(cm->grid.nums, piece->getNum(), x, y)}});
 }
 
 // The browser's back gesture, as the phone's back key.

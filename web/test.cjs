@@ -74,44 +74,82 @@ async function tap(page, name, touch) {
   return true;
 }
 
-// From the menu (when there is one) into the classic game.
+// From the menu into the classic game.
 async function intoClassic(page, touch) {
   let state = await dump(page);
-  if (state.screen === "MAIN") {
-    check(await tap(page, "classicMode", touch), "the menu offers the classic game");
-    state = await waitState(page, (s) => s.screen === "CLASSIC");
-  }
+  check(state.screen === "MAIN", "the menu is shown", state.screen);
+  check(await tap(page, "classicMode", touch), "the menu offers the classic game");
+  state = await waitState(page, (s) => s.screen === "CLASSIC");
   check(state.screen === "CLASSIC", "the classic game is shown", state.screen);
   return waitGameTime(page, 1.2); // the pieces slide in
 }
 
-// Drags a waiting piece onto the board with the finger; returns the state once it is let go, or
-// null when no piece fitted where it was tried. `hold` is called while the piece is held.
-async function dragPiece(page, hold) {
+// From the menu into stage 1: its missions are shown first, then it plays with them in the bar.
+async function intoStage(page, touch) {
+  let state = await dump(page);
+  check(state.screen === "MAIN", "the menu is shown", state.screen);
+  check(await tap(page, "STAGE 1", touch), "the menu offers stage 1");
+  const missions = (s) => (s.missions || []).filter((m) => m.num > 0);
+  state = await waitState(page, (s) => s.screen === "LEVEL" && s.preview === true && missions(s).length > 0);
+  check(state.preview === true && missions(state).length > 0, "stage 1 opens with its missions shown",
+    JSON.stringify(missions(state).map((m) => [m.num, m.count])));
+  await waitGameTime(page, 0.5); // the panel has come in
+  await shot(page, "stage-missions");
+  state = await waitState(page, (s) => s.preview === false, 10000);
+  state = await waitGameTime(page, 1.2);
+  check(state.preview === false && missions(state).every((m) => m.shown), "then it plays, its missions in the bar");
+  return state;
+}
+
+// Back to the menu from a game: the back key pauses it, the pause panel's home button leaves.
+async function home(page, touch) {
+  let state = await dump(page);
+  if (!state.isPause) {
+    await page.keyboard.press("Escape");
+    state = await waitState(page, (s) => s.isPause === true, 3000);
+    check(state.isPause === true, "Escape is the back key");
+  }
+  await waitGameTime(page, 0.5);
+  check(await tap(page, "goHome", touch), "the pause panel offers the menu");
+  state = await waitState(page, (s) => s.screen === "MAIN");
+  check(state.screen === "MAIN", "and it is back", state.screen);
+  return waitGameTime(page, 0.5);
+}
+
+// Drags a waiting piece onto the first board cell where it fits, with the finger or the mouse;
+// returns the state once it is let go, or null when it was not placed. `hold` is called while the
+// piece is held.
+async function dragPiece(page, touch, hold) {
+  const pointer = touch
+    ? { down: (x, y) => page.touchscreen.touchStart(x, y), move: (x, y) => page.touchscreen.touchMove(x, y),
+        up: () => page.touchscreen.touchEnd() }
+    : { down: async (x, y) => { await page.mouse.move(x, y); await page.mouse.down(); },
+        move: (x, y) => page.mouse.move(x, y), up: () => page.mouse.up() };
   const before = await dump(page);
-  const cells = [[3, 3], [0, 0], [2, 5], [5, 2], [1, 1], [4, 4]];
   for (let slot = 0; slot < 3; slot++) {
     if (before.pieces[slot].used) continue;
-    for (const [x, y] of cells) {
-      const g = await page.evaluate((s, cx, cy) => window.octogrid.gesture(s, cx, cy), slot, x, y);
-      if (!g) continue;
-      await page.touchscreen.touchStart(g.press[0], g.press[1]);
+    const g = await page.evaluate((s) => {
+      for (let i = 0; i < 64; i++) {
+        const g = window.octogrid.gesture(s, (i + 27) % 8, Math.floor((i + 27) / 8) % 8); // from the middle
+        if (g && g.fits) return g;
+      }
+      return null;
+    }, slot);
+    if (g) {
+      await pointer.down(g.press[0], g.press[1]);
       await waitGameTime(page, 0.1);
       const steps = 8;
       for (let i = 1; i <= steps; i++) {
         const f = i / steps;
-        await page.touchscreen.touchMove(
-          g.press[0] + (g.drop[0] - g.press[0]) * f,
-          g.press[1] + (g.drop[1] - g.press[1]) * f,
-        );
+        await pointer.move(g.press[0] + (g.drop[0] - g.press[0]) * f, g.press[1] + (g.drop[1] - g.press[1]) * f);
         await sleep(16);
       }
       await waitGameTime(page, 0.15);
       if (hold) await hold();
-      await page.touchscreen.touchEnd();
-      const after = await waitGameTime(page, 0.3);
-      if (after.pieces[slot].used) return after;
-      await waitGameTime(page, 0.5); // it flew back; try elsewhere
+      await pointer.up();
+      // Placed, its lines cleared and scored (a third piece placed deals afresh: none looks used).
+      const after = await waitGameTime(page, 1);
+      return after.score > before.score ? after : null;
     }
   }
   return null;
@@ -125,8 +163,9 @@ async function phone(browser, base) {
   check(!(await logged(page, /streaming compile failed|falling back/)), "the wasm compiled while it downloaded");
   const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
   check(canvas[0] === 390 * 3 && canvas[1] === 844 * 3, "the canvas fills the viewport at the pixel ratio", canvas.join("x"));
-  check(state.screen === "MAIN" || state.screen === "CLASSIC", "a first screen is drawn", state.screen);
-  if (state.screen === "MAIN") await shot(page, "menu");
+  check(state.screen === "MAIN", "the first screen is the menu", state.screen);
+  await waitGameTime(page, 1); // its entrance
+  await shot(page, "menu");
 
   state = await intoClassic(page, true);
   // Headless chromium lets any page play, so this shows the page wakes the sound on a touch, not
@@ -135,9 +174,9 @@ async function phone(browser, base) {
   check(audio, "sound plays after the first touch");
 
   const scoreBefore = state.score;
-  const after = await dragPiece(page, () => shot(page, "classic-holding"));
+  const after = await dragPiece(page, true, () => shot(page, "classic-holding"));
   check(after !== null, "a finger drags a piece onto the board");
-  if (!after) return;
+  if (!after) return page.close(); // (a page left open would hold the data folder)
   check(after.score > scoreBefore, "the score changes", `${scoreBefore} -> ${after.score}`);
   await shot(page, "classic-placed");
 
@@ -174,6 +213,12 @@ async function phone(browser, base) {
   state = await intoClassic(page, true);
   check(state.score === after.score && sameBoard(state, after), "and it goes on where it was left",
     `score ${state.score}`);
+
+  await home(page, true);
+  await intoStage(page, true);
+  await shot(page, "stage");
+  state = await dragPiece(page, true);
+  check(state !== null && state.screen === "LEVEL", "a finger places a piece in the stage");
   await page.close();
 }
 
@@ -238,14 +283,14 @@ async function failingWrites(browser, base) {
   await play(page, true);
 
   await page.evaluate(() => (window.storageFault = "full"));
-  let state = await dragPiece(page);
+  let state = await dragPiece(page, true);
   check(state !== null, "a full storage: a piece is placed");
   check(await waitFor(page, () => window.octogrid.logs.some((l) => /not kept by the browser: the disk is full/.test(l))),
     "and that nothing was kept is logged");
   check(JSON.stringify(await stored(page)) === JSON.stringify(kept), "and the last copy is untouched");
 
   await page.evaluate(() => (window.storageFault = "cut"));
-  state = await dragPiece(page);
+  state = await dragPiece(page, true);
   await sleep(300);
   check(state !== null && JSON.stringify(await stored(page)) === JSON.stringify(kept),
     "a write cut off keeps the last copy whole");
@@ -289,7 +334,7 @@ async function unreadableStorage(browser, base) {
     "a storage that cannot be read is logged");
   check(state.resumable === false && state.prefs.classicBestScore === 0, "and the game starts from defaults");
   state = await intoClassic(page, true);
-  state = await dragPiece(page);
+  state = await dragPiece(page, true);
   check(state !== null && state.score > 0, "and plays on");
   await page.goBack();
   await waitState(page, (s) => s.isPause === true, 3000);
@@ -343,7 +388,7 @@ async function blockedStorage(browser, base) {
   const logs = await page.evaluate(() => window.octogrid.logs.join("\n"));
   check(/saved values stay in memory only: .*storage is blocked/.test(logs), "a blocked storage is logged");
   await intoClassic(page, true);
-  const after = await dragPiece(page);
+  const after = await dragPiece(page, true);
   check(after !== null && after.score > 0, "and the game goes on");
   await context.close();
 }
@@ -363,14 +408,21 @@ async function served(base) {
     "odd requests are refused and serving goes on", odd.map((r) => r.status).join(" "));
 }
 
+// With the mouse, in a wide window: the same screens, the game kept in a column at its proportions.
 async function desktop(browser, base) {
   const page = await browser.newPage();
   await page.setViewport(DESKTOP);
-  const state = await open(page, `${base}?seed=7`);
-  check(state.screen === "MAIN" || state.screen === "CLASSIC", "the page opens at 1280x800", state.screen);
-  if (state.screen === "MAIN") await shot(page, "menu");
+  let state = await open(page, `${base}?seed=7`);
+  check(state.screen === "MAIN", "the page opens at 1280x800 on the menu", state.screen);
+  await waitGameTime(page, 1);
+  await shot(page, "menu");
   await intoClassic(page, false);
-  await shot(page, "classic");
+  await play(page, false);
+  state = await dragPiece(page, false, () => shot(page, "classic-holding"));
+  check(state !== null, "the mouse drags a piece onto the board");
+  await home(page, false);
+  await intoStage(page, false);
+  await shot(page, "stage");
   await page.close();
 }
 
