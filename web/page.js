@@ -1,7 +1,7 @@
 // The page around the game: it gives the program the canvas at the viewport's size (SDL follows a
 // resize or a rotation at the device's pixel ratio), starts the sound on the first touch as browsers
-// require, turns the browser's back gesture into the game's back key, and offers the hook the tests
-// read the game through (window.octogrid).
+// require, turns the browser's back gesture into the game's back key, passes on the address's
+// options (?seed=N, ?test), and offers the hook the tests read the game through (window.octogrid).
 "use strict";
 
 (() => {
@@ -49,6 +49,23 @@
     if (hook.logs.length > 500) hook.logs.shift();
     console.log(text);
   };
+
+  // Test mode, as `--test` on the desktop: stages come from the level server, through the browser's
+  // fetch. `level-url` may name another server on this same site only, so that a link cannot send the
+  // page to someone else's.
+  const query = new URLSearchParams(location.search);
+  if (query.has("test")) {
+    args.push("--test");
+    const wanted = query.get("level-url");
+    if (wanted) {
+      let url = null;
+      try {
+        url = new URL(wanted, location.href);
+      } catch (e) {}
+      if (url && url.origin === location.origin) args.push("--level-url", url.href);
+      else log(`level-url refused: ${wanted} is not on this site`);
+    }
+  }
 
   window.Module = {
     canvas,

@@ -426,9 +426,39 @@ async function desktop(browser, base) {
   await page.close();
 }
 
+// Test mode: stage 1's file comes through the browser's fetch from a level server on the page's own
+// site (here a folder served beside it); one on another site is refused.
+const LEVEL = [
+  '{"remove":""}',
+  '{"mission1":"2_3","mission2":"1_777","mission3":"0_0","mission4":"0_0"}',
+  ...Array(8).fill("0,0,0,0,0,0,0,0,"),
+].join("\n");
+
+async function testMode(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(PHONE);
+  await open(page, `${base}?test&level-url=${encodeURIComponent("levels/")}`);
+  check(await tap(page, "STAGE 1", true), "test mode: the menu offers stage 1");
+  const missions = (s) => (s.missions || []).filter((m) => m.num > 0).map((m) => `${m.num}_${m.count}`);
+  const state = await waitState(page, (s) => s.screen === "LEVEL" && missions(s).length > 0);
+  check(missions(state).join(" ") === "2_3 1_777", "its file is fetched from the level server",
+    missions(state).join(" "));
+  await page.goto(`${base}?test&level-url=${encodeURIComponent("http://192.0.2.1/levels/")}`);
+  await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
+  check((await logged(page, /level-url refused: http:\/\/192\.0\.2\.1\/levels\/ is not on this site/)) === 1,
+    "a level server on another site is refused");
+  await context.close();
+}
+
 async function main() {
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
-  const server = await serve(site);
+  // The site as it was built, and beside it a level server's folder for test mode.
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-site-"));
+  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
+  fs.mkdirSync(path.join(root, "levels"));
+  fs.writeFileSync(path.join(root, "levels", "1.txt"), LEVEL);
+  const server = await serve(root);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-chromium-"));
   const browser = await launch(puppeteer, profile);
@@ -444,12 +474,14 @@ async function main() {
     await unreadableStorage(browser, base);
     await secondTab(browser, base);
     await blockedStorage(browser, base);
+    await testMode(browser, base);
     await desktop(browser, base);
   } finally {
     clearTimeout(timer);
     await browser.close();
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(root, { recursive: true, force: true });
   }
   console.log(failures ? `${failures} check(s) failed` : "the web build passed in chromium");
   process.exit(failures ? 1 : 0);
