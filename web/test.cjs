@@ -408,9 +408,11 @@ async function served(base) {
     "odd requests are refused and serving goes on", odd.map((r) => r.status).join(" "));
 }
 
-// With the mouse, in a wide window: the same screens, the game kept in a column at its proportions.
+// With the mouse, in a wide window, as a first visit: the same screens, the game kept in a column at
+// its proportions.
 async function desktop(browser, base) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   await page.setViewport(DESKTOP);
   let state = await open(page, `${base}?seed=7`);
   check(state.screen === "MAIN", "the page opens at 1280x800 on the menu", state.screen);
@@ -423,7 +425,7 @@ async function desktop(browser, base) {
   await home(page, false);
   await intoStage(page, false);
   await shot(page, "stage");
-  await page.close();
+  await context.close();
 }
 
 // Test mode: stage 1's file comes through the browser's fetch from a level server on the page's own
