@@ -143,9 +143,13 @@ async function dragPiece(page, touch, hold) {
         const f = i / steps;
         await pointer.move(g.press[0] + (g.drop[0] - g.press[0]) * f, g.press[1] + (g.drop[1] - g.press[1]) * f);
         await sleep(16);
+        if (hold && i === steps - 2) {
+          // On its way, in the hand above the board, not yet over its ghost.
+          await waitGameTime(page, 0.1);
+          await hold();
+        }
       }
       await waitGameTime(page, 0.15);
-      if (hold) await hold();
       await pointer.up();
       // Placed, its lines cleared and scored (a third piece placed deals afresh: none looks used).
       const after = await waitGameTime(page, 1);
