@@ -1,36 +1,28 @@
 #pragma once
 // An assets folder of a test's own: the game's fonts, and level files the test writes.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Scenario.h"
 
 namespace stagetest {
 
 class StageAssets {
 public:
     StageAssets() {
-        static int counter = 0;
-        dir_ = (std::filesystem::temp_directory_path() /
-                ("octogrid-stage-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                   .string();
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ + "/map");
-        std::filesystem::create_directory_symlink(std::string(OCTO_ASSETS_DIR) + "/fonts", dir_ + "/fonts");
+        std::filesystem::create_directories(dir() + "/map");
+        std::filesystem::create_directory_symlink(std::string(OCTO_ASSETS_DIR) + "/fonts", dir() + "/fonts");
     }
-    ~StageAssets() { std::filesystem::remove_all(dir_); }
-    StageAssets(const StageAssets&) = delete;
-    StageAssets& operator=(const StageAssets&) = delete;
 
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return dir_.path(); }
     void level(int n, const std::string& text) const {
-        std::ofstream(dir_ + "/map/" + std::to_string(n) + ".txt") << text;
+        std::ofstream(dir() + "/map/" + std::to_string(n) + ".txt") << text;
     }
 
 private:
-    std::string dir_;
+    scenario::DataDir dir_;  // removed with the fixture
 };
 
 // A level file: the removed shapes, four missions, and board lines from the top row down (the rows
