@@ -65,13 +65,31 @@ DrawList Runtime::buildDrawList() const {
             if (w <= 0 || h <= 0 || sp->spriteName.empty()) continue;
             float left = W / 2 + x0 * s, top = H / 2 - (y0 + h) * s;
             float dw = w * s, dh = h * s;
-            const AtlasSprite* a = atlas_.pick(sp->spriteName, dw, dh);
+            const float* crop = sp->crop;
+            const bool cropped = sp->cropped();
+            const float partW = crop[2] - crop[0], partH = crop[3] - crop[1];
+            if (cropped && (partW <= 0 || partH <= 0)) continue;
+            const AtlasSprite* a = cropped ? atlas_.pick(sp->spriteName, dw / partW, dh / partH)
+                                           : atlas_.pick(sp->spriteName, dw, dh);
             if (!a) {
                 if (missingSprites_.insert(sp->spriteName).second)
                     eng::log("no sprite named " + sp->spriteName);
                 continue;
             }
             DrawItem d;
+            if (cropped && !a->flat) {
+                // Whole source pixels; drawn 1:1 when the whole picture was drawn for its size.
+                const float pw = float(a->pixelWidth), ph = float(a->pixelHeight);
+                const float sx = std::round(crop[0] * pw), sy = std::round((1 - crop[3]) * ph);
+                const float sw = std::round(crop[2] * pw) - sx, sh = std::round((1 - crop[1]) * ph) - sy;
+                if (sw <= 0 || sh <= 0) continue;
+                if (Atlas::fits(*a, dw / partW, dh / partH))
+                    d.quad = {a->texture, sx, sy, sw, sh, std::round(left), std::round(top), sw, sh, color};
+                else
+                    d.quad = {a->texture, sx, sy, sw, sh, left, top, dw, dh, color};
+                list.items.push_back(std::move(d));
+                continue;
+            }
             if (a->flat) {
                 d.quad.fill = true;
                 d.quad.dstX = left, d.quad.dstY = top, d.quad.dstW = dw, d.quad.dstH = dh;

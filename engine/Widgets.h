@@ -27,6 +27,11 @@ public:
     Sprite() = default;
     explicit Sprite(std::string sprite) : spriteName(std::move(sprite)) {}
     std::string spriteName;
+    // The part of the picture shown, as fractions of it (left, bottom, right, top; the whole by
+    // default): the box shows that part as the whole picture would show it at the box's size divided
+    // by the part's, so a part of a screen-sized picture is copied 1:1 from the picture drawn for it.
+    float crop[4] = {0, 0, 1, 1};
+    bool cropped() const { return crop[0] > 0 || crop[1] > 0 || crop[2] < 1 || crop[3] < 1; }
     // Sets width and height to the atlas sprite's natural size.
     void makePixelPerfect();
 };

@@ -34,7 +34,7 @@
 // | ic_pause ... ic_classic (13) | 72 x 72     |              | white button icons                     |
 // | m_1 ... m_5                  | 64 x 64     |              | mission icons (score, lines, x2-x4)    |
 // | bg                           | 720 x 1280  |              | screen background                      |
-// | menu_top                     | 720 x 560   |              | the background's top, fading: menu top |
+// | menu_top                     | 720 x 70    |              | the menu header's foot, fading out      |
 // | panel                        | 160 x 160   | 48           | card with its shadow                   |
 // | panel_dim                    | 16 x 16     |              | flat black behind panels               |
 // | btn_disc                     | 120 x 120   |              | translucent disc under icons           |
@@ -86,8 +86,9 @@ struct Target {
     const Recipe* recipe;
     float width, height;  // canvas units
     int pixelWidth, pixelHeight;
-    float density;  // pixels per unit when drawn at the natural density; 0 for a given pixel size
-    bool whole;     // a sliced recipe drawn whole
+    float density;     // pixels per unit when drawn at the natural density; 0 for a given pixel size
+    bool whole;        // painted on a canvas of the size it is shown at (a sliced recipe drawn whole, a part)
+    int firstRow = 0;  // a part of the picture: its rows from this one down
 };
 
 // Bands of about this many pixels: big sprites are drawn by several workers, and no float canvas of
@@ -130,12 +131,16 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
             if (shown.name != r.name) continue;
             const int pw = pixels(shown.width * std::fabs(shown.scaleX));
             const int ph = pixels(shown.height * std::fabs(shown.scaleY));
+            const int firstRow =
+                shown.from > 0 ? std::min(ph - 1, pixels(shown.from * std::fabs(shown.scaleY))) : 0;
+            const bool whole = r.sliced() || firstRow > 0;
             const bool seen = std::any_of(targets.begin(), targets.end(), [&](const Target& t) {
-                return t.recipe == &r && t.pixelWidth == pw && t.pixelHeight == ph && t.whole == r.sliced();
+                return t.recipe == &r && t.pixelWidth == pw && t.pixelHeight == ph && t.whole == whole &&
+                       t.firstRow == firstRow;
             });
             if (seen) continue;
-            if (r.sliced())
-                targets.push_back({&r, shown.width, shown.height, pw, ph, 0, true});
+            if (whole)
+                targets.push_back({&r, shown.width, shown.height, pw, ph, 0, true, firstRow});
             else
                 targets.push_back({&r, r.width, r.height, pw, ph, 0, false});
         }
@@ -149,7 +154,7 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const Target& t = targets[i];
         const int rows = std::max(1, kBandPixels / t.pixelWidth);
-        for (int y = 0; y < t.pixelHeight; y += rows)
+        for (int y = t.firstRow; y < t.pixelHeight; y += rows)
             bands.push_back({i, y, std::min(t.pixelHeight, y + rows)});
     }
     // The biggest first, so that no worker is left with a big one at the end.
@@ -167,11 +172,11 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
         SpriteArt& s = out[i];
         s.name = t.recipe->name;
         s.width = t.width;
-        s.height = t.height;
+        s.height = t.height * float(t.pixelHeight - t.firstRow) / float(t.pixelHeight);
         if (!t.whole) std::copy(t.recipe->border.begin(), t.recipe->border.end(), s.border);
         s.image.width = t.pixelWidth;
-        s.image.height = t.pixelHeight;
-        s.image.rgba.resize(std::size_t(t.pixelWidth) * std::size_t(t.pixelHeight) * 4);
+        s.image.height = t.pixelHeight - t.firstRow;
+        s.image.rgba.resize(std::size_t(t.pixelWidth) * std::size_t(t.pixelHeight - t.firstRow) * 4);
     }
 
     // Each worker opens the fonts for itself: a face is not to be shared between threads.
@@ -187,7 +192,7 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
                         : Canvas(t.width, t.height, t.pixelWidth, t.pixelHeight, b.row0, b.row1);
         t.recipe->paint(cv, fonts[worker]->fonts());
         SpriteArt& s = out[b.target];
-        if (cv.writeRows(s.image, t.recipe->dither)) anyClear[b.target] = true;
+        if (cv.writeRows(s.image, t.recipe->dither, t.firstRow)) anyClear[b.target] = true;
         // The last band of a sprite finishes it.
         if (--bandsLeft[b.target] > 0) return;
         if (anyClear[b.target]) Canvas::bleed(s.image);

@@ -23,6 +23,9 @@ struct ShownSize {
     std::string name;
     float width = 0, height = 0;   // the widget's size in canvas units
     float scaleX = 1, scaleY = 1;  // the scale it is shown at: its own times its parents'
+    // Only the picture's rows from this many units down its top are shown and drawn (0: all of it).
+    // Such a part is painted on a canvas of the size it is shown at, so its paint reads where it lies.
+    float from = 0;
 };
 struct Showing {
     float scale = 1;               // the scale most sprites are shown at (the interface's)

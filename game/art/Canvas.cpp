@@ -82,11 +82,11 @@ eng::Image Canvas::toImage(bool dither) const {
     return img;
 }
 
-bool Canvas::writeRows(eng::Image& img, bool dither) const {
+bool Canvas::writeRows(eng::Image& img, bool dither, int imageTop) const {
     bool anyClear = false;
-    for (int y = row0_; y < row1_; ++y) {
+    for (int y = std::max(row0_, imageTop); y < row1_; ++y) {
         const float* src = &px_[std::size_t(y - row0_) * pw_ * 4];
-        uint8_t* dst = &img.rgba[std::size_t(y) * pw_ * 4];
+        uint8_t* dst = &img.rgba[std::size_t(y - imageTop) * pw_ * 4];
         for (int x = 0; x < pw_; ++x, src += 4, dst += 4) {
             const float a = std::min(src[3], 1.0f);
             if (a <= 0.5f / 255) {

@@ -99,9 +99,10 @@ public:
 
     // Straight-alpha 8-bit image; `dither` breaks up banding in long, gentle gradients.
     eng::Image toImage(bool dither = false) const;
-    // The same for the rows this canvas holds, written into those rows of `image` (the whole size).
-    // True when a pixel is fully transparent (the image then wants `bleed`).
-    bool writeRows(eng::Image& image, bool dither = false) const;
+    // The same for the rows this canvas holds, written into those rows of `image`, which holds the
+    // picture from row `imageTop` down. True when a pixel is fully transparent (the image then wants
+    // `bleed`).
+    bool writeRows(eng::Image& image, bool dither = false, int imageTop = 0) const;
     // Fully transparent pixels take the colour of their visible neighbours, so filtering a scaled
     // sprite does not pull dark fringes in from the transparent black around it.
     static void bleed(eng::Image& image);

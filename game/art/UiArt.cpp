@@ -32,15 +32,17 @@ void drawBackground(Studio& studio) {
     studio.add(
         "bg", 720, 1280, [](Canvas& cv, const Fonts&) { cv.shade(backgroundAt); }, {0, 0, 0, 0}, true);
 
-    // The menu's header: the background's top, fading out over its last 70 units, so the stage strip
-    // slides under it as under the screen's own edge.
-    constexpr float kHeight = 560, kFade = 70;
+    // The foot of the menu's header: the background fading out over the header's last 70 units, so the
+    // stage strip slides under it as under the screen's own edge (above it the background itself is
+    // shown). Painted on a canvas of the header's size, of which only the fading rows are kept.
+    constexpr float kFade = 70;
     studio.add(
-        "menu_top", 720, kHeight,
+        "menu_top", 720, 468,
         [](Canvas& cv, const Fonts&) {
+            const float height = cv.height();
             cv.shade([&](Vec2 p) {
                 Color c = backgroundAt(p);
-                const float t = std::clamp((kHeight - p.y) / kFade, 0.0f, 1.0f);
+                const float t = std::clamp((height - p.y) / kFade, 0.0f, 1.0f);
                 c.a = t * t * (3 - 2 * t);
                 return c;
             });

@@ -46,8 +46,9 @@ ScreenStart<Controller> startScreen(eng::Runtime& runtime, const char* name, con
 // The scale of the interface on this screen: the screen width factor, at most 1.
 float interfaceScale();
 // The menu header's backdrop in canvas units at an interface scale: it covers the header and fades out
-// below it.
+// over its last `kMenuHeaderFade` units, below the header.
 eng::Vec2 menuHeaderSize(const eng::Runtime& runtime, float scale);
+inline constexpr float kMenuHeaderFade = 70;
 // The diameter of the menu header's round buttons, in interface units.
 inline constexpr float kMenuButton = 110;
 

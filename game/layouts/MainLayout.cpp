@@ -31,8 +31,6 @@ constexpr int blind = 200;
 // The header, in the interface's own units down from the top of the free screen: the title, the best
 // score, the row of round buttons with their captions; the strip starts below it.
 constexpr float kTitleY = 112, kBestY = 186, kButtonsY = 292, kCaptionY = 366, kHeaderBottom = 398;
-// The header's backdrop fades out over this much below its bottom edge.
-constexpr float kFade = 70;
 // Half a stage button, and the gap between the header and the first row.
 constexpr float kHalfButton = 65, kGap = 26;
 
@@ -102,7 +100,7 @@ float freeTop(const eng::Runtime& rt, float scale) {
 }  // namespace
 
 eng::Vec2 menuHeaderSize(const eng::Runtime& rt, float scale) {
-    return {720, 640 - (freeTop(rt, scale) - kHeaderBottom) * scale + kFade};
+    return {720, 640 - (freeTop(rt, scale) - kHeaderBottom) * scale + kMenuHeaderFade};
 }
 
 void buildMain(eng::Runtime& rt) {
@@ -140,16 +138,24 @@ void buildMain(eng::Runtime& rt) {
     surfaceBox.size = {720, height + scroll.maxY + 1280 / scale};
     surfaceBox.center = {0, -surfaceBox.size.y / 2};
 
-    // The header's backdrop: the top of the background itself, fading out at its foot, so the strip
-    // slides under it. Its collider keeps presses on the header off the strip.
+    // The header's backdrop: the top of the background itself, copied from its picture, then fading out
+    // at its foot, so the strip slides under it. Its collider keeps presses on the header off the strip.
     const eng::Vec2 backdropSize = menuHeaderSize(rt, scale);
-    const float headerCanvas = backdropSize.y - kFade;
-    eng::Sprite& backdrop = sprite(root, "header", "menu_top", {0, 640, 0}, menuDepth::header, backdropSize);
+    const float headerCanvas = backdropSize.y - kMenuHeaderFade;
+    const float wide = Vars::screenWid > 0 ? Vars::screenWid : 1;
+    // Two units into the fade, which is opaque there, so no row of the strip shows between the two.
+    const float covered = headerCanvas + 2;
+    eng::Sprite& backdrop = sprite(root, "header", "bg", {0, 640, 0}, menuDepth::header, {720, covered});
     backdrop.pivot = {0.5f, 1};
-    backdrop.object().scale = {Vars::screenWid > 0 ? Vars::screenWid : 1, 1, 1};
+    backdrop.crop[1] = 1 - covered / 1280;
+    backdrop.object().scale = {wide, 1, 1};
     auto& headerBox = backdrop.object().add<eng::BoxCollider>();
     headerBox.size = {720, headerCanvas};
     headerBox.center = {0, -headerCanvas / 2};
+    eng::Sprite& fade = sprite(root, "headerFade", "menu_top", {0, 640 - headerCanvas, 0}, menuDepth::header,
+                               {720, kMenuHeaderFade});
+    fade.pivot = {0.5f, 1};
+    fade.object().scale = {wide, 1, 1};
 
     label(face, "title", "OCTOGRID", {0, top - kTitleY, 0}, 84, eng::Font::Bold, colour::text,
           menuDepth::headerUi);

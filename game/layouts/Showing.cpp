@@ -51,9 +51,10 @@ art::Showing shownSizes(const eng::Runtime& rt) {
              {"ic_pause", "ic_play", "ic_home", "ic_replay", "ic_eye", "ic_close", "ic_video"})
             add(icon, 72, 72, u * k);
     }
-    // The menu's header: its backdrop, stretched sideways like the background, and its round buttons.
+    // The menu's header: the foot of its backdrop, stretched sideways like the background, and its
+    // round buttons.
     const eng::Vec2 header = menuHeaderSize(rt, u);
-    showing.sizes.push_back({"menu_top", header.x, header.y, wide, 1});
+    showing.sizes.push_back({"menu_top", header.x, header.y, wide, 1, header.y - kMenuHeaderFade});
     add("btn_disc", 120, 120, u * kMenuButton / 120);
     for (const char* icon : {"ic_classic", "ic_trophy", "ic_medal", "ic_games"})
         add(icon, 72, 72, u * kMenuButton / 120);

@@ -84,6 +84,37 @@ TEST_F(RuntimeTest, EachSpriteIsDrawnFromThePictureMadeForItsSize) {
     }
 }
 
+// Two parts of one picture, each shown by a box of its own, are copied 1:1 from the picture drawn
+// for the whole, and meet without a gap or an overlap.
+TEST_F(RuntimeTest, APartOfAPictureIsCopiedFromThePictureDrawnForTheWhole) {
+    rt.atlas().add("b", {1, 75, 75, 100, 100, {0, 0, 0, 0}, false, {}});  // 100 units at 0.75 px a unit
+    rt.atlas().add("b", {2, 30, 30, 100, 100, {0, 0, 0, 0}, false, {}});
+    struct Part {
+        float bottom, top;  // of the picture
+    } parts[] = {{0.6f, 1}, {0, 0.6f}};
+    float nextRow = 0;
+    for (const Part& part : parts) {
+        Object& o = rt.createRoot("o");
+        auto& sprite = o.add<eng::Sprite>("b");
+        sprite.width = 100;
+        sprite.height = 100 * (part.top - part.bottom);
+        sprite.crop[1] = part.bottom;
+        sprite.crop[3] = part.top;
+        const auto list = rt.buildDrawList();
+        ASSERT_EQ(list.items.size(), 1u);
+        const eng::DrawQuad& q = list.items[0].quad;
+        EXPECT_EQ(q.texture, 1) << "the picture drawn for 100 units, not the one nearest the part's size";
+        EXPECT_EQ(q.srcY, nextRow);
+        EXPECT_EQ(q.srcW, 75);
+        EXPECT_EQ(q.dstW, q.srcW);
+        EXPECT_EQ(q.dstH, q.srcH);
+        nextRow = q.srcY + q.srcH;
+        o.destroy();
+        rt.frame();
+    }
+    EXPECT_EQ(nextRow, 75) << "the two parts cover the picture";
+}
+
 // Pictures added before they are loaded are loaded when first drawn, whichever size is drawn.
 TEST_F(RuntimeTest, APendingPictureIsLoadedTheFirstTimeItIsDrawn) {
     eng::AtlasSprite pending{-1, 75, 75, 100, 100, {0, 0, 0, 0}, false, {}};
