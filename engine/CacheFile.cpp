@@ -1,0 +1,137 @@
+#include "engine/CacheFile.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+void CacheHash::add(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    // Long runs are hashed in four interleaved lanes, which a processor works on at once: a window-sized
+    // picture is checked in a fraction of the time one chain of multiplications would take.
+    if (size >= 32) {
+        uint64_t lanes[4] = {h_, h_ ^ 0x9e3779b97f4a7c15ull, h_ ^ 0xc2b2ae3d27d4eb4full,
+                             h_ ^ 0x165667b19e3779f9ull};
+        for (; size >= 32; p += 32, size -= 32) {
+            for (int k = 0; k < 4; ++k) {
+                uint64_t word;
+                std::memcpy(&word, p + 8 * k, 8);
+                lanes[k] = step(lanes[k], word);
+            }
+        }
+        for (const uint64_t lane : lanes) mix(lane);
+    }
+    for (; size >= 8; p += 8, size -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    uint64_t tail = size;
+    for (std::size_t i = 0; i < size; ++i) tail |= uint64_t(p[i]) << (8 * (i + 1));
+    if (size) mix(tail);
+}
+
+std::string cacheFileFor(const std::string& dir, const char* prefix, const std::string& key) {
+    CacheHash h;
+    h.add(key.data(), key.size());
+    char name[48];
+    std::snprintf(name, sizeof name, "%s-%016llx.bin", prefix, static_cast<unsigned long long>(h.value()));
+    return (fs::path(dir) / name).string();
+}
+
+std::string fileStamp(const std::string& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return "-";
+    const auto time = fs::last_write_time(path, ec).time_since_epoch().count();
+    // (Some standard libraries count file times in 128 bits.)
+    return std::to_string(size) + "@" + std::to_string(ec ? 0 : static_cast<long long>(time));
+}
+
+std::string buildId() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.string() + " " + fileStamp(self.string());
+    return __DATE__ " " __TIME__;
+}
+
+CacheReader::CacheReader(const std::string& path) : in_(path, std::ios::binary) {
+    std::error_code ec;
+    left_ = in_ ? fs::file_size(path, ec) : 0;
+    if (ec) left_ = 0;
+}
+
+bool CacheReader::take(void* out, std::size_t size, bool hashed) {
+    if (size > left_ || !in_.read(static_cast<char*>(out), std::streamsize(size))) return false;
+    left_ -= size;
+    if (hashed) hash_.add(out, size);
+    return true;
+}
+
+bool CacheReader::header(const char (&magic)[8], const std::string& key) {
+    char seen[8];
+    uint32_t keyLength = 0;
+    if (!take(seen, sizeof seen) || std::memcmp(seen, magic, sizeof seen) != 0) return false;
+    if (!value(keyLength) || keyLength != key.size()) return false;
+    std::string stored(keyLength, '\0');
+    return take(stored.data(), keyLength) && stored == key;
+}
+
+bool CacheReader::footer() {
+    const uint64_t expected = hash();
+    uint64_t stored = 0;
+    return take(&stored, sizeof stored, false) && stored == expected && left() == 0;
+}
+
+CacheWriter::CacheWriter(std::string path)
+    : path_(std::move(path)), temp_(path_ + ".tmp" + std::to_string(::getpid())) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path_).parent_path(), ec);
+    out_.open(temp_, std::ios::binary | std::ios::trunc);
+}
+
+CacheWriter::~CacheWriter() {
+    if (closed_) return;
+    out_.close();
+    std::error_code ec;
+    fs::remove(temp_, ec);
+}
+
+void CacheWriter::put(const void* data, std::size_t size) {
+    out_.write(static_cast<const char*>(data), std::streamsize(size));
+    hash_.add(data, size);
+}
+
+void CacheWriter::header(const char (&magic)[8], const std::string& key) {
+    put(magic, sizeof magic);
+    value(uint32_t(key.size()));
+    put(key.data(), key.size());
+}
+
+void CacheWriter::finish() {
+    const uint64_t h = hash_.value();
+    out_.write(reinterpret_cast<const char*>(&h), sizeof h);
+}
+
+void CacheWriter::raw(const void* data, std::size_t size) {
+    out_.write(static_cast<const char*>(data), std::streamsize(size));
+}
+
+bool CacheWriter::close() {
+    closed_ = true;
+    out_.close();
+    std::error_code ec;
+    if (out_) fs::rename(temp_, path_, ec);
+    if (!out_ || ec) {
+        fs::remove(temp_, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,86 @@
+#pragma once
+// The files of the user's cache folder: what a start can read back instead of making again. Each file
+// is named for a key that says everything its contents depend on, starts with a magic and that key,
+// and ends with a hash of everything before it; a file that is missing, of another key, cut short or
+// damaged in any byte is not believed. Writing goes through a temporary file, so a reader never sees
+// half of one. Nothing here is precious: deleting the folder is always safe.
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace eng {
+
+// A fast 64-bit running hash of everything added: a damaged byte anywhere changes it.
+class CacheHash {
+public:
+    void add(const void* data, std::size_t size);
+    uint64_t value() const { return h_ ^ (h_ >> 31); }
+
+private:
+    static uint64_t step(uint64_t h, uint64_t word) {
+        h ^= word * 0x9e3779b97f4a7c15ull;
+        return (h << 27 | h >> 37) * 0xff51afd7ed558ccdull;
+    }
+    void mix(uint64_t word) { h_ = step(h_, word); }
+    uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+// `dir`/PREFIX-HASH.bin, the hash being that of `key`.
+std::string cacheFileFor(const std::string& dir, const char* prefix, const std::string& key);
+// What a file says about itself (its size and time), so a key changes when the file does; "-" when it
+// is not there.
+std::string fileStamp(const std::string& path);
+// This build: the program file itself where the system names it, else when the engine was compiled.
+std::string buildId();
+
+class CacheReader {
+public:
+    explicit CacheReader(const std::string& path);
+    // Reads `size` bytes into `out`, hashed; false past the end of the file.
+    bool take(void* out, std::size_t size, bool hashed = true);
+    template <class T>
+    bool value(T& out) {
+        return take(&out, sizeof out);
+    }
+    // The magic and the key the file starts with.
+    bool header(const char (&magic)[8], const std::string& key);
+    // The hash that ends the file: it must match everything before it, and nothing may follow.
+    bool footer();
+    uint64_t left() const { return left_; }
+    uint64_t hash() const { return hash_.value(); }
+
+private:
+    std::ifstream in_;
+    uint64_t left_ = 0;
+    CacheHash hash_;
+};
+
+class CacheWriter {
+public:
+    // Writes into a temporary file beside `path`; `close` puts it in place.
+    explicit CacheWriter(std::string path);
+    ~CacheWriter();
+    CacheWriter(const CacheWriter&) = delete;
+    CacheWriter& operator=(const CacheWriter&) = delete;
+
+    void put(const void* data, std::size_t size);
+    template <class T>
+    void value(const T& v) {
+        put(&v, sizeof v);
+    }
+    void header(const char (&magic)[8], const std::string& key);
+    // Writes the hash of everything put so far.
+    void finish();
+    // Bytes outside the running hash (pictures, each with a hash of its own in the index).
+    void raw(const void* data, std::size_t size);
+    // Moves the finished file into place; false (and no temporary left) on failure.
+    bool close();
+
+private:
+    std::string path_, temp_;
+    std::ofstream out_;
+    CacheHash hash_;
+    bool closed_ = false;
+};
+
+}  // namespace eng
