@@ -21,7 +21,7 @@ constexpr uint32_t kMaxSamples = 1u << 24;
 // Far above anything the game draws, so a damaged count or size is caught before it is believed.
 constexpr uint32_t kMaxSprites = 100000, kMaxName = 256;
 constexpr int32_t kMaxSide = 16384;
-constexpr int kKept = 4;  // cache files kept (a few densities, for a resized window)
+constexpr int kKept = 4;  // atlases kept (a few densities, for a resized window)
 
 }  // namespace
 
@@ -66,9 +66,7 @@ std::optional<std::vector<AtlasCache::Entry>> AtlasCache::index() const {
         s.image.height = h;
         e.size = uint64_t(w) * uint64_t(h) * 4;
     }
-    const uint64_t expected = in.hash();
-    uint64_t stored = 0;
-    if (!in.take(&stored, sizeof stored, false) || stored != expected) return std::nullopt;
+    if (!in.hashed()) return std::nullopt;
     // Every picture lies inside the file, after the index.
     std::error_code ec;
     const uint64_t size = fs::file_size(path_, ec);
@@ -139,17 +137,8 @@ bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
     out.finish();
     for (const art::SpriteArt& s : sprites) out.raw(s.image.rgba.data(), s.image.rgba.size());
     if (!out.close()) return false;
-    std::error_code ec;
     // Only the latest few are kept: another density (a resized window) or an older build.
-    std::vector<std::pair<fs::file_time_type, fs::path>> files;
-    for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-        const std::string name = entry.path().filename().string();
-        if ((name.rfind("atlas-", 0) == 0 || name.rfind("cues-", 0) == 0) &&
-            entry.path().extension() == ".bin")
-            files.emplace_back(entry.last_write_time(ec), entry.path());
-    }
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t i = kKept; i < files.size(); ++i) fs::remove(files[i].second, ec);
+    eng::pruneCacheFiles(dir_, "atlas", kKept);
     return true;
 }
 
@@ -189,7 +178,9 @@ bool CueCache::write(const std::vector<eng::SoundData>& cues) const {
         out.put(cue.samples.data(), cue.samples.size() * 2);
     }
     out.finish();
-    return out.close();
+    if (!out.close()) return false;
+    eng::pruneCacheFiles(dir_, "cues", 1);  // another build's cues are of no use
+    return true;
 }
 
 }  // namespace app

@@ -212,6 +212,12 @@ Game::Game(Options options) : options_(std::move(options)) {
     po.height = options_.height;
     po.androidOverride = options_.platform;
     po.assetsDir = options_.assetsDir;
+    // A window keeps what it draws in the cache folder (the atlas, the cues, its first labels) and reads
+    // it back on the next start; headless runs (tests, screenshots) keep theirs in the process unless
+    // they are given a cache folder.
+    cacheDir_ =
+        !options_.cacheDir.empty() ? options_.cacheDir : (options_.headless ? "" : plat::defaultCacheDir());
+    po.cacheDir = cacheDir_;
     if (!options_.headless)
         po.icon = [] { return art::drawIcon(64); };  // a window icon; the desktop's own come from the install
     platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
@@ -364,10 +370,6 @@ void Game::clearAtlas() {
 }
 
 bool Game::loadArt() {
-    // A window reads the atlas and the cues back from the cache folder when it can; headless runs
-    // (tests, screenshots) keep theirs in the process unless they are given a cache folder.
-    cacheDir_ =
-        !options_.cacheDir.empty() ? options_.cacheDir : (options_.headless ? "" : plat::defaultCacheDir());
     // The cues are synthesised (or read) while the atlas is read or drawn, and the first frame too.
     cues_ = eng::inParallel([dir = cacheDir_] {
         if (dir.empty()) return cues();

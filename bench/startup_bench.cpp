@@ -8,7 +8,8 @@
 // two starts a few milliseconds apart see the same machine.
 //
 // "first start" empties the game's cache folder before every game start; "start" is every later
-// start, which finds what the first one left there. Peak memory lets the game run 30 frames, and
+// start, which finds what a first session left there (one run of two seconds, as a player's first
+// look: the labels of its first second are kept too). Peak memory lets the game run 30 frames, and
 // both programs end on their own. "menu start" times the menu's start against the classic screen's.
 // A missed target is reported on its line; the exit status is non-zero only when a program failed.
 #include <fcntl.h>
@@ -110,7 +111,7 @@ std::string spread(const std::vector<double>& v, const char* format) {
 }
 
 struct Programs {
-    std::vector<std::string> game, bare;
+    std::vector<std::string> game, bare, session;  // session: the game for two seconds
     std::string probe;
 };
 
@@ -118,6 +119,10 @@ struct Programs {
 bool timePairs(const Programs& p, const std::string& cache, int pairs, bool fresh, const char* what,
                const char* size) {
     std::vector<double> game, bare, ratio;
+    if (!fresh && !runOnce(p.session, p.probe, 0, cache).ok) {
+        std::fprintf(stderr, "startup: a first session of %s failed\n", p.game[0].c_str());
+        return false;
+    }
     for (int i = -1; i < pairs; ++i) {  // one untimed pair warms the file cache
         Run g, b;
         for (int k = 0; k < 2; ++k) {
@@ -220,6 +225,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string data = std::string(scratch) + "/data", cache = std::string(scratch) + "/cache";
+    const std::string session = std::string(scratch) + "/session.script";
+    if (FILE* f = std::fopen(session.c_str(), "w")) {
+        std::fputs("at 2 quit\n", f);
+        std::fclose(f);
+    }
     bool ok = true;
     struct Size {
         const char* name;
@@ -232,6 +242,7 @@ int main(int argc, char** argv) {
         // probe failed to.
         p.game = {argv[1], "--size", size.name, "--frames", "60", "--data-dir", data};
         p.bare = {argv[2], "--size", size.name};
+        p.session = {argv[1], "--size", size.name, "--data-dir", data, "--script", session};
         fs::remove_all(cache);
         ok = ok && timePairs(p, cache, pairs, true, "first start", size.name) &&
              timePairs(p, cache, pairs, false, "start", size.name) &&

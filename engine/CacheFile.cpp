@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -42,6 +45,19 @@ std::string cacheFileFor(const std::string& dir, const char* prefix, const std::
     char name[48];
     std::snprintf(name, sizeof name, "%s-%016llx.bin", prefix, static_cast<unsigned long long>(h.value()));
     return (fs::path(dir) / name).string();
+}
+
+void pruneCacheFiles(const std::string& dir, const char* prefix, std::size_t keep) {
+    const std::string start = std::string(prefix) + "-";
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(start, 0) == 0 && entry.path().extension() == ".bin")
+            files.emplace_back(entry.last_write_time(ec), entry.path());
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = keep; i < files.size(); ++i) fs::remove(files[i].second, ec);
 }
 
 std::string fileStamp(const std::string& path) {
@@ -82,10 +98,10 @@ bool CacheReader::header(const char (&magic)[8], const std::string& key) {
     return take(stored.data(), keyLength) && stored == key;
 }
 
-bool CacheReader::footer() {
+bool CacheReader::hashed() {
     const uint64_t expected = hash();
     uint64_t stored = 0;
-    return take(&stored, sizeof stored, false) && stored == expected && left() == 0;
+    return take(&stored, sizeof stored, false) && stored == expected;
 }
 
 CacheWriter::CacheWriter(std::string path)

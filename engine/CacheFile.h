@@ -27,6 +27,8 @@ private:
 
 // `dir`/PREFIX-HASH.bin, the hash being that of `key`.
 std::string cacheFileFor(const std::string& dir, const char* prefix, const std::string& key);
+// Removes all but the `keep` latest files of `dir` named for `prefix`.
+void pruneCacheFiles(const std::string& dir, const char* prefix, std::size_t keep);
 // What a file says about itself (its size and time), so a key changes when the file does; "-" when it
 // is not there.
 std::string fileStamp(const std::string& path);
@@ -44,8 +46,10 @@ public:
     }
     // The magic and the key the file starts with.
     bool header(const char (&magic)[8], const std::string& key);
+    // The hash of everything read so far, which follows it: true when it matches.
+    bool hashed();
     // The hash that ends the file: it must match everything before it, and nothing may follow.
-    bool footer();
+    bool footer() { return hashed() && left() == 0; }
     uint64_t left() const { return left_; }
     uint64_t hash() const { return hash_.value(); }
 

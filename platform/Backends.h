@@ -13,6 +13,7 @@ struct PlatformOptions {
     int width = 540, height = 960;  // window or framebuffer size in pixels
     int androidOverride = -1;       // -1 real platform, 0 desktop, 1 android
     std::string assetsDir;          // empty: findAssetsDir()
+    std::string cacheDir;  // where the labels first shown are kept for the next start; empty: nowhere
     // Draws the window icon, once the first frame is shown; none: no icon (headless ignores it).
     std::function<eng::Image()> icon;
 };

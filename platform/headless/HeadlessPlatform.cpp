@@ -23,6 +23,7 @@ void HeadlessPlatform::close() {
 bool HeadlessPlatform::open(const PlatformOptions& options) {
     android_ = answersAndroid(options);
     fontDir_ = (options.assetsDir.empty() ? findAssetsDir() : options.assetsDir) + "/fonts";
+    cacheDir_ = options.cacheDir;
     return makeFramebuffer(options.width, options.height);
 }
 
@@ -45,7 +46,7 @@ bool HeadlessPlatform::makeFramebuffer(int w, int h) {
     // Game time, not wall time, ages the text cache, so a run draws the same way however fast it goes.
     renderer_ = std::make_unique<SdlRenderer>(
         sdlRenderer_, fontDir_, [this] { return double(frames_ + skipped_) / 60; },
-        [this](const std::string& line) { log(line); });
+        [this](const std::string& line) { log(line); }, cacheDir_);
     return true;
 }
 

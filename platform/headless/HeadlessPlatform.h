@@ -34,7 +34,10 @@ public:
     int createTexture(int width, int height, bool opaque, const TextureFill& fill) override;
     void destroyTexture(int texture) override;
     void present(const eng::DrawList& frame) override;
-    void skipPresent() override { ++skipped_; }
+    void skipPresent() override {
+        ++skipped_;
+        renderer_->idle();
+    }
     bool screenshot(const std::string& path) override;
     int loadSound(const eng::SoundData& sound) override;
     void playSound(int sound, float volume) override;
@@ -54,7 +57,7 @@ private:
     bool makeFramebuffer(int w, int h);
     void close();
 
-    std::string fontDir_;
+    std::string fontDir_, cacheDir_;
     int textureResets_ = 0;
     SDL_Surface* framebuffer_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;

@@ -84,7 +84,8 @@ bool SdlPlatform::open(const PlatformOptions& options) {
 #endif
     const std::string assets = options.assetsDir.empty() ? findAssetsDir() : options.assetsDir;
     renderer_ = std::make_unique<SdlRenderer>(
-        sdlRenderer_, assets + "/fonts", [] { return double(SDL_GetTicks64()) / 1000.0; }, logLine);
+        sdlRenderer_, assets + "/fonts", [] { return double(SDL_GetTicks64()) / 1000.0; }, logLine,
+        options.cacheDir);
     icon_ = options.icon;
     measureScreen();
     return true;
@@ -218,6 +219,7 @@ void SdlPlatform::present(const eng::DrawList& frame) {
 }
 
 void SdlPlatform::skipPresent() {
+    renderer_->idle();
     // Nothing is presented, so nothing waits for the display either: the loop sleeps to the next frame.
     if (pacedSkips_) pace();
 }

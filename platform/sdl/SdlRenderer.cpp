@@ -36,8 +36,9 @@ void toArgb(uint8_t* row, int width) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log)
-    : renderer_(renderer), clock_(std::move(clock)), log_(log), text_(renderer, fontDir, log) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log,
+                         const std::string& labelDir)
+    : renderer_(renderer), clock_(std::move(clock)), log_(log), text_(renderer, fontDir, log, labelDir) {
     // The software renderer blits fastest (a plain copy for opaque pictures) from its framebuffer's
     // own format, ARGB8888; pictures are converted once into it as they are uploaded.
     SDL_RendererInfo info{};

@@ -28,7 +28,9 @@ public:
     using Clock = std::function<double()>;  // seconds; ages the text cache
     using Log = std::function<void(const std::string&)>;
 
-    SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log);
+    // Labels are kept in `labelDir` across runs (see TextCache); none when it is empty.
+    SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log,
+                const std::string& labelDir = "");
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -45,6 +47,8 @@ public:
     // The frame as plain quads, texts included (rendered through the cache).
     void resolve(const eng::DrawList& frame, std::vector<RawQuad>& out);
     static void submit(SDL_Renderer* renderer, const eng::Color& clear, const std::vector<RawQuad>& quads);
+    // A frame not drawn: the text cache still ages its labels and keeps its store in time.
+    void idle() { text_.sweep(clock_()); }
 
     SDL_Renderer* sdl() const { return renderer_; }
     // Labels rendered so far (cache misses).

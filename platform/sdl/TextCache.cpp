@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "engine/CacheFile.h"
 #include "platform/sdl/SdlColor.h"
 #include "platform/sdl/Ttf.h"
 
@@ -32,9 +35,22 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log)
+std::string TextCache::Key::name() const {
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "\n%d %d %06x %d %08x %d", font, sizePx, unsigned(fill), outlinePx,
+                  unsigned(outline), align);
+    return text + numbers;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log, const std::string& storeDir)
     : renderer_(renderer), log_(std::move(log)), fontDir_(fontDir) {
     loadTtfSoon();
+    if (storeDir.empty()) return;
+    // The pictures depend on the build and the fonts.
+    std::string key = eng::buildId();
+    for (const char* file : kFontFiles)
+        key += std::string(" ") + file + " " + eng::fileStamp(fontDir + "/" + file);
+    store_ = std::make_unique<LabelStore>(storeDir, key);
 }
 
 void TextCache::openFonts() {
@@ -98,9 +114,25 @@ const TextCache::Rendered& TextCache::get(const eng::DrawText& text, double now)
 
     auto it = entries_.find(key);
     if (it == entries_.end()) {
-        if (!opened_) openFonts();
         Entry entry;
-        entry.rendered = render(key);
+        const bool keep = store_ && !stored_ && now < kStoreSeconds;
+        const std::string name = store_ ? key.name() : std::string();
+        LabelStore::Label label;
+        if (store_ && store_->read(name, label)) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                label.argb.data(), label.width, label.height, 32, label.width * 4, SDL_PIXELFORMAT_ARGB8888);
+            entry.rendered = upload(surface, key.text);
+        } else {
+            if (store_ && store_->has(name))
+                log_("the label \"" + key.text + "\" in " + store_->path() + " is damaged");
+            if (!opened_) openFonts();
+            entry.rendered = render(key, keep ? &label : nullptr);
+            if (keep && !label.argb.empty()) {
+                label.name = name;
+                rendered_.emplace(name, std::move(label));
+            }
+        }
+        if (keep) shown_.push_back(name);
         if (entry.rendered.texture)
             bytes_ += size_t(entry.rendered.width) * size_t(entry.rendered.height) * 4;
         it = entries_.emplace(std::move(key), entry).first;
@@ -110,6 +142,7 @@ const TextCache::Rendered& TextCache::get(const eng::DrawText& text, double now)
 }
 
 void TextCache::sweep(double now) {
+    if (store_ && !stored_ && now >= kStoreSeconds) store();
     if (now - lastSweep_ < 1.0) return;
     lastSweep_ = now;
     if (bytes_ <= kBudgetBytes) return;
@@ -128,7 +161,25 @@ void TextCache::sweep(double now) {
     }
 }
 
-TextCache::Rendered TextCache::render(const Key& key) {
+void TextCache::store() {
+    stored_ = true;
+    // Nothing new: the store holds this run's first labels already.
+    if (rendered_.empty()) return;
+    std::vector<LabelStore::Label> labels;
+    for (const std::string& name : shown_) {
+        auto it = rendered_.find(name);
+        LabelStore::Label label;
+        if (it != rendered_.end())
+            labels.push_back(std::move(it->second));
+        else if (store_->read(name, label))
+            labels.push_back(std::move(label));
+    }
+    if (!store_->write(labels)) log_("cannot keep the labels in " + store_->path());
+    shown_.clear();
+    rendered_.clear();
+}
+
+TextCache::Rendered TextCache::render(const Key& key, LabelStore::Label* keep) {
     TTF_Font* font = fonts_[key.font];
     if (!font) return {};
     ++renders_;
@@ -157,13 +208,36 @@ TextCache::Rendered TextCache::render(const Key& key) {
             log_("cannot draw the outline of \"" + key.text + "\": " + TTF_GetError());
         }
     }
+    if (keep) {
+        // Kept as the store holds it: ARGB8888, rows end to end.
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (argb) {
+            keep->width = argb->w;
+            keep->height = argb->h;
+            keep->argb.resize(std::size_t(argb->w) * std::size_t(argb->h) * 4);
+            for (int y = 0; y < argb->h; ++y)
+                std::memcpy(
+                    &keep->argb[std::size_t(y) * std::size_t(argb->w) * 4],
+                    static_cast<const uint8_t*>(argb->pixels) + std::size_t(y) * std::size_t(argb->pitch),
+                    std::size_t(argb->w) * 4);
+            SDL_FreeSurface(argb);
+        }
+    }
+    return upload(surface, key.text);
+}
+
+TextCache::Rendered TextCache::upload(SDL_Surface* surface, const std::string& text) {
+    if (!surface) {
+        log_("cannot hold the picture of \"" + text + "\": " + SDL_GetError());
+        return {};
+    }
     Rendered out;
     out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     out.width = surface->w;
     out.height = surface->h;
     SDL_FreeSurface(surface);
     if (!out.texture) {
-        log_("cannot make a texture for \"" + key.text + "\": " + SDL_GetError());
+        log_("cannot make a texture for \"" + text + "\": " + SDL_GetError());
         return {};
     }
     SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);

@@ -3,12 +3,15 @@
 // the same labels as the one before renders no text at all.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "SDL.h"
 #include "SDL_ttf.h"
 #include "engine/Platform.h"
+#include "platform/sdl/LabelStore.h"
 
 namespace plat {
 
@@ -28,8 +31,13 @@ public:
     static constexpr double kKeepSeconds = 3.0;
     static constexpr size_t kBudgetBytes = size_t(16) << 20;
 
-    // `fontDir` holds Inter-ExtraBold.otf and Inter-SemiBold.otf, opened when the first label is drawn.
-    TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log);
+    // The labels shown in a run's first second are kept in `storeDir` (none when empty), and the next
+    // run reads them back from there instead of rendering them.
+    static constexpr double kStoreSeconds = 1.0;
+
+    // `fontDir` holds Inter-ExtraBold.otf and Inter-SemiBold.otf, opened when the first label is
+    // rendered.
+    TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log, const std::string& storeDir = "");
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -37,7 +45,8 @@ public:
     // The label's texture, its fill and outline baked in at full opacity (the caller applies the
     // label's alpha). `now` is in seconds.
     const Rendered& get(const eng::DrawText& text, double now);
-    // Drops the textures not used since `now - kKeepSeconds`. Cheap to call every frame.
+    // Drops the textures not used since `now - kKeepSeconds`, and writes the store once its time has
+    // come. Cheap to call every frame.
     void sweep(double now);
 
     int renders() const { return renders_; }
@@ -54,6 +63,7 @@ private:
         uint32_t outline = 0;  // RGB and alpha relative to the fill's
         int align = 0;         // line alignment, only for text of several lines
         bool operator==(const Key&) const = default;
+        std::string name() const;  // in the store
     };
     struct KeyHash {
         size_t operator()(const Key& k) const;
@@ -63,8 +73,10 @@ private:
         double lastUsed = 0;
     };
 
-    Rendered render(const Key& key);
+    Rendered render(const Key& key, LabelStore::Label* keep);
+    Rendered upload(SDL_Surface* surface, const std::string& text);
     void openFonts();
+    void store();
 
     SDL_Renderer* renderer_;
     Log log_;
@@ -77,6 +89,12 @@ private:
     double lastSweep_ = 0;
     size_t bytes_ = 0;  // of the textures held
     int renders_ = 0;
+    // The store, and what this run showed in its first second: the names in the order shown, and the
+    // pictures of those that were rendered (the others are in the store already).
+    std::unique_ptr<LabelStore> store_;
+    bool stored_ = false;
+    std::vector<std::string> shown_;
+    std::unordered_map<std::string, LabelStore::Label> rendered_;
 };
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "SDL_image.h"
@@ -219,6 +220,54 @@ TEST_F(HeadlessPlatformTest, TextIsRenderedOnceAndKeptWhileTheCacheHasRoom) {
     text.text.text = "13";
     draw({text});
     EXPECT_EQ(platform->textRenders(), 2);
+}
+
+// The labels of a run's first second are kept in the cache folder; the next start shows them from
+// there, pixel for pixel, without rendering, and renders again only what it cannot believe.
+TEST_F(HeadlessPlatformTest, TheFirstLabelsAreReadBackByTheNextStart) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "octo-labels";
+    std::filesystem::remove_all(dir);
+    eng::DrawItem outlined = label("LEVEL 12", 32, 30, 0.5f, 0.5f, 20);
+    outlined.text.outlinePx = 2;
+    const std::vector<eng::DrawItem> labels = {label("12", 32, 70, 0.5f, 0.5f), outlined};
+    auto start = [&] {
+        plat::PlatformOptions options;
+        options.width = 64;
+        options.height = 96;
+        options.assetsDir = OCTO_ASSETS_DIR;
+        options.cacheDir = dir.string();
+        platform = std::make_unique<plat::HeadlessPlatform>();
+        EXPECT_TRUE(platform->open(options));
+        const eng::Image first = draw(labels);
+        for (int i = 0; i < 70; ++i) platform->skipPresent();  // past the first second
+        return first;
+    };
+    const eng::Image rendered = start();
+    EXPECT_EQ(platform->textRenders(), 2);
+    std::filesystem::path store;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) store = entry.path();
+    ASSERT_EQ(store.filename().string().rfind("labels-", 0), 0u);
+
+    EXPECT_EQ(start().rgba, rendered.rgba);
+    EXPECT_EQ(platform->textRenders(), 0) << "both read back";
+
+    // A damaged picture is rendered again (the last byte is the outlined label's); a damaged index
+    // is no store at all.
+    platform.reset();
+    {
+        std::fstream f(store, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(-1, std::ios::end);
+        f.put('\x5a');
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(start().rgba, rendered.rgba);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is damaged"), std::string::npos);
+    EXPECT_EQ(platform->textRenders(), 1);
+    platform.reset();
+    std::filesystem::resize_file(store, 40);
+    EXPECT_EQ(start().rgba, rendered.rgba);
+    EXPECT_EQ(platform->textRenders(), 2);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HeadlessPlatformTest, ScreenshotWritesAPngOfTheFrame) {

@@ -1,0 +1,93 @@
+#include "platform/sdl/LabelStore.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/CacheFile.h"
+
+namespace plat {
+
+namespace {
+
+constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'T', 'X', 'T', '1'};
+// Far above what a screen shows, so a damaged count or size is caught before it is believed.
+constexpr uint32_t kMaxLabels = 10000, kMaxName = 4096;
+constexpr int32_t kMaxSide = 8192;
+
+}  // namespace
+
+LabelStore::LabelStore(const std::string& dir, std::string key)
+    : dir_(dir), key_(std::move(key)), path_(eng::cacheFileFor(dir, "labels", key_)) {
+    eng::CacheReader in(path_);
+    uint32_t count = 0;
+    if (!in.header(kMagic, key_) || !in.value(count) || count > kMaxLabels) return;
+    std::unordered_map<std::string, Entry> index;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t nameLength = 0;
+        Entry e;
+        if (!in.value(nameLength) || nameLength == 0 || nameLength > kMaxName) return;
+        std::string name(nameLength, '\0');
+        if (!in.take(name.data(), nameLength) || !in.value(e.width) || !in.value(e.height) ||
+            !in.value(e.offset) || !in.value(e.hash))
+            return;
+        if (e.width <= 0 || e.height <= 0 || e.width > kMaxSide || e.height > kMaxSide) return;
+        index.emplace(std::move(name), e);
+    }
+    if (!in.hashed()) return;
+    // The pictures follow the index, and nothing follows them.
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path_, ec);
+    const uint64_t start = size - in.left();
+    uint64_t end = start;
+    for (const auto& [name, e] : index) {
+        const uint64_t bytes = uint64_t(e.width) * uint64_t(e.height) * 4;
+        if (ec || e.offset < start || e.offset > size || bytes > size - e.offset) return;
+        end = std::max(end, e.offset + bytes);
+    }
+    if (end != size) return;
+    index_ = std::move(index);
+}
+
+bool LabelStore::read(const std::string& name, Label& out) const {
+    const auto it = index_.find(name);
+    if (it == index_.end()) return false;
+    const Entry& e = it->second;
+    std::ifstream in(path_, std::ios::binary);
+    std::vector<uint8_t> argb(std::size_t(e.width) * std::size_t(e.height) * 4);
+    if (!in.seekg(std::streamoff(e.offset)) ||
+        !in.read(reinterpret_cast<char*>(argb.data()), std::streamsize(argb.size())))
+        return false;
+    eng::CacheHash h;
+    h.add(argb.data(), argb.size());
+    if (h.value() != e.hash) return false;
+    out = {name, e.width, e.height, std::move(argb)};
+    return true;
+}
+
+bool LabelStore::write(const std::vector<Label>& labels) const {
+    uint64_t offset = sizeof kMagic + 4 + key_.size() + 4 + 8;
+    for (const Label& l : labels) offset += 4 + l.name.size() + 4 * 2 + 8 * 2;
+    eng::CacheWriter out(path_);
+    out.header(kMagic, key_);
+    out.value(uint32_t(labels.size()));
+    for (const Label& l : labels) {
+        eng::CacheHash h;
+        h.add(l.argb.data(), l.argb.size());
+        out.value(uint32_t(l.name.size()));
+        out.put(l.name.data(), l.name.size());
+        out.value(int32_t(l.width));
+        out.value(int32_t(l.height));
+        out.value(offset);
+        out.value(h.value());
+        offset += l.argb.size();
+    }
+    out.finish();
+    for (const Label& l : labels) out.raw(l.argb.data(), l.argb.size());
+    if (!out.close()) return false;
+    // Another build's or another font's store is of no use.
+    eng::pruneCacheFiles(dir_, "labels", 1);
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,41 @@
+#pragma once
+// The labels a window showed first, kept in the cache folder: the next start reads its first
+// screen's text back instead of opening the fonts and rendering it. The file starts with an index, so
+// a start reads only that, and each label's pixels when the label is first shown. A file of another
+// key (build, fonts), cut short or damaged in any byte is not believed, and neither is a damaged label.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace plat {
+
+class LabelStore {
+public:
+    // A label's picture: ARGB8888, `width * 4` bytes a row, rows end to end.
+    struct Label {
+        std::string name;
+        int width = 0, height = 0;
+        std::vector<uint8_t> argb;
+    };
+
+    // The store in `dir` for `key`; empty when there is none that can be believed.
+    LabelStore(const std::string& dir, std::string key);
+
+    bool has(const std::string& name) const { return index_.count(name) > 0; }
+    // The label of that name into `out`; false when it is not kept or its pixels are damaged.
+    bool read(const std::string& name, Label& out) const;
+    // Replaces the store with these labels; false when it could not be written.
+    bool write(const std::vector<Label>& labels) const;
+    const std::string& path() const { return path_; }
+
+private:
+    struct Entry {
+        int width = 0, height = 0;
+        uint64_t offset = 0, hash = 0;
+    };
+    std::string dir_, key_, path_;
+    std::unordered_map<std::string, Entry> index_;
+};
+
+}  // namespace plat
