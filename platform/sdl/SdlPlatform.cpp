@@ -1,7 +1,13 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/sdl/Paths.h"
 #include "platform/sdl/PngFile.h"
@@ -23,6 +29,40 @@ void logLine(const std::string& line) {
     SDL_Log("%s", line.c_str());
 }
 
+#if defined(__linux__) && !defined(__ANDROID__)
+// SDL's pixel buffers (the window's, each picture's) are megabytes each at a phone's size, and mapping
+// them page by page is most of what a start costs: in pages of 2 MB they take a few hundred times
+// fewer faults. Only advice: the kernel may say no.
+constexpr size_t kLarge = size_t(2) << 20;
+void adviseLarge(void* p, size_t size) {
+    if (!p || size < kLarge) return;
+    const uintptr_t start = (uintptr_t(p) + kLarge - 1) & ~(kLarge - 1),
+                    end = (uintptr_t(p) + size) & ~(kLarge - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+void* largeMalloc(size_t size) {
+    void* p = std::malloc(size);
+    adviseLarge(p, size);
+    return p;
+}
+void* largeCalloc(size_t count, size_t size) {
+    void* p = std::calloc(count, size);
+    if (count && size <= SIZE_MAX / count) adviseLarge(p, count * size);
+    return p;
+}
+void* largeRealloc(void* old, size_t size) {
+    void* p = std::realloc(old, size);
+    adviseLarge(p, size);
+    return p;
+}
+void useLargePages() {
+    static const bool done = SDL_SetMemoryFunctions(largeMalloc, largeCalloc, largeRealloc, std::free) == 0;
+    (void)done;
+}
+#else
+void useLargePages() {}
+#endif
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() : audio_(logLine) {}
@@ -35,6 +75,7 @@ SdlPlatform::~SdlPlatform() {
 }
 
 bool SdlPlatform::open(const PlatformOptions& options) {
+    useLargePages();
     android_ = answersAndroid(options);
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
