@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '3'};
-constexpr char kCueMagic[8] = {'O', 'C', 'T', 'O', 'C', 'U', 'E', '2'};
+constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '4'};
+constexpr char kCueMagic[8] = {'O', 'C', 'T', 'O', 'C', 'U', 'E', '3'};
 constexpr uint32_t kMaxSamples = 1u << 24;
 // Far above anything the game draws, so a damaged count or size is caught before it is believed.
 constexpr uint32_t kMaxSprites = 100000, kMaxName = 256;
@@ -103,9 +103,14 @@ bool AtlasCache::load(const Entry& entry, uint8_t* rgba, int pitch) const {
         staged.resize(entry.size);
         into = staged.data();
     }
-    if (!in.read(reinterpret_cast<char*>(into), std::streamsize(entry.size))) return false;
+    // Read and checked a piece at a time, each while it is still in the processor's cache.
+    constexpr std::size_t kPiece = std::size_t(256) << 10;
     eng::CacheHash h;
-    h.add(into, entry.size);
+    for (std::size_t at = 0; at < entry.size; at += kPiece) {
+        const std::size_t n = std::min(kPiece, std::size_t(entry.size) - at);
+        if (!in.read(reinterpret_cast<char*>(into + at), std::streamsize(n))) return false;
+        h.add(into + at, n);
+    }
     if (h.value() != entry.hash) return false;
     for (int y = 0; !staged.empty() && y < height; ++y)
         std::memcpy(rgba + std::size_t(y) * std::size_t(pitch), &staged[std::size_t(y) * rowBytes], rowBytes);

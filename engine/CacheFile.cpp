@@ -6,37 +6,39 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#define XXH_INLINE_ALL
+#include "xxhash.h"
 
 namespace eng {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+template <class Bytes>
+auto* stateIn(Bytes& bytes) {
+    using State = std::conditional_t<std::is_const_v<Bytes>, const XXH3_state_t, XXH3_state_t>;
+    static_assert(sizeof(XXH3_state_t) <= sizeof bytes && alignof(XXH3_state_t) <= 64);
+    return std::launder(reinterpret_cast<State*>(&bytes));
+}
+
+}  // namespace
+
+CacheHash::CacheHash() {
+    XXH3_64bits_reset(new (state_) XXH3_state_t);
+}
+
 void CacheHash::add(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    // Long runs are hashed in four interleaved lanes, which a processor works on at once: a window-sized
-    // picture is checked in a fraction of the time one chain of multiplications would take.
-    if (size >= 32) {
-        uint64_t lanes[4] = {h_, h_ ^ 0x9e3779b97f4a7c15ull, h_ ^ 0xc2b2ae3d27d4eb4full,
-                             h_ ^ 0x165667b19e3779f9ull};
-        for (; size >= 32; p += 32, size -= 32) {
-            for (int k = 0; k < 4; ++k) {
-                uint64_t word;
-                std::memcpy(&word, p + 8 * k, 8);
-                lanes[k] = step(lanes[k], word);
-            }
-        }
-        for (const uint64_t lane : lanes) mix(lane);
-    }
-    for (; size >= 8; p += 8, size -= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        mix(word);
-    }
-    uint64_t tail = size;
-    for (std::size_t i = 0; i < size; ++i) tail |= uint64_t(p[i]) << (8 * (i + 1));
-    if (size) mix(tail);
+    XXH3_64bits_update(stateIn(state_), data, size);
+}
+
+uint64_t CacheHash::value() const {
+    return XXH3_64bits_digest(stateIn(state_));
 }
 
 std::string cacheFileFor(const std::string& dir, const char* prefix, const std::string& key) {

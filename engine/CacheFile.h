@@ -10,19 +10,18 @@
 
 namespace eng {
 
-// A fast 64-bit running hash of everything added: a damaged byte anywhere changes it.
+// A 64-bit running hash of everything added (XXH3): a damaged byte anywhere changes it, and a
+// window-sized picture is checked at the speed memory is read.
 class CacheHash {
 public:
+    CacheHash();
+    CacheHash(const CacheHash&) = delete;
+    CacheHash& operator=(const CacheHash&) = delete;
     void add(const void* data, std::size_t size);
-    uint64_t value() const { return h_ ^ (h_ >> 31); }
+    uint64_t value() const;
 
 private:
-    static uint64_t step(uint64_t h, uint64_t word) {
-        h ^= word * 0x9e3779b97f4a7c15ull;
-        return (h << 27 | h >> 37) * 0xff51afd7ed558ccdull;
-    }
-    void mix(uint64_t word) { h_ = step(h_, word); }
-    uint64_t h_ = 0xcbf29ce484222325ull;
+    alignas(64) unsigned char state_[640];  // the hash's own state, held in place
 };
 
 // `dir`/PREFIX-HASH.bin, the hash being that of `key`.
