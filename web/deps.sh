@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the C libraries the web build links (SDL2, FreeType, SDL2_ttf, SDL2_mixer, SDL2_image) for
+# Builds the C libraries the web build links (SDL2, FreeType, SDL2_ttf, SDL2_image) for
 # WebAssembly from Debian's own source packages, once, into CACHE/prefix (with nlohmann-json's headers).
 #   web/deps.sh CACHE
 # emscripten's bundled ports would download their sources from outside; Debian's source packages
@@ -41,7 +41,7 @@ apt_opts=(
 )
 ((EUID == 0)) && apt_opts+=(-o APT::Sandbox::User=root)
 
-packages=(libsdl2 freetype libsdl2-ttf libsdl2-mixer libsdl2-image)
+packages=(libsdl2 freetype libsdl2-ttf libsdl2-image)
 echo "web: fetching Debian's sources of ${packages[*]}"
 apt-get "${apt_opts[@]}" update -qq
 (cd "$src_dir" && for p in "${packages[@]}"; do
@@ -77,9 +77,6 @@ emcmake_build freetype "$(unpacked freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISA
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON
 emcmake_build sdl2_ttf "$(unpacked libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
   -DSDL2TTF_SAMPLES=OFF
-emcmake_build sdl2_mixer "$(unpacked libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
-  -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-  -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
 # With stb_image for PNG (and miniz to write them) nothing else is needed; "vendored" keeps its
 # CMake package from asking for libpng.
 emcmake_build sdl2_image "$(unpacked libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF \
