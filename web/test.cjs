@@ -422,6 +422,16 @@ async function desktop(browser, base) {
   check(state.screen === "MAIN", "the page opens at 1280x800 on the menu", state.screen);
   await waitGameTime(page, 1);
   await shot(page, "menu");
+  // A link opens in a tab of its own, which cannot reach back into the game's page.
+  const opened = context.waitForTarget((t) => t.url().startsWith("https://play.google.com/"), { timeout: 10000 });
+  check(await tap(page, "moreGames", false), "the menu offers the maker's other games");
+  const tab = await opened.catch(() => null);
+  const newPage = tab && (await tab.page());
+  const opener = newPage && (await newPage.evaluate(() => window.opener !== null).catch((e) => String(e)));
+  check(newPage !== null && opener === false, "their page opens in a new tab that has no way back",
+    `${tab && tab.url()}, opener: ${opener}`);
+  if (newPage) await newPage.close();
+  check((await dump(page)).screen === "MAIN", "and the game stays on its menu");
   await intoClassic(page, false);
   await play(page, false);
   state = await dragPiece(page, false, () => shot(page, "classic-holding"));
