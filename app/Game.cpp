@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AtlasCache.h"
+#include "app/AtlasDrawing.h"
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Parallel.h"
@@ -71,7 +72,10 @@ public:
         game_.followDensity(false);
     }
     void update() override {
-        if (runtime().drawnFrames() > 0) game_.addCues();
+        if (runtime().drawnFrames() > 0) {
+            game_.addCues();
+            game_.drawAhead();
+        }
         if (due_ < 0 || runtime().time() + 1e-6 < due_) return;
         due_ = -1;
         game_.followDensity(true);
@@ -298,31 +302,40 @@ bool Game::holdDataDir() {
 }
 
 Game::~Game() {
+    // A first start that ends early still leaves the whole atlas for the next one.
+    if (drawing_ && drawing_->cache()) {
+        drawing_->finish();
+        if (drawing_->cache() && !drawing_->kept())
+            eng::log("cannot keep the atlas in " + drawing_->cache()->path());
+    }
     runtime_.reset();
     eng::setLogSink(nullptr);
 }
 
-void Game::addSprite(const art::SpriteArt& s) {
-    if (s.image.empty()) return;
+bool Game::give(eng::AtlasSprite& a, const art::SpriteArt& s) {
+    if (s.image.empty()) return false;
     // A flat sprite is drawn as a filled rectangle: it needs no texture.
-    const int tex = s.flat ? -1 : platform_->createTexture(s.image);
-    if (tex < 0 && !s.flat) {
-        eng::log("cannot make a texture for sprite " + s.name);
-        return;
+    if (s.flat) {
+        a.flat = true;
+        a.flatColor = eng::Color{s.image.rgba[0] / 255.0f, s.image.rgba[1] / 255.0f, s.image.rgba[2] / 255.0f,
+                                 s.image.rgba[3] / 255.0f};
+        return true;
     }
+    a.texture = platform_->createTexture(s.image);
+    if (a.texture >= 0) return true;
+    eng::log("cannot make a texture for sprite " + s.name);
+    return false;
+}
+
+void Game::addSprite(const art::SpriteArt& s, int pending) {
     eng::AtlasSprite a;
-    a.texture = tex;
     a.pixelWidth = s.image.width;
     a.pixelHeight = s.image.height;
     a.width = s.width;
     a.height = s.height;
     std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
-    if (s.flat) {
-        a.flat = true;
-        a.flatColor = eng::Color{s.image.rgba[0] / 255.0f, s.image.rgba[1] / 255.0f, s.image.rgba[2] / 255.0f,
-                                 s.image.rgba[3] / 255.0f};
-    }
-    runtime_->atlas().add(s.name, a);
+    a.pending = pending;
+    if (pending >= 0 || give(a, s)) runtime_->atlas().add(s.name, a);
 }
 
 void Game::addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache) {
@@ -333,14 +346,14 @@ void Game::addPending(const AtlasCache::Entry& entry, int number, const AtlasCac
         if (cache.load(entry, flat.image)) addSprite(flat);
         return;
     }
-    eng::AtlasSprite a;
-    a.pixelWidth = s.image.width;
-    a.pixelHeight = s.image.height;
-    a.width = s.width;
-    a.height = s.height;
-    std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
-    a.pending = number;
-    runtime_->atlas().add(s.name, a);
+    addSprite(s, number);
+}
+
+void Game::readPending(const AtlasCache& cache, std::shared_ptr<const std::vector<AtlasCache::Entry>> entries,
+                       const std::string& fontDir, const art::Showing& showing) {
+    runtime_->atlas().setLoader([this, cache, entries, fontDir, showing](eng::AtlasSprite& a) {
+        loadPending((*entries)[std::size_t(a.pending)], a, cache, fontDir, showing);
+    });
 }
 
 void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
@@ -356,7 +369,7 @@ void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite,
     std::filesystem::remove(cache.path(), ec);
     for (const art::SpriteArt& s : art::drawAtlas(spritesPpu_, fontDir, showing, entry.sprite.name)) {
         if (s.image.width == sprite.pixelWidth && s.image.height == sprite.pixelHeight) {
-            sprite.texture = platform_->createTexture(s.image);
+            give(sprite, s);
             return;
         }
     }
@@ -384,8 +397,8 @@ bool Game::loadArt() {
     textureResets_ = platform_->textureResets();
     drawSprites(false);
     // Headless runs hold the cues in the process already, and a script may sound one in its first
-    // frame; a window shows its first screen first (see ArtKeeper).
-    if (cacheDir_.empty()) addCues();
+    // frame; a window (a page too) shows its first screen first (see ArtKeeper).
+    if (cacheDir_.empty() && options_.headless) addCues();
     return true;
 }
 
@@ -409,30 +422,62 @@ void Game::drawSprites(bool texturesLost) {
     spritesH_ = rt.screenHeight();
     const std::string fontDir = options_.assetsDir + "/fonts";
     const art::Showing showing = layouts::shownSizes(rt);
-    if (cacheDir_.empty()) {
+    drawing_.reset();  // one under way is for the old size
+    if (cacheDir_.empty() && options_.headless) {
         for (const auto& s : *atlasFor(spritesPpu_, fontDir, showing)) addSprite(s);
-    } else {
-        const AtlasCache cache(cacheDir_, atlasKey(spritesPpu_, showing, fontDir));
-        if (auto index = cache.index()) {
+        return dropTextures(old, texturesLost);
+    }
+    std::optional<AtlasCache> cache;
+    if (!cacheDir_.empty()) {
+        cache.emplace(cacheDir_, atlasKey(spritesPpu_, showing, fontDir));
+        if (auto index = cache->index()) {
             // Only the index is read now; each picture is read the first time it is shown.
             auto entries = std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index));
-            for (std::size_t i = 0; i < entries->size(); ++i) addPending((*entries)[i], int(i), cache);
-            rt.atlas().setLoader([this, cache, entries, fontDir, showing](eng::AtlasSprite& a) {
-                loadPending((*entries)[std::size_t(a.pending)], a, cache, fontDir, showing);
-            });
-        } else {
-            std::error_code ec;
-            if (std::filesystem::exists(cache.path(), ec))
-                eng::log("the atlas in " + cache.path() +
-                         " is not for this build or is damaged; drawing it again");
-            const std::vector<art::SpriteArt> sprites = art::drawAtlas(spritesPpu_, fontDir, showing);
-            for (const auto& s : sprites) addSprite(s);
-            if (!cache.write(sprites)) eng::log("cannot keep the atlas in " + cache.path());
+            for (std::size_t i = 0; i < entries->size(); ++i) addPending((*entries)[i], int(i), *cache);
+            readPending(*cache, entries, fontDir, showing);
+            return dropTextures(old, texturesLost);
         }
+        std::error_code ec;
+        if (std::filesystem::exists(cache->path(), ec))
+            eng::log("the atlas in " + cache->path() +
+                     " is not for this build or is damaged; drawing it again");
     }
+    // Each picture is drawn the first time it is shown, the others after the first frame.
+    drawing_ = std::make_shared<AtlasDrawing>(spritesPpu_, fontDir, showing, std::move(cache));
+    for (std::size_t i = 0; i < drawing_->plan().size(); ++i) addSprite(drawing_->plan()[i], int(i));
+    rt.atlas().setLoader([this, drawing = drawing_](eng::AtlasSprite& a) {
+        give(a, drawing->picture(std::size_t(a.pending)));
+        drawing->release(std::size_t(a.pending));
+    });
+    dropTextures(old, texturesLost);
+}
+
+void Game::dropTextures(const std::vector<int>& old, bool texturesLost) {
     // Lost textures are gone already, and their ids may name the new ones.
     if (!texturesLost)
         for (int tex : old) platform_->destroyTexture(tex);
+}
+
+void Game::drawAhead() {
+    if (!drawing_) return;
+    eng::Atlas& atlas = runtime_->atlas();
+    // A slice of a frame, so that the frames keep coming.
+    constexpr double kSlice = 0.008;
+    for (std::size_t i : drawing_->drawBehind(kSlice)) atlas.load(int(i));
+    if (!drawing_->finished()) return;
+    const std::vector<art::SpriteArt>& plan = drawing_->plan();
+    const std::optional<AtlasCache>& cache = drawing_->cache();
+    auto index = drawing_->kept() ? cache->index() : std::nullopt;
+    if (index && index->size() != plan.size()) index.reset();
+    if (cache && !index) eng::log("cannot keep the atlas in " + cache->path());
+    // Textures are made of what is not shown yet; or, when it is in the file, it is read from there
+    // the first time it is shown, as on a start that finds the file.
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (!index || (*index)[i].sprite.flat) atlas.load(int(i));
+    if (index)
+        readPending(*cache, std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index)),
+                    drawing_->fontDir(), drawing_->showing());
+    drawing_.reset();
 }
 
 void Game::followDensity(bool settled) {

@@ -23,6 +23,8 @@ struct AtlasSprite;
 
 namespace app {
 
+class AtlasDrawing;
+
 struct Options {
     bool headless = false;
     int width = 540, height = 960;
@@ -72,14 +74,26 @@ public:
     void followDensity(bool settled);
     // Hands the cues to the backend once they are read, after the first frame is shown; then nothing.
     void addCues();
+    // After the first frame: draws the pictures of an atlas being drawn that are not shown yet (a
+    // slice of a frame at a time where there are no threads); once all are there, textures are made
+    // of the rest, or read back from the cache file they were written to when they are first shown.
+    void drawAhead();
 
 private:
     bool loadArt();
     // Draws every sprite at the screen's density and puts it in the atlas, replacing what was there.
     void drawSprites(bool texturesLost);
+    void dropTextures(const std::vector<int>& old, bool texturesLost);
     bool holdDataDir();
-    void addSprite(const art::SpriteArt& sprite);
+    // Adds a sprite with its picture, or, with a `pending` number, one whose picture the loader gives.
+    void addSprite(const art::SpriteArt& sprite, int pending = -1);
+    // Gives `sprite` the picture `drawn`: its colour when it is flat, else a texture; false when no
+    // texture could be made.
+    bool give(eng::AtlasSprite& sprite, const art::SpriteArt& drawn);
     void addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache);
+    // The atlas's loader reads the pending sprites from `cache`, numbered as its `entries`.
+    void readPending(const AtlasCache& cache, std::shared_ptr<const std::vector<AtlasCache::Entry>> entries,
+                     const std::string& fontDir, const art::Showing& showing);
     void loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
                      const std::string& fontDir, const art::Showing& showing);
     void clearAtlas();
@@ -92,6 +106,7 @@ private:
     int spritesW_ = 0, spritesH_ = 0;  // and the window's size, which sets the sizes sprites are shown at
     std::string cacheDir_;             // where the atlas and the cues are kept; empty: in the process
     std::future<std::vector<eng::SoundData>> cues_;  // being read or synthesised; invalid once added
+    std::shared_ptr<AtlasDrawing> drawing_;          // the atlas being drawn, while pictures are missing
     int textureResets_ = 0;
     bool ok_ = false;
 };

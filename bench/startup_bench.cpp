@@ -128,7 +128,9 @@ bool timePairs(const Programs& p, const std::string& cache, int pairs, bool fres
         for (int k = 0; k < 2; ++k) {
             if ((k == 0) == (i % 2 == 0)) {
                 if (fresh) fs::remove_all(cache);
-                g = runOnce(p.game, p.probe, 1, cache);
+                // A first start keeps the atlas once it has drawn all of it, behind its first frame:
+                // the untimed start before the later ones runs to its own end to leave it there.
+                g = runOnce(p.game, p.probe, fresh || i >= 0 ? 1 : 0, cache);
             } else {
                 b = runOnce(p.bare, p.probe, 1, cache);
             }

@@ -61,6 +61,15 @@ public:
         return std::fabs(float(s.pixelWidth) - pixelWidth) < 1 &&
                std::fabs(float(s.pixelHeight) - pixelHeight) < 1;
     }
+    // Loads the pending sprite the loader numbered `number` now, ahead of its first draw.
+    void load(int number) {
+        for (auto& [name, sprites] : sprites_)
+            for (AtlasSprite& s : sprites)
+                if (s.pending == number) {
+                    loaded(s);
+                    return;
+                }
+    }
     void clear() {
         sprites_.clear();
         loader_ = nullptr;

@@ -6,13 +6,16 @@
 
 namespace eng {
 
+// Whether the build can start threads at all.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kThreads = false;
+#else
+inline constexpr bool kThreads = true;
+#endif
+
 template <class F>
 auto inParallel(F&& work) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    return std::async(std::launch::deferred, std::forward<F>(work));
-#else
-    return std::async(std::launch::async, std::forward<F>(work));
-#endif
+    return std::async(kThreads ? std::launch::async : std::launch::deferred, std::forward<F>(work));
 }
 
 }  // namespace eng

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "engine/Parallel.h"
 #include "game/art/BoardArt.h"
 #include "game/art/FontFace.h"
 #include "game/art/GameIconArt.h"
@@ -58,13 +60,9 @@ namespace {
 // The atlas is drawn by this many workers side by side. A build without threads (the web) draws it
 // on the calling thread alone.
 unsigned atlasWorkers(std::size_t jobs) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    (void)jobs;
-    return 1;
-#else
+    if (!eng::kThreads) return 1;
     return unsigned(
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(jobs, 1)));
-#endif
 }
 
 // Runs job(worker, i) for i in [0, count) on `workers` threads (the caller being one), each taking the
@@ -80,16 +78,6 @@ void runJobs(std::size_t count, unsigned workers, Job&& job) {
     work(0);
     for (std::thread& t : threads) t.join();
 }
-
-// One picture to draw: a recipe at one pixel size.
-struct Target {
-    const Recipe* recipe;
-    float width, height;  // canvas units
-    int pixelWidth, pixelHeight;
-    float density;     // pixels per unit when drawn at the natural density; 0 for a given pixel size
-    bool whole;        // painted on a canvas of the size it is shown at (a sliced recipe drawn whole, a part)
-    int firstRow = 0;  // a part of the picture: its rows from this one down
-};
 
 // Bands of about this many pixels: big sprites are drawn by several workers, and no float canvas of
 // a whole window ever exists.
@@ -109,23 +97,80 @@ bool isOpaque(const eng::Image& img) {
 
 }  // namespace
 
-std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing,
-                                 const std::string& only) {
-    Studio studio(fontDir);
-    for (auto group : {drawBoardArt, drawTextArt, drawIconArt, drawUiArt, drawGameIconArt}) group(studio);
-    const std::vector<Recipe> recipes = studio.take();
+// One picture to draw: a recipe at one pixel size.
+struct AtlasPainter::Target {
+    const Recipe* recipe;
+    float width, height;  // canvas units
+    int pixelWidth, pixelHeight;
+    float density;     // pixels per unit when drawn at the natural density; 0 for a given pixel size
+    bool whole;        // painted on a canvas of the size it is shown at (a sliced recipe drawn whole, a part)
+    int firstRow = 0;  // a part of the picture: its rows from this one down
+};
 
-    std::vector<Target> targets;
+struct AtlasPainter::Band {
+    std::size_t target;
+    int row0, row1;
+};
+
+// The fonts each drawing thread uses (a face is not to be shared between threads): a set is opened
+// the first time no idle one is left, and kept for the next drawing.
+class AtlasPainter::FontPool {
+public:
+    explicit FontPool(std::string fontDir) : fontDir_(std::move(fontDir)) {}
+    class Lease {
+    public:
+        Lease(FontPool& pool, std::unique_ptr<Studio> studio) : pool_(pool), studio_(std::move(studio)) {}
+        ~Lease() {
+            std::lock_guard<std::mutex> g(pool_.lock_);
+            pool_.idle_.push_back(std::move(studio_));
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Studio& operator*() const { return *studio_; }
+
+    private:
+        FontPool& pool_;
+        std::unique_ptr<Studio> studio_;
+    };
+    Lease take() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (!idle_.empty()) {
+                std::unique_ptr<Studio> studio = std::move(idle_.back());
+                idle_.pop_back();
+                return Lease(*this, std::move(studio));
+            }
+        }
+        return Lease(*this, std::make_unique<Studio>(fontDir_));
+    }
+    void give(std::unique_ptr<Studio> studio) {
+        std::lock_guard<std::mutex> g(lock_);
+        idle_.push_back(std::move(studio));
+    }
+
+private:
+    std::string fontDir_;
+    std::mutex lock_;
+    std::vector<std::unique_ptr<Studio>> idle_;
+};
+
+AtlasPainter::AtlasPainter(float pixelsPerUnit, const std::string& fontDir, const Showing& showing,
+                           const std::string& only)
+    : fonts_(std::make_unique<FontPool>(fontDir)) {
+    auto studio = std::make_unique<Studio>(fontDir);
+    for (auto group : {drawBoardArt, drawTextArt, drawIconArt, drawUiArt, drawGameIconArt}) group(*studio);
+    recipes_ = studio->take();
+
     auto pixels = [&](float units) { return std::max(1, int(std::lround(units * pixelsPerUnit))); };
-    for (const Recipe& r : recipes) {
+    for (const Recipe& r : recipes_) {
         if (!only.empty() && r.name != only) continue;
         const bool listed = std::any_of(showing.sizes.begin(), showing.sizes.end(),
                                         [&](const ShownSize& shown) { return shown.name == r.name; });
         // The natural one first: it gives the sprite's natural size (and a sliced sprite's slices).
         if (!listed || r.sliced()) {
             const float density = pixelsPerUnit * showing.scale;
-            targets.push_back({&r, r.width, r.height, pixelsFor(r.width, density),
-                               pixelsFor(r.height, density), density, false});
+            targets_.push_back({&r, r.width, r.height, pixelsFor(r.width, density),
+                                pixelsFor(r.height, density), density, false});
         }
         for (const ShownSize& shown : showing.sizes) {
             if (shown.name != r.name) continue;
@@ -134,72 +179,108 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
             const int firstRow =
                 shown.from > 0 ? std::min(ph - 1, pixels(shown.from * std::fabs(shown.scaleY))) : 0;
             const bool whole = r.sliced() || firstRow > 0;
-            const bool seen = std::any_of(targets.begin(), targets.end(), [&](const Target& t) {
+            const bool seen = std::any_of(targets_.begin(), targets_.end(), [&](const Target& t) {
                 return t.recipe == &r && t.pixelWidth == pw && t.pixelHeight == ph && t.whole == whole &&
                        t.firstRow == firstRow;
             });
             if (seen) continue;
             if (whole)
-                targets.push_back({&r, shown.width, shown.height, pw, ph, 0, true, firstRow});
+                targets_.push_back({&r, shown.width, shown.height, pw, ph, 0, true, firstRow});
             else
-                targets.push_back({&r, r.width, r.height, pw, ph, 0, false});
+                targets_.push_back({&r, r.width, r.height, pw, ph, 0, false});
         }
     }
 
-    struct Band {
-        std::size_t target;
-        int row0, row1;
-    };
-    std::vector<Band> bands;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const Target& t = targets[i];
-        const int rows = std::max(1, kBandPixels / t.pixelWidth);
-        for (int y = t.firstRow; y < t.pixelHeight; y += rows)
-            bands.push_back({i, y, std::min(t.pixelHeight, y + rows)});
-    }
-    // The biggest first, so that no worker is left with a big one at the end.
-    std::stable_sort(bands.begin(), bands.end(), [&](const Band& a, const Band& b) {
-        return (a.row1 - a.row0) * targets[a.target].pixelWidth >
-               (b.row1 - b.row0) * targets[b.target].pixelWidth;
-    });
-
-    std::vector<SpriteArt> out(targets.size());
-    std::vector<std::atomic<int>> bandsLeft(targets.size());
-    std::vector<std::atomic<bool>> anyClear(targets.size());
-    for (const Band& b : bands) ++bandsLeft[b.target];
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const Target& t = targets[i];
-        SpriteArt& s = out[i];
+    plan_.resize(targets_.size());
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        const Target& t = targets_[i];
+        SpriteArt& s = plan_[i];
         s.name = t.recipe->name;
         s.width = t.width;
         s.height = t.height * float(t.pixelHeight - t.firstRow) / float(t.pixelHeight);
         if (!t.whole) std::copy(t.recipe->border.begin(), t.recipe->border.end(), s.border);
         s.image.width = t.pixelWidth;
         s.image.height = t.pixelHeight - t.firstRow;
-        s.image.rgba.resize(std::size_t(t.pixelWidth) * std::size_t(t.pixelHeight - t.firstRow) * 4);
     }
+    // The planning fonts draw too.
+    fonts_->give(std::move(studio));
+}
 
-    // Each worker opens the fonts for itself: a face is not to be shared between threads.
-    const unsigned workers = atlasWorkers(bands.size());
-    std::vector<std::unique_ptr<Studio>> fonts(workers);
-    runJobs(bands.size(), workers, [&](unsigned worker, std::size_t i) {
-        if (!fonts[worker]) fonts[worker] = std::make_unique<Studio>(fontDir);
+AtlasPainter::~AtlasPainter() = default;
+
+std::vector<AtlasPainter::Band> AtlasPainter::bandsOf(std::size_t target) const {
+    const Target& t = targets_[target];
+    std::vector<Band> bands;
+    const int rows = std::max(1, kBandPixels / t.pixelWidth);
+    for (int y = t.firstRow; y < t.pixelHeight; y += rows)
+        bands.push_back({target, y, std::min(t.pixelHeight, y + rows)});
+    return bands;
+}
+
+// Paints one band into its rows of `out` (sized already); true when a pixel of it is fully clear.
+bool AtlasPainter::paintBand(const Band& b, Studio& fonts, SpriteArt& out) const {
+    const Target& t = targets_[b.target];
+    const bool whole = b.row0 == 0 && b.row1 == t.pixelHeight;
+    Canvas cv = t.density > 0 && whole
+                    ? Canvas(t.width, t.height, t.density)
+                    : Canvas(t.width, t.height, t.pixelWidth, t.pixelHeight, b.row0, b.row1);
+    t.recipe->paint(cv, fonts.fonts());
+    return cv.writeRows(out.image, t.recipe->dither, t.firstRow);
+}
+
+void AtlasPainter::finish(std::size_t target, bool anyClear, SpriteArt& out) const {
+    if (anyClear) Canvas::bleed(out.image);
+    out.image.opaque = isOpaque(out.image);
+    out.flat = !targets_[target].recipe->sliced() && isFlat(out.image);
+}
+
+SpriteArt AtlasPainter::draw(std::size_t i, unsigned workers) const {
+    SpriteArt out = plan_[i];
+    out.image.rgba.resize(std::size_t(out.image.width) * std::size_t(out.image.height) * 4);
+    const std::vector<Band> bands = bandsOf(i);
+    std::atomic<bool> anyClear{false};
+    runJobs(bands.size(), std::min(workers, atlasWorkers(bands.size())), [&](unsigned, std::size_t b) {
+        const FontPool::Lease fonts = fonts_->take();
+        if (paintBand(bands[b], *fonts, out)) anyClear = true;
+    });
+    finish(i, anyClear, out);
+    return out;
+}
+
+std::vector<SpriteArt> AtlasPainter::drawAll() const {
+    std::vector<Band> bands;
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        std::vector<Band> own = bandsOf(i);
+        bands.insert(bands.end(), own.begin(), own.end());
+    }
+    // The biggest first, so that no worker is left with a big one at the end.
+    std::stable_sort(bands.begin(), bands.end(), [&](const Band& a, const Band& b) {
+        return (a.row1 - a.row0) * targets_[a.target].pixelWidth >
+               (b.row1 - b.row0) * targets_[b.target].pixelWidth;
+    });
+
+    std::vector<SpriteArt> out = plan_;
+    std::vector<std::atomic<int>> bandsLeft(targets_.size());
+    std::vector<std::atomic<bool>> anyClear(targets_.size());
+    for (const Band& b : bands) ++bandsLeft[b.target];
+    for (SpriteArt& s : out)
+        s.image.rgba.resize(std::size_t(s.image.width) * std::size_t(s.image.height) * 4);
+
+    runJobs(bands.size(), atlasWorkers(bands.size()), [&](unsigned, std::size_t i) {
         const Band& b = bands[i];
-        const Target& t = targets[b.target];
-        const bool whole = b.row0 == 0 && b.row1 == t.pixelHeight;
-        Canvas cv = t.density > 0 && whole
-                        ? Canvas(t.width, t.height, t.density)
-                        : Canvas(t.width, t.height, t.pixelWidth, t.pixelHeight, b.row0, b.row1);
-        t.recipe->paint(cv, fonts[worker]->fonts());
-        SpriteArt& s = out[b.target];
-        if (cv.writeRows(s.image, t.recipe->dither, t.firstRow)) anyClear[b.target] = true;
+        {
+            const FontPool::Lease fonts = fonts_->take();
+            if (paintBand(b, *fonts, out[b.target])) anyClear[b.target] = true;
+        }
         // The last band of a sprite finishes it.
-        if (--bandsLeft[b.target] > 0) return;
-        if (anyClear[b.target]) Canvas::bleed(s.image);
-        s.image.opaque = isOpaque(s.image);
-        s.flat = !t.recipe->sliced() && isFlat(s.image);
+        if (--bandsLeft[b.target] == 0) finish(b.target, anyClear[b.target], out[b.target]);
     });
     return out;
+}
+
+std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing,
+                                 const std::string& only) {
+    return AtlasPainter(pixelsPerUnit, fontDir, showing, only).drawAll();
 }
 
 eng::Image contactSheet(const std::vector<SpriteArt>& sprites, const std::string& fontDir) {

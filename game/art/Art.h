@@ -1,5 +1,7 @@
 #pragma once
 // The game's look and sound, made by code: no image or sound file is read.
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +35,49 @@ struct Showing {
                                    // (a sliced one keeps its slices for any other size)
 };
 
-// Every sprite of the game, drawn with antialiasing for a window of `pixelsPerUnit` (window height /
-// 1280): at `showing.scale` times its natural size, or at each size listed for it. A sprite may come
-// several times, once per size. `fontDir` holds the Inter font files (Inter-ExtraBold.otf,
-// Inter-SemiBold.otf) for sprites with text. With `only`, just the pictures of the sprite of that name.
+struct Recipe;
+class Studio;
+
+// Every sprite of the game, planned for a window of `pixelsPerUnit` (window height / 1280): at
+// `showing.scale` times its natural size, or at each size listed for it. A sprite may come several
+// times, once per size. `fontDir` holds the Inter font files (Inter-ExtraBold.otf, Inter-SemiBold.otf)
+// for sprites with text. With `only`, just the pictures of the sprite of that name.
+//
+// What each picture is (its name, sizes and borders) is known before any is drawn, so that a start
+// can draw only what its first screen shows and the rest afterwards. The pictures may be drawn in any
+// order, on any thread, several at once; each comes out the same however it is drawn.
+class AtlasPainter {
+public:
+    AtlasPainter(float pixelsPerUnit, const std::string& fontDir, const Showing& showing = {},
+                 const std::string& only = "");
+    ~AtlasPainter();
+    AtlasPainter(const AtlasPainter&) = delete;
+    AtlasPainter& operator=(const AtlasPainter&) = delete;
+
+    // The pictures in atlas order, each as `draw` makes it but without its pixels (the image has its
+    // size, no pixels, and `flat` and `opaque` are unknown until it is drawn).
+    const std::vector<SpriteArt>& plan() const { return plan_; }
+    // Draws picture `i` with antialiasing; a big one is drawn band by band by up to `workers` threads,
+    // the caller being one (one thread where the build has none).
+    SpriteArt draw(std::size_t i, unsigned workers = 1) const;
+    // Every picture, drawn by workers side by side.
+    std::vector<SpriteArt> drawAll() const;
+
+private:
+    struct Target;
+    struct Band;
+    class FontPool;
+    std::vector<Band> bandsOf(std::size_t target) const;
+    bool paintBand(const Band& band, Studio& fonts, SpriteArt& out) const;
+    void finish(std::size_t target, bool anyClear, SpriteArt& out) const;
+
+    std::vector<Recipe> recipes_;
+    std::vector<Target> targets_;
+    std::vector<SpriteArt> plan_;
+    std::unique_ptr<FontPool> fonts_;
+};
+
+// The whole atlas at once: AtlasPainter(...).drawAll().
 std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing = {},
                                  const std::string& only = "");
 

@@ -1,5 +1,6 @@
 #include "game/art/IconArt.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -118,20 +119,21 @@ void drawButtonIcons(Studio& studio) {
     });
     drawIcon(studio, "ic_lock", lock);
     // The endless classic game: an infinity sign (a lemniscate, traced as a closed polyline).
+    // Its points are worked out once, not at every pixel.
     drawIcon(studio, "ic_classic", [](Vec2 p) {
         constexpr int kSteps = 48;
+        static const auto points = [] {
+            std::array<Vec2, kSteps + 1> at;
+            for (int i = 0; i <= kSteps; ++i) {
+                const float t = 2 * kPi * float(i) / kSteps, s = std::sin(t), c = std::cos(t);
+                const float k = 25 / (1 + s * s);
+                at[std::size_t(i)] = Vec2{36 + k * c, 36 + k * s * c};
+            }
+            return at;
+        }();
         float d = 1e9f;
-        auto at = [](int i) {
-            const float t = 2 * kPi * float(i) / kSteps, s = std::sin(t), c = std::cos(t);
-            const float k = 25 / (1 + s * s);
-            return Vec2{36 + k * c, 36 + k * s * c};
-        };
-        Vec2 prev = at(0);
-        for (int i = 1; i <= kSteps; ++i) {
-            const Vec2 next = at(i);
-            d = std::min(d, sdf::segment(p, prev, next));
-            prev = next;
-        }
+        for (std::size_t i = 1; i < points.size(); ++i)
+            d = std::min(d, sdf::segment(p, points[i - 1], points[i]));
         return d - 4;
     });
 }

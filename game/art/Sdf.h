@@ -2,6 +2,7 @@
 // Signed distance functions in canvas units (y grows downward): negative inside, positive outside.
 // Shapes are combined with min (union), max (intersection) and max(a, -b) (cut b out of a).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -87,10 +88,19 @@ float polygon(Vec2 p, const Vec2 (&v)[N]) {
 
 // Five-pointed star, point up; `inner` is the radius of the notches as a fraction of `r`.
 inline float star(Vec2 p, Vec2 c, float r, float inner) {
+    // The points' directions are worked out once: a star is measured at every pixel of its sprite.
+    static const auto directions = [] {
+        std::array<Vec2, 10> d;
+        for (int i = 0; i < 10; ++i) {
+            const float a = -std::numbers::pi_v<float> / 2 + i * std::numbers::pi_v<float> / 5;
+            d[i] = {std::cos(a), std::sin(a)};
+        }
+        return d;
+    }();
     Vec2 v[10];
     for (int i = 0; i < 10; ++i) {
-        const float a = -std::numbers::pi_v<float> / 2 + i * std::numbers::pi_v<float> / 5;
-        v[i] = polar(c, (i % 2) ? r * inner : r, a);
+        const float radius = (i % 2) ? r * inner : r;
+        v[i] = {c.x + radius * directions[i].x, c.y + radius * directions[i].y};
     }
     return polygon(p, v);
 }

@@ -14,7 +14,7 @@ using motif::kPi;
 
 // The background's colour at a point of the 720 x 1280 screen: the vertical gradient, a faint lift of
 // light at the top and a gentle vignette.
-Color backgroundAt(Vec2 p) {
+[[gnu::always_inline]] inline Color backgroundAt(Vec2 p) {
     const Color top = palette::bgTop, bottom = palette::bgBottom;
     const float t = p.y / 1280;
     const float gx = (p.x - 360) / 520, gy = (p.y - 120) / 560;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AtlasCache.h"
 #include "engine/Runtime.h"
+#include "game/shell/Names.h"
 #include "game/shell/SoundSource.h"
 #include "game/shell/Vars.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -138,6 +141,72 @@ TEST(AtlasCache, AGameReadsTheAtlasBackAndDrawsWhatIsDamagedAgain) {
     put(file, damaged);
     EXPECT_EQ(frame(), drawn) << "pictures drawn again";
     EXPECT_FALSE(fs::exists(file));
+    fs::remove_all(dir);
+}
+
+bool holdsAtlas(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().filename().string().rfind("atlas-", 0) == 0) return true;
+    return false;
+}
+
+int pending(const eng::Runtime& rt) {
+    int count = 0;
+    for (const auto& [name, sprites] : rt.atlas().all())
+        for (const eng::AtlasSprite& s : sprites) count += s.pending >= 0;
+    return count;
+}
+
+// A first start (nothing in the cache folder) draws what its first frame shows, the rest behind it,
+// and writes the file once everything is drawn; what is not shown by then is read back from the file
+// when it is. It shows the same frames as a start that drew everything first.
+TEST(AtlasCache, AFirstStartDrawsTheFirstScreenFirstAndTheRestBehindIt) {
+    const std::string dir = scratch("-first");
+    int waited = 0;
+    auto play = [&](bool lazy) {
+        scenario::DataDir data;
+        app::Options o = scenario::headlessOptions(scenario::Start().on(names::mainScreen), data.path());
+        if (lazy) o.cacheDir = dir;
+        app::Game game(o);
+        EXPECT_TRUE(game.ok());
+        eng::Runtime& rt = game.runtime();
+        auto shown = [&] {
+            return dynamic_cast<plat::HeadlessPlatform&>(game.platform()).framebuffer().rgba;
+        };
+        std::vector<std::vector<uint8_t>> frames;
+        rt.frame();
+        frames.push_back(shown());
+        if (lazy) {
+            const int left = pending(rt);
+            EXPECT_GT(left, 100) << "only the menu's sprites are drawn";
+            EXPECT_FALSE(holdsAtlas(dir));
+            // The workers start behind the first frame; the frames go on meanwhile. Once all is
+            // drawn and kept, the flat sprites take their colours.
+            for (; waited < 2000 && pending(rt) == left; ++waited) {
+                rt.frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_TRUE(holdsAtlas(dir));
+            EXPECT_GT(pending(rt), 0) << "what was never shown waits in the file";
+            EXPECT_LT(pending(rt), left);
+        } else {
+            for (int i = 0; i < waited; ++i) rt.frame();
+        }
+        frames.push_back(shown());
+        rt.loadScreen(names::classicScreen);
+        rt.frame();
+        frames.push_back(shown());
+        if (lazy) {
+            const eng::AtlasSprite* ad = rt.atlas().pick("ad_rect", 600, 500);
+            EXPECT_TRUE(ad && ad->texture >= 0) << "read back from the file";
+        }
+        return frames;
+    };
+    const auto lazy = play(true);
+    const auto whole = play(false);
+    ASSERT_EQ(lazy.size(), whole.size());
+    for (std::size_t i = 0; i < lazy.size(); ++i) EXPECT_TRUE(lazy[i] == whole[i]) << "frame " << i;
     fs::remove_all(dir);
 }
 

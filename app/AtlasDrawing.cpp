@@ -1,0 +1,127 @@
+#include "app/AtlasDrawing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+
+namespace app {
+
+namespace {
+
+unsigned cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+AtlasDrawing::AtlasDrawing(float pixelsPerUnit, const std::string& fontDir, const art::Showing& showing,
+                           std::optional<AtlasCache> cache, bool threads)
+    : fontDir_(fontDir),
+      showing_(showing),
+      threads_(threads),
+      painter_(pixelsPerUnit, fontDir, showing),
+      cache_(std::move(cache)) {
+    pictures_ = painter_.plan();
+    states_.assign(pictures_.size(), kWaiting);
+    order_.resize(pictures_.size());
+    std::iota(order_.begin(), order_.end(), std::size_t(0));
+    // Workers take the biggest first, so that none is left with a big one at the end; slices go in
+    // the atlas's order, the board's pieces first.
+    if (threads_)
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            const art::SpriteArt &x = pictures_[a], &y = pictures_[b];
+            return long(x.image.width) * x.image.height > long(y.image.width) * y.image.height;
+        });
+}
+
+AtlasDrawing::~AtlasDrawing() {
+    stop_ = true;
+    drawn_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
+bool AtlasDrawing::claim(std::size_t i, unsigned workers) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (states_[i] != kWaiting) return false;
+        states_[i] = kDrawing;
+    }
+    art::SpriteArt drawn = painter_.draw(i, workers);
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        pictures_[i] = std::move(drawn);
+        states_[i] = kDrawn;
+    }
+    drawn_.notify_all();
+    return true;
+}
+
+const art::SpriteArt& AtlasDrawing::picture(std::size_t i) {
+    // Before the workers start, a big picture is drawn by bands on every core.
+    if (!claim(i, threads_ && workers_.empty() ? cores() : 1)) {
+        std::unique_lock<std::mutex> g(lock_);
+        drawn_.wait(g, [&] { return states_[i] == kDrawn; });
+    }
+    return pictures_[i];
+}
+
+void AtlasDrawing::release(std::size_t i) {
+    if (cache_) return;
+    std::lock_guard<std::mutex> g(lock_);
+    std::vector<uint8_t>().swap(pictures_[i].image.rgba);
+}
+
+std::vector<std::size_t> AtlasDrawing::drawBehind(double seconds) {
+    if (threads_) {
+        if (workers_.empty() && !finished_) {
+            const unsigned count = std::max(1u, cores() - 1);  // one core stays with the frames
+            working_ = count;
+            for (unsigned w = 0; w < count; ++w) workers_.emplace_back([this] { work(); });
+        }
+        return {};
+    }
+    std::vector<std::size_t> drawn;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (next_ < order_.size()) {
+        const std::size_t i = order_[next_++];
+        if (claim(i, 1)) drawn.push_back(i);
+        if (!drawn.empty() && std::chrono::steady_clock::now() >= end) break;
+    }
+    if (next_ >= order_.size() && !finished_) keep();
+    return drawn;
+}
+
+void AtlasDrawing::work() {
+    while (!stop_) {
+        const std::size_t k = next_++;
+        if (k >= order_.size()) break;
+        claim(order_[k], 1);
+    }
+    if (--working_ == 0 && !stop_) keep();
+}
+
+// Once every picture is drawn (the last may still be on the frames' thread), they are written out.
+void AtlasDrawing::keep() {
+    {
+        std::unique_lock<std::mutex> g(lock_);
+        drawn_.wait(g, [&] {
+            return stop_ || std::all_of(states_.begin(), states_.end(), [](State s) { return s == kDrawn; });
+        });
+        if (stop_) return;
+    }
+    if (cache_) kept_ = cache_->write(pictures_);
+    finished_ = true;
+}
+
+void AtlasDrawing::finish() {
+    if (finished_) return;
+    if (threads_) {
+        drawBehind(0);
+        for (std::thread& t : workers_) t.join();
+        workers_.clear();
+    } else {
+        while (!finished_) drawBehind(1e9);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+// The atlas drawn as it is needed, for a start that has no drawn atlas to read back: a picture is
+// drawn the first time it is shown, so the first frame waits only for what the first screen shows;
+// the others are drawn behind it, by workers where the build has threads, else a slice of a frame at
+// a time. Once every picture is drawn they go into the cache folder (when there is one) for the next
+// start.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AtlasCache.h"
+#include "engine/Parallel.h"
+#include "game/art/Art.h"
+
+namespace app {
+
+class AtlasDrawing {
+public:
+    // `threads`: whether workers may draw (else slices of frames do).
+    AtlasDrawing(float pixelsPerUnit, const std::string& fontDir, const art::Showing& showing,
+                 std::optional<AtlasCache> cache, bool threads = eng::kThreads);
+    // Stops the workers; each may finish the picture it is drawing first.
+    ~AtlasDrawing();
+    AtlasDrawing(const AtlasDrawing&) = delete;
+    AtlasDrawing& operator=(const AtlasDrawing&) = delete;
+
+    // The pictures, numbered as the painter plans them.
+    const std::vector<art::SpriteArt>& plan() const { return painter_.plan(); }
+    const std::string& fontDir() const { return fontDir_; }
+    const art::Showing& showing() const { return showing_; }
+    const std::optional<AtlasCache>& cache() const { return cache_; }
+    // Picture `i`, drawn now unless it is drawn already (a worker drawing it is waited for).
+    const art::SpriteArt& picture(std::size_t i);
+    // Lets picture `i`'s pixels go once they are in a texture, unless the cache file still wants them.
+    void release(std::size_t i);
+
+    // Draws the pictures not drawn yet: with threads, starts the workers (once); without, draws on
+    // this thread until `seconds` have gone by (at least one picture) and returns their numbers.
+    std::vector<std::size_t> drawBehind(double seconds);
+    // Every picture is drawn, and the cache file written if there is to be one.
+    bool finished() const { return finished_; }
+    // The cache file was written.
+    bool kept() const { return kept_; }
+    // Draws whatever is left and waits for it, so that a program that ends early still leaves the
+    // cache file for the next start.
+    void finish();
+
+private:
+    enum State { kWaiting, kDrawing, kDrawn };
+    // Draws picture `i` if nobody has started it; true when this call drew it.
+    bool claim(std::size_t i, unsigned workers);
+    void work();
+    void keep();
+
+    std::string fontDir_;
+    art::Showing showing_;
+    bool threads_;
+    art::AtlasPainter painter_;
+    std::optional<AtlasCache> cache_;
+    std::vector<art::SpriteArt> pictures_;
+    std::vector<State> states_;  // under lock_
+    std::mutex lock_;
+    std::condition_variable drawn_;
+    std::vector<std::size_t> order_;  // the order workers or slices take the pictures in
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stop_{false}, finished_{false}, kept_{false};
+    std::atomic<unsigned> working_{0};
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace app
