@@ -305,8 +305,7 @@ Game::~Game() {
     // A first start that ends early still leaves the whole atlas for the next one.
     if (drawing_ && drawing_->cache()) {
         drawing_->finish();
-        if (drawing_->cache() && !drawing_->kept())
-            eng::log("cannot keep the atlas in " + drawing_->cache()->path());
+        if (!drawing_->kept()) eng::log("cannot keep the atlas in " + drawing_->cache()->path());
     }
     runtime_.reset();
     eng::setLogSink(nullptr);
