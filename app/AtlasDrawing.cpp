@@ -35,7 +35,11 @@ AtlasDrawing::AtlasDrawing(float pixelsPerUnit, const std::string& fontDir, cons
 }
 
 AtlasDrawing::~AtlasDrawing() {
-    stop_ = true;
+    {
+        // Under the lock, so that a worker about to wait for the last pictures sees it.
+        std::lock_guard<std::mutex> g(lock_);
+        stop_ = true;
+    }
     drawn_.notify_all();
     for (std::thread& t : workers_) t.join();
 }
