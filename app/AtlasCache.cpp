@@ -1,11 +1,9 @@
 #include "app/AtlasCache.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/CacheFile.h"
 
@@ -67,17 +65,10 @@ std::optional<std::vector<AtlasCache::Entry>> AtlasCache::index() const {
         e.size = uint64_t(w) * uint64_t(h) * 4;
     }
     if (!in.hashed()) return std::nullopt;
-    // Every picture lies inside the file, after the index.
-    std::error_code ec;
-    const uint64_t size = fs::file_size(path_, ec);
-    const uint64_t start = size - in.left();
-    uint64_t end = start;
-    for (const Entry& e : entries) {
-        if (ec || e.offset < start || e.offset > size || e.size > size - e.offset) return std::nullopt;
-        end = std::max(end, e.offset + e.size);
-    }
-    // And nothing follows them: a file of another length is not the one written.
-    if (end != size) return std::nullopt;
+    // Every picture lies inside the file, after the index, and nothing follows them.
+    std::vector<std::pair<uint64_t, uint64_t>> pictures;
+    for (const Entry& e : entries) pictures.emplace_back(e.offset, e.size);
+    if (!in.blocksFill(pictures)) return std::nullopt;
     return entries;
 }
 
@@ -94,8 +85,6 @@ bool AtlasCache::load(const Entry& entry, uint8_t* rgba, int pitch) const {
     const int width = entry.sprite.image.width, height = entry.sprite.image.height;
     const std::size_t rowBytes = std::size_t(width) * 4;
     if (pitch < int(rowBytes) || entry.size != rowBytes * std::size_t(height)) return false;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in.seekg(std::streamoff(entry.offset))) return false;
     // Rows that lie end to end are read in one go, straight into place.
     std::vector<uint8_t> staged;
     uint8_t* into = rgba;
@@ -103,15 +92,7 @@ bool AtlasCache::load(const Entry& entry, uint8_t* rgba, int pitch) const {
         staged.resize(entry.size);
         into = staged.data();
     }
-    // Read and checked a piece at a time, each while it is still in the processor's cache.
-    constexpr std::size_t kPiece = std::size_t(256) << 10;
-    eng::CacheHash h;
-    for (std::size_t at = 0; at < entry.size; at += kPiece) {
-        const std::size_t n = std::min(kPiece, std::size_t(entry.size) - at);
-        if (!in.read(reinterpret_cast<char*>(into + at), std::streamsize(n))) return false;
-        h.add(into + at, n);
-    }
-    if (h.value() != entry.hash) return false;
+    if (!eng::readCacheBlock(path_, entry.offset, into, entry.size, entry.hash)) return false;
     for (int y = 0; !staged.empty() && y < height; ++y)
         std::memcpy(rgba + std::size_t(y) * std::size_t(pitch), &staged[std::size_t(y) * rowBytes], rowBytes);
     return true;

@@ -80,8 +80,32 @@ std::string buildId() {
 
 CacheReader::CacheReader(const std::string& path) : in_(path, std::ios::binary) {
     std::error_code ec;
-    left_ = in_ ? fs::file_size(path, ec) : 0;
-    if (ec) left_ = 0;
+    size_ = in_ ? fs::file_size(path, ec) : 0;
+    if (ec) size_ = 0;
+    left_ = size_;
+}
+
+bool CacheReader::blocksFill(const std::vector<std::pair<uint64_t, uint64_t>>& blocks) const {
+    const uint64_t start = size_ - left_;
+    uint64_t end = start;
+    for (const auto& [offset, size] : blocks) {
+        if (offset < start || offset > size_ || size > size_ - offset) return false;
+        end = std::max(end, offset + size);
+    }
+    return end == size_;
+}
+
+bool readCacheBlock(const std::string& path, uint64_t offset, uint8_t* out, std::size_t size, uint64_t hash) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.seekg(std::streamoff(offset))) return false;
+    constexpr std::size_t kPiece = std::size_t(256) << 10;
+    CacheHash h;
+    for (std::size_t at = 0; at < size; at += kPiece) {
+        const std::size_t n = std::min(kPiece, size - at);
+        if (!in.read(reinterpret_cast<char*>(out + at), std::streamsize(n))) return false;
+        h.add(out + at, n);
+    }
+    return h.value() == hash;
 }
 
 bool CacheReader::take(void* out, std::size_t size, bool hashed) {

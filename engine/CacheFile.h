@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -49,14 +51,21 @@ public:
     bool hashed();
     // The hash that ends the file: it must match everything before it, and nothing may follow.
     bool footer() { return hashed() && left() == 0; }
+    // The blocks an index names (offset, size) all lie after what was read, and the last of them ends
+    // the file: a file of another length is not the one written.
+    bool blocksFill(const std::vector<std::pair<uint64_t, uint64_t>>& blocks) const;
     uint64_t left() const { return left_; }
     uint64_t hash() const { return hash_.value(); }
 
 private:
     std::ifstream in_;
-    uint64_t left_ = 0;
+    uint64_t size_ = 0, left_ = 0;
     CacheHash hash_;
 };
+
+// Reads the `size` bytes at `offset` of the file at `path` into `out`, hashing them a piece at a time
+// while each is still in the processor's cache; true when they are all there and hash to `hash`.
+bool readCacheBlock(const std::string& path, uint64_t offset, uint8_t* out, std::size_t size, uint64_t hash);
 
 class CacheWriter {
 public:

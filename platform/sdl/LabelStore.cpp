@@ -1,9 +1,5 @@
 #include "platform/sdl/LabelStore.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-
 #include "engine/CacheFile.h"
 
 namespace plat {
@@ -36,16 +32,10 @@ LabelStore::LabelStore(const std::string& dir, std::string key)
     }
     if (!in.hashed()) return;
     // The pictures follow the index, and nothing follows them.
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path_, ec);
-    const uint64_t start = size - in.left();
-    uint64_t end = start;
-    for (const auto& [name, e] : index) {
-        const uint64_t bytes = uint64_t(e.width) * uint64_t(e.height) * 4;
-        if (ec || e.offset < start || e.offset > size || bytes > size - e.offset) return;
-        end = std::max(end, e.offset + bytes);
-    }
-    if (end != size) return;
+    std::vector<std::pair<uint64_t, uint64_t>> pictures;
+    for (const auto& [name, e] : index)
+        pictures.emplace_back(e.offset, uint64_t(e.width) * uint64_t(e.height) * 4);
+    if (!in.blocksFill(pictures)) return;
     index_ = std::move(index);
 }
 
@@ -53,14 +43,8 @@ bool LabelStore::read(const std::string& name, Label& out) const {
     const auto it = index_.find(name);
     if (it == index_.end()) return false;
     const Entry& e = it->second;
-    std::ifstream in(path_, std::ios::binary);
     std::vector<uint8_t> argb(std::size_t(e.width) * std::size_t(e.height) * 4);
-    if (!in.seekg(std::streamoff(e.offset)) ||
-        !in.read(reinterpret_cast<char*>(argb.data()), std::streamsize(argb.size())))
-        return false;
-    eng::CacheHash h;
-    h.add(argb.data(), argb.size());
-    if (h.value() != e.hash) return false;
+    if (!eng::readCacheBlock(path_, e.offset, argb.data(), argb.size(), e.hash)) return false;
     out = {name, e.width, e.height, std::move(argb)};
     return true;
 }
