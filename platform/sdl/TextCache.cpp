@@ -45,6 +45,8 @@ std::string TextCache::Key::name() const {
 TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log, const std::string& storeDir)
     : renderer_(renderer), log_(std::move(log)), fontDir_(fontDir) {
     loadTtfSoon();
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (storeDir.empty()) return;
     // The pictures depend on the build and the fonts.
     std::string key = eng::buildId();
@@ -75,6 +77,18 @@ void TextCache::openFonts() {
             continue;
         }
         ttf->setFontHinting(fonts_[i], TTF_HINTING_LIGHT);
+        sizes_[i] = 16;
+    }
+}
+
+void TextCache::style(int font, int sizePx, int outlinePx) {
+    if (sizes_[font] != sizePx) {
+        ttf_->setFontSize(fonts_[font], sizePx);
+        sizes_[font] = sizePx;
+    }
+    if (outlines_[font] != outlinePx) {
+        ttf_->setFontOutline(fonts_[font], outlinePx);
+        outlines_[font] = outlinePx;
     }
 }
 
@@ -183,9 +197,8 @@ TextCache::Rendered TextCache::render(const Key& key, LabelStore::Label* keep) {
     TTF_Font* font = fonts_[key.font];
     if (!font) return {};
     ++renders_;
-    ttf_->setFontSize(font, key.sizePx);
+    style(key.font, key.sizePx, 0);
     ttf_->setFontWrappedAlign(font, key.align);
-    ttf_->setFontOutline(font, 0);
     SDL_Surface* surface = ttf_->renderUtf8BlendedWrapped(font, key.text.c_str(), unpack(key.fill, 255), 0);
     if (!surface) {
         log_("cannot draw text \"" + key.text + "\": " + TTF_GetError());
@@ -194,10 +207,9 @@ TextCache::Rendered TextCache::render(const Key& key, LabelStore::Label* keep) {
     if (key.outlinePx > 0) {
         // The outline is the same text rendered fatter; the fill goes on top of it, inset by the
         // outline's width.
-        ttf_->setFontOutline(font, key.outlinePx);
+        style(key.font, key.sizePx, key.outlinePx);
         SDL_Surface* back = ttf_->renderUtf8BlendedWrapped(font, key.text.c_str(),
                                                            unpack(key.outline >> 8, uint8_t(key.outline)), 0);
-        ttf_->setFontOutline(font, 0);
         if (back) {
             SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
             SDL_Rect at{key.outlinePx, key.outlinePx, surface->w, surface->h};
@@ -232,7 +244,21 @@ TextCache::Rendered TextCache::upload(SDL_Surface* surface, const std::string& t
         return {};
     }
     Rendered out;
-    out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (software_ || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    } else {
+        // ARGB8888 to RGBA bytes in place: the surface is ours and goes right after.
+        for (int y = 0; y < surface->h; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            for (int x = 0; x < surface->w; ++x) std::swap(row[size_t(x) * 4], row[size_t(x) * 4 + 2]);
+        }
+        out.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                        surface->w, surface->h);
+        if (out.texture && SDL_UpdateTexture(out.texture, nullptr, surface->pixels, surface->pitch) != 0) {
+            SDL_DestroyTexture(out.texture);
+            out.texture = nullptr;
+        }
+    }
     out.width = surface->w;
     out.height = surface->h;
     SDL_FreeSurface(surface);

@@ -75,6 +75,9 @@ private:
 
     Rendered render(const Key& key, LabelStore::Label* keep);
     Rendered upload(SDL_Surface* surface, const std::string& text);
+    // Sets the font's size and outline where they differ from what it has: SDL_ttf forgets the
+    // glyphs it has drawn whenever either is set, and a menu's numbers share their digits.
+    void style(int font, int sizePx, int outlinePx);
     void openFonts();
     void store();
 
@@ -85,6 +88,10 @@ private:
     bool opened_ = false;
     bool ttfStarted_ = false;
     TTF_Font* fonts_[2] = {nullptr, nullptr};
+    int sizes_[2] = {0, 0}, outlines_[2] = {0, 0};  // what each font is set to
+    // Labels go up in the pictures' own format where the renderer draws with shaders, so that it
+    // needs no second program for them.
+    bool software_ = false;
     std::unordered_map<Key, Entry, KeyHash> entries_;
     double lastSweep_ = 0;
     size_t bytes_ = 0;  // of the textures held

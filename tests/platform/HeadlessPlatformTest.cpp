@@ -222,6 +222,32 @@ TEST_F(HeadlessPlatformTest, TextIsRenderedOnceAndKeptWhileTheCacheHasRoom) {
     EXPECT_EQ(platform->textRenders(), 2);
 }
 
+// SDL_ttf keeps the glyphs it drew while a font's size and outline stay as they are: a label comes
+// out the same after any other labels as it does alone.
+TEST_F(HeadlessPlatformTest, ALabelLooksTheSameWhateverWasRenderedBeforeIt) {
+    auto make = [](const std::string& text, float size, float outlinePx, int font) {
+        eng::DrawItem item = label(text, 32, 48, 0.5f, 0.5f, size);
+        item.text.font = eng::Font(font);
+        item.text.color = eng::Color::rgb(0xffd040);
+        item.text.outlinePx = outlinePx;
+        item.text.outlineColor = eng::Color::rgb(0x301060);
+        return item;
+    };
+    // Sizes, outlines and fonts change from one to the next, and come back.
+    const std::vector<eng::DrawItem> labels = {
+        make("12", 30, 0, 0), make("21", 30, 0, 0), make("1", 34, 3, 0),  make("13", 30, 0, 0),
+        make("AB", 18, 0, 1), make("31", 30, 2, 0), make("BA", 18, 0, 1), make("12", 34, 3, 0),
+    };
+    std::vector<eng::Image> inTurn;
+    for (const eng::DrawItem& item : labels) inTurn.push_back(draw({item}, kBlack));
+    EXPECT_EQ(platform->textRenders(), int(labels.size()));
+    for (size_t i = 0; i < labels.size(); ++i) {
+        open(64, 96);
+        EXPECT_TRUE(draw({labels[i]}, kBlack).rgba == inTurn[i].rgba)
+            << labels[i].text.text << " (" << i << ")";
+    }
+}
+
 // The labels of a run's first second are kept in the cache folder; the next start shows them from
 // there, pixel for pixel, without rendering, and renders again only what it cannot believe.
 TEST_F(HeadlessPlatformTest, TheFirstLabelsAreReadBackByTheNextStart) {
