@@ -1,6 +1,7 @@
 // The web page's budgets, measured in Debian's chromium against a baseline of the same run:
 //  - the first frame: navigation to the first drawn frame of the game's page against an empty SDL2
-//    page built the same way (bench/empty_page.cpp), each opened fresh as a phone (390 x 844 at a
+//    page built the same way (bench/empty_page.cpp) and served the same way (the game's html and
+//    page.js, its own wasm preloaded: see emptyPage), each opened fresh as a phone (390 x 844 at a
 //    pixel ratio of 3), in pairs; the median of the pairs' ratios; target: at most 2 x;
 //  - the download: what a browser fetches (page, script, wasm, packed assets, icons), compressed;
 //    target: under 3 MB.
@@ -24,6 +25,23 @@ const median = (values) => {
   const n = v.length;
   return n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 };
+
+// The empty page's html: the game's, with the same start where it applies (its own wasm preloaded)
+// and nothing it does not use (no packed assets, no storage).
+function emptyPage(html) {
+  const swaps = [
+    [/<script src="octogrid\.js"/, '<script src="empty_page.js"'],
+    [/<link rel="preload" href="octogrid\.wasm"/, '<link rel="preload" href="empty_page.wasm"'],
+    [/<link rel="preload" href="octogrid\.data"[^>]*>\n/, ""],
+    [/<script src="storage\.js"><\/script>\n/, ""],
+  ];
+  for (const [from, to] of swaps) {
+    if (!from.test(html)) throw new Error(`index.html has changed: no ${from} to make the empty page from`);
+    html = html.replace(from, to);
+  }
+  if (/octogrid\.|storage\.js/.test(html)) throw new Error("the empty page still loads something of the game's");
+  return html;
+}
 
 // A fresh profile for every start: nothing cached, nothing saved.
 async function firstFrame(browser, url) {
@@ -65,8 +83,7 @@ async function main() {
   for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
   for (const name of ["empty_page.js", "empty_page.wasm"])
     fs.copyFileSync(path.join(emptyDir, name), path.join(root, name));
-  const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
-  fs.writeFileSync(path.join(root, "empty.html"), html.replace("octogrid.js", "empty_page.js"));
+  fs.writeFileSync(path.join(root, "empty.html"), emptyPage(fs.readFileSync(path.join(site, "index.html"), "utf8")));
 
   const server = await serve(root);
   const base = `http://127.0.0.1:${server.address().port}/`;

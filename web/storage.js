@@ -1,17 +1,25 @@
-// Runs inside the program's script, before main: the data folder (saved values, the game in
+// The page's storage, run before the program's script: the data folder (saved values, the game in
 // progress) is kept in the browser's IndexedDB. It is read back before the game starts, and written
 // out after the game syncs a file there, which its writer does at the end of every atomic write.
+// The read starts with the page, while the program is still downloading and compiling; the program's
+// preRun fills the folder with it, and waits only when it has not come yet.
 //
 // Each write-out is one IndexedDB transaction holding the whole folder as it stands between two
 // frames, so a page closed in the middle of one keeps the last complete copy. A storage the browser
 // refuses, cannot read, cuts off or finds full is logged, and the game goes on with the folder in
 // memory. A folder that could not be read is never written over. One tab at a time holds the folder,
 // as one process does on the desktop: a second tab waits until the first one closes.
-const octogridData = "/data";
-// Read as the program starts, before preRun.
-Module.arguments = [].concat(Module.arguments || [], ["--data-dir", octogridData]);
+//
+// FS, MEMFS, addRunDependency and removeRunDependency are the program's script's own globals: they are
+// used only from its preRun on.
+"use strict";
 
-Module.preRun = [].concat(Module.preRun || [], () => {
+(() => {
+  const Module = (window.Module = window.Module || {});
+  const octogridData = "/data";
+  // Read as the program starts, before preRun.
+  Module.arguments = [].concat(Module.arguments || [], ["--data-dir", octogridData]);
+
   const DB = "octogrid";
   const STORE = "files";
   const FOLDER = "folder"; // a stored folder's value; a file's is its bytes
@@ -19,12 +27,24 @@ Module.preRun = [].concat(Module.preRun || [], () => {
   const describe = (e) => `${(e && (e.message || e.name)) || e || "no reason given"}`;
   const tell = (text) => Module.octoNote && Module.octoNote(text);
 
-  FS.mkdirTree(octogridData);
-  addRunDependency("octogrid-data");
-  const start = () => removeRunDependency("octogrid-data");
-
   let db = null;
   let kept = null; // what the browser holds: name -> bytes or FOLDER; null: nothing is written out
+
+  // The read's result: null while it runs, then {database, read: name -> stored value}, or {} when
+  // there is nothing to read from (logged).
+  let result = null;
+  let arrived = null; // preRun's, when it came before the result
+  const finish = (value) => {
+    if (result) return;
+    result = value;
+    if (arrived) arrived();
+  };
+  const lost = (e) =>
+    say(`saved values stay in memory only: the browser's storage cannot be read (${describe(e)})`);
+  const unreadable = (e) => {
+    lost(e);
+    finish({});
+  };
 
   // The folder as it stands, name (from the folder) -> bytes or FOLDER.
   const snapshot = () => {
@@ -74,7 +94,6 @@ Module.preRun = [].concat(Module.preRun || [], () => {
       return;
     }
     const now = snapshot();
-    // (No destructuring here: the build's minifier prints it wrongly.)
     const changed = [...now.keys()].filter((name) => !same(kept.get(name), now.get(name)));
     const gone = [...kept.keys()].filter((name) => !now.has(name));
     if (!changed.length && !gone.length) return;
@@ -116,9 +135,7 @@ Module.preRun = [].concat(Module.preRun || [], () => {
     }
     return 0;
   };
-  for (const ops of [MEMFS.ops_table.file.stream, MEMFS.ops_table.dir.stream]) ops.fsync = sync;
-
-  // Reads everything back in one transaction; the folder is filled only when all of it came.
+  // Reads everything back in one transaction; the folder takes it only when all of it came.
   const readBack = (database) => {
     let over = false;
     const fail = (e) => {
@@ -134,21 +151,8 @@ Module.preRun = [].concat(Module.preRun || [], () => {
       transaction.onabort = () => fail(transaction.error);
       transaction.oncomplete = () => {
         if (over) return;
-        try {
-          const read = new Map(names.map((name, i) => [String(name), values[i]]));
-          for (const name of [...read.keys()].sort()) {
-            const path = `${octogridData}/${name}`;
-            if (read.get(name) === FOLDER) FS.mkdirTree(path);
-            else FS.writeFile(path, new Uint8Array(read.get(name)));
-          }
-          db = database;
-          kept = read;
-        } catch (e) {
-          fail(e);
-          return;
-        }
         over = true;
-        start();
+        finish({ database, read: new Map(names.map((name, i) => [String(name), values[i]])) });
       };
       const store = transaction.objectStore(STORE);
       store.getAllKeys().onsuccess = (e) => names.push(...e.target.result);
@@ -160,62 +164,98 @@ Module.preRun = [].concat(Module.preRun || [], () => {
       fail(e);
     }
   };
-  const unreadable = (e) => {
-    say(`saved values stay in memory only: the browser's storage cannot be read (${describe(e)})`);
-    start();
-  };
 
-  const open = () => {
-    let request;
-    try {
-      request = indexedDB.open(DB, 1); // a blocked storage may throw here already
-    } catch (e) {
-      unreadable(e);
+  // The database is opened at once, while the lock is asked for; it is read once the lock is held.
+  const begin = () => {
+    if (typeof indexedDB == "undefined" || !indexedDB) {
+      say("saved values stay in memory only: the browser offers no storage to this page");
+      finish({});
       return;
     }
-    request.onupgradeneeded = () => request.result.createObjectStore(STORE);
-    request.onsuccess = () => readBack(request.result);
-    request.onerror = (e) => {
-      e.preventDefault();
-      unreadable(request.error);
+    let opened = null; // {database} or {error}
+    let held = false;
+    const read = () => {
+      if (!opened || !held) return;
+      if (opened.database) readBack(opened.database);
+      else unreadable(opened.error);
     };
+    const open = (value) => {
+      opened = value;
+      read();
+    };
+    try {
+      const request = indexedDB.open(DB, 1); // a blocked storage may throw here already
+      request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+      request.onsuccess = () => open({ database: request.result });
+      request.onerror = (e) => {
+        e.preventDefault();
+        open({ error: request.error });
+      };
+    } catch (e) {
+      open({ error: e });
+    }
+    const hold = () => {
+      if (held) return;
+      held = true;
+      read();
+    };
+    // Held for as long as the page lives. Without the lock service (a page not served over HTTPS or
+    // from this machine) a second tab is not held back.
+    const locks = typeof navigator == "object" && navigator.locks;
+    if (!locks) {
+      hold();
+      return;
+    }
+    const forever = () => new Promise(() => {});
+    locks
+      .request(DB, { ifAvailable: true }, (lock) => {
+        if (lock) {
+          hold();
+          return forever();
+        }
+        say("Octogrid is open in another tab: this one starts when that one closes");
+        tell("Octogrid is open in another tab.\nIt starts here when that tab is closed.");
+        locks
+          .request(DB, () => {
+            tell("Loading…");
+            hold();
+            return forever();
+          })
+          .catch(hold);
+        return null;
+      })
+      .catch(hold);
   };
+  begin();
 
-  if (typeof indexedDB == "undefined" || !indexedDB) {
-    say("saved values stay in memory only: the browser offers no storage to this page");
-    start();
-    return;
-  }
-  // Held for as long as the page lives. Without the lock service (a page not served over HTTPS or
-  // from this machine) a second tab is not held back.
-  const locks = typeof navigator == "object" && navigator.locks;
-  if (!locks) {
-    open();
-    return;
-  }
-  const hold = () => new Promise(() => {});
-  let opened = false;
-  const openOnce = () => {
-    if (opened) return;
-    opened = true;
-    open();
-  };
-  locks
-    .request(DB, { ifAvailable: true }, (lock) => {
-      if (lock) {
-        openOnce();
-        return hold();
+  // The program's file system exists from here on.
+  Module.preRun = [].concat(Module.preRun || [], () => {
+    FS.mkdirTree(octogridData);
+    for (const ops of [MEMFS.ops_table.file.stream, MEMFS.ops_table.dir.stream]) ops.fsync = sync;
+    const fill = () => {
+      const read = result.read;
+      if (!read) return;
+      try {
+        for (const name of [...read.keys()].sort()) {
+          const path = `${octogridData}/${name}`;
+          if (read.get(name) === FOLDER) FS.mkdirTree(path);
+          else FS.writeFile(path, new Uint8Array(read.get(name)));
+        }
+      } catch (e) {
+        lost(e);
+        return;
       }
-      say("Octogrid is open in another tab: this one starts when that one closes");
-      tell("Octogrid is open in another tab.\nIt starts here when that tab is closed.");
-      locks
-        .request(DB, () => {
-          tell("Loading…");
-          openOnce();
-          return hold();
-        })
-        .catch(openOnce);
-      return null;
-    })
-    .catch(openOnce);
-});
+      db = result.database;
+      kept = read;
+    };
+    if (result) {
+      fill();
+      return;
+    }
+    addRunDependency("octogrid-data");
+    arrived = () => {
+      fill();
+      removeRunDependency("octogrid-data");
+    };
+  });
+})();

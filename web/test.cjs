@@ -159,11 +159,15 @@ async function dragPiece(page, touch, hold) {
   return null;
 }
 
-async function phone(browser, base) {
+async function phone(browser, base, requests) {
   const page = await browser.newPage();
   await page.setViewport(PHONE);
+  const before = new Map(requests);
   let state = await open(page, `${base}?seed=7`);
   check(true, "the page drew its first frame", `${Math.round(await page.evaluate(() => window.octogrid.firstFrame))} ms`);
+  // The page preloads them; the program's own requests must take the preloaded copies.
+  const fetched = ["/octogrid.wasm", "/octogrid.data"].map((name) => (requests.get(name) || 0) - (before.get(name) || 0));
+  check(fetched.every((n) => n === 1), "the wasm and the packed assets are downloaded once each", fetched.join(" "));
   check(!(await logged(page, /streaming compile failed|falling back/)), "the wasm compiled while it downloaded");
   const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
   check(canvas[0] === 390 * 3 && canvas[1] === 844 * 3, "the canvas fills the viewport at the pixel ratio", canvas.join("x"));
@@ -377,6 +381,31 @@ async function waitFor(page, test, ms = 3000) {
   }
 }
 
+// The packed assets cut short or missing: the page says that the game stopped, and why.
+async function brokenAssets(browser, base) {
+  const packed = fs.readFileSync(path.join(site, "octogrid.data"));
+  const cases = [
+    ["cut short", { status: 200, body: packed.subarray(0, packed.length >> 1) }, "the game's files are damaged"],
+    ["missing", { status: 404, body: "not found\n" }, "the game's files could not be downloaded (octogrid.data: 404"],
+  ];
+  for (const [what, reply, said] of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setRequestInterception(true);
+    page.on("request", (request) =>
+      request.url().endsWith("/octogrid.data")
+        ? request.respond({ contentType: "application/octet-stream", ...reply })
+        : request.continue());
+    await page.goto(base, { waitUntil: "load" });
+    const shown = await page
+      .waitForFunction((text) => document.getElementById("note").textContent.includes(text), { timeout: 10000 }, said)
+      .then(() => true, () => false);
+    check(shown, `assets ${what}: the page says the game stopped`,
+      await page.evaluate(() => document.getElementById("note").textContent));
+    await context.close();
+  }
+}
+
 // A browser that refuses the page its storage (as some private windows do): the game says so and
 // plays on.
 async function blockedStorage(browser, base) {
@@ -475,6 +504,8 @@ async function main() {
   fs.mkdirSync(path.join(root, "levels"));
   fs.writeFileSync(path.join(root, "levels", "1.txt"), LEVEL);
   const server = await serve(root);
+  const requests = new Map(); // path -> how many times it was asked for
+  server.on("request", (request) => requests.set(request.url, (requests.get(request.url) || 0) + 1));
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-chromium-"));
   const browser = await launch(puppeteer, profile);
@@ -485,12 +516,13 @@ async function main() {
   }, LIMIT_MS);
   try {
     await served(base);
-    await phone(browser, base);
+    await phone(browser, base, requests);
     await failingWrites(browser, base);
     await unreadableStorage(browser, base);
     await secondTab(browser, base);
     await blockedStorage(browser, base);
     await testMode(browser, base);
+    await brokenAssets(browser, base);
     await desktop(browser, base);
   } finally {
     clearTimeout(timer);
