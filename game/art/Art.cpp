@@ -220,6 +220,10 @@ std::vector<AtlasPainter::Band> AtlasPainter::bandsOf(std::size_t target) const 
 // Paints one band into its rows of `out` (sized already); true when a pixel of it is fully clear.
 bool AtlasPainter::paintBand(const Band& b, Studio& fonts, SpriteArt& out) const {
     const Target& t = targets_[b.target];
+    if (t.recipe->rows)
+        return t.recipe->rows(
+            Canvas(Canvas::Bare{}, t.width, t.height, t.pixelWidth, t.pixelHeight, b.row0, b.row1), out.image,
+            t.firstRow);
     const bool whole = b.row0 == 0 && b.row1 == t.pixelHeight;
     Canvas cv = t.density > 0 && whole
                     ? Canvas(t.width, t.height, t.density)

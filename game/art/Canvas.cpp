@@ -24,6 +24,11 @@ Canvas::Canvas(float width, float height, float pixelsPerUnit)
 }
 
 Canvas::Canvas(float width, float height, int pixelWidth, int pixelHeight, int firstRow, int endRow)
+    : Canvas(Bare{}, width, height, pixelWidth, pixelHeight, firstRow, endRow) {
+    px_.assign(std::size_t(pw_) * std::size_t(row1_ - row0_) * 4, 0.0f);
+}
+
+Canvas::Canvas(Bare, float width, float height, int pixelWidth, int pixelHeight, int firstRow, int endRow)
     : width_(std::max(width, 1e-3f)),
       height_(std::max(height, 1e-3f)),
       pw_(std::max(1, pixelWidth)),
@@ -33,8 +38,7 @@ Canvas::Canvas(float width, float height, int pixelWidth, int pixelHeight, int f
       sx_(float(pw_) / width_),
       sy_(float(ph_) / height_),
       ux_(1 / sx_),
-      uy_(1 / sy_),
-      px_(std::size_t(pw_) * std::size_t(row1_ - row0_) * 4, 0.0f) {
+      uy_(1 / sy_) {
     // Edges ramp over one pixel; stretched canvases take the mean density of their two axes.
     ppu_ = saneDensity(std::sqrt(sx_ * sy_));
 }
@@ -87,24 +91,7 @@ bool Canvas::writeRows(eng::Image& img, bool dither, int imageTop) const {
     for (int y = std::max(row0_, imageTop); y < row1_; ++y) {
         const float* src = &px_[std::size_t(y - row0_) * pw_ * 4];
         uint8_t* dst = &img.rgba[std::size_t(y - imageTop) * pw_ * 4];
-        for (int x = 0; x < pw_; ++x, src += 4, dst += 4) {
-            const float a = std::min(src[3], 1.0f);
-            if (a <= 0.5f / 255) {
-                dst[0] = dst[1] = dst[2] = dst[3] = 0;
-                anyClear = true;
-                continue;
-            }
-            float round = 0.5f;
-            if (dither) {
-                // Hash noise spread over one 8-bit step breaks up banding in long, gentle gradients.
-                uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
-                h = (h ^ (h >> 13)) * 1274126177u;
-                round = float(h >> 8) * (1.0f / float(1u << 24));
-            }
-            const float k = 255.0f / a;
-            for (int c = 0; c < 3; ++c) dst[c] = uint8_t(std::clamp(src[c] * k + round, 0.0f, 255.0f));
-            dst[3] = uint8_t(std::min(a * 255.0f + (a < 1 ? round : 0.5f), 255.0f));
-        }
+        for (int x = 0; x < pw_; ++x, src += 4, dst += 4) anyClear |= toBytes(src, dst, x, y, dither);
     }
     return anyClear;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Media.h"
@@ -29,6 +30,10 @@ public:
     // `pixelWidth` x `pixelHeight` pixels for `width` x `height` units, holding rows [firstRow, endRow)
     // (all rows when endRow is negative).
     Canvas(float width, float height, int pixelWidth, int pixelHeight, int firstRow = 0, int endRow = -1);
+    // The same geometry without float pixels, for a picture whose rows are written straight as bytes.
+    struct Bare {};
+    Canvas(Bare, float width, float height, int pixelWidth, int pixelHeight, int firstRow = 0,
+           int endRow = -1);
 
     float width() const { return width_; }
     float height() const { return height_; }
@@ -103,6 +108,26 @@ public:
     // picture from row `imageTop` down. True when a pixel is fully transparent (the image then wants
     // `bleed`).
     bool writeRows(eng::Image& image, bool dither = false, int imageTop = 0) const;
+    // How pixel (x, y) of a dithered picture rounds to 8 bits: hash noise spread over one 8-bit step
+    // breaks up banding in long, gentle gradients.
+    [[gnu::always_inline]] static float ditherAt(int x, int y) {
+        uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return float(h >> 8) * (1.0f / float(1u << 24));
+    }
+    // One premultiplied float pixel as straight-alpha bytes; true when it is fully transparent.
+    [[gnu::always_inline]] static bool toBytes(const float* src, uint8_t* dst, int x, int y, bool dither) {
+        const float a = std::min(src[3], 1.0f);
+        if (a <= 0.5f / 255) {
+            dst[0] = dst[1] = dst[2] = dst[3] = 0;
+            return true;
+        }
+        const float round = dither ? ditherAt(x, y) : 0.5f;
+        const float k = 255.0f / a;
+        for (int c = 0; c < 3; ++c) dst[c] = uint8_t(std::clamp(src[c] * k + round, 0.0f, 255.0f));
+        dst[3] = uint8_t(std::min(a * 255.0f + (a < 1 ? round : 0.5f), 255.0f));
+        return false;
+    }
     // Fully transparent pixels take the colour of their visible neighbours, so filtering a scaled
     // sprite does not pull dark fringes in from the transparent black around it.
     static void bleed(eng::Image& image);

@@ -17,4 +17,10 @@ void Studio::add(const std::string& name, float width, float height,
     recipes_.push_back(std::move(r));
 }
 
+void Studio::addRows(const std::string& name, float width, float height,
+                     std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows) {
+    add(name, width, height, {});
+    recipes_.back().rows = std::move(rows);
+}
+
 }  // namespace art

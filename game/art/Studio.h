@@ -25,6 +25,10 @@ struct Recipe {
     // Paints on a canvas of the natural size, or, for a sliced sprite drawn whole at a size it is
     // shown at, of that size: the code reads the canvas's width and height.
     std::function<void(Canvas&, const Fonts&)> paint;
+    // In place of `paint`, for a picture computed per pixel with nothing blended: writes the rows a
+    // bare canvas holds straight into the picture's bytes, from row `imageTop` of the canvas down;
+    // true when a pixel is fully transparent.
+    std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows;
     bool sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
 
@@ -40,6 +44,10 @@ public:
     void add(const std::string& name, float width, float height,
              std::function<void(Canvas&, const Fonts&)> paint, std::array<float, 4> border = {0, 0, 0, 0},
              bool dither = false);
+
+    // A picture written a row at a time (Recipe::rows).
+    void addRows(const std::string& name, float width, float height,
+                 std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows);
 
     std::vector<Recipe> take() { return std::move(recipes_); }
 

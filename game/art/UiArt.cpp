@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "game/art/Motifs.h"
 #include "game/art/Palette.h"
@@ -12,42 +14,74 @@ namespace {
 using eng::Color;
 using motif::kPi;
 
-// The background's colour at a point of the 720 x 1280 screen: the vertical gradient, a faint lift of
-// light at the top and a gentle vignette.
-[[gnu::always_inline]] inline Color backgroundAt(Vec2 p) {
+// The background of the 720 x 1280 screen: the vertical gradient, a faint lift of light at the top and
+// a gentle vignette, at `alpha(y)` (units down the canvas). It is the biggest picture and the first
+// screen waits for it, so it is written straight as bytes a row at a time, with the terms of a column
+// worked out once: each pixel comes out as painting its colour on a clear canvas would give.
+template <class Alpha>
+bool backgroundRows(const Canvas& cv, eng::Image& image, int imageTop, Alpha&& alpha) {
     const Color top = palette::bgTop, bottom = palette::bgBottom;
-    const float t = p.y / 1280;
-    const float gx = (p.x - 360) / 520, gy = (p.y - 120) / 560;
-    const float glow = 0.07f * std::max(0.0f, 1 - gx * gx - gy * gy);
-    const float vx = (p.x - 360) / 360, vy = (p.y - 640) / 900;
-    const float vignette = 1 - 0.22f * std::min(1.0f, (vx * vx + vy * vy) * 0.6f);
-    auto mix = [&](float a, float b) { return ((a + (b - a) * t) + glow) * vignette; };
-    return Color{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b) + 0.4f * glow * vignette,
-                 1};
+    const int width = cv.pixelWidth();
+    const std::size_t columns = std::size_t(width);
+    std::vector<float> lift(columns), edge(columns);
+    for (int x = 0; x < width; ++x) {
+        const float px = cv.unitAt(x, 0).x;
+        const float gx = (px - 360) / 520, vx = (px - 360) / 360;
+        lift[std::size_t(x)] = 1 - gx * gx;
+        edge[std::size_t(x)] = vx * vx;
+    }
+    bool anyClear = false;
+    for (int y = std::max(cv.firstRow(), imageTop); y < cv.endRow(); ++y) {
+        uint8_t* dst = &image.rgba[std::size_t(y - imageTop) * columns * 4];
+        const float py = cv.unitAt(0, y).y;
+        const float t = py / 1280;
+        const float gy = (py - 120) / 560, vy = (py - 640) / 900;
+        const float gy2 = gy * gy, vy2 = vy * vy;
+        const float r0 = top.r + (bottom.r - top.r) * t, g0 = top.g + (bottom.g - top.g) * t,
+                    b0 = top.b + (bottom.b - top.b) * t;
+        // Painting colour c at alpha a over clear gives c * a at alpha a.
+        const float a = alpha(py);
+        const float shown = std::min(a, 1.0f);
+        if (shown <= 0.5f / 255) {
+            std::fill(dst, dst + columns * 4, uint8_t(0));
+            anyClear = true;
+            continue;
+        }
+        const float k = 255.0f / shown;
+        const uint8_t opaque = uint8_t(std::min(shown * 255.0f + 0.5f, 255.0f));
+        for (int x = 0; x < width; ++x, dst += 4) {
+            const float glow = 0.07f * std::max(0.0f, lift[std::size_t(x)] - gy2);
+            const float vignette = 1 - 0.22f * std::min(1.0f, (edge[std::size_t(x)] + vy2) * 0.6f);
+            const float r = (r0 + glow) * vignette, g = (g0 + glow) * vignette,
+                        b = (b0 + glow) * vignette + 0.4f * glow * vignette;
+            const float round = Canvas::ditherAt(x, y);
+            // (min of max: the same as clamping, without branches)
+            dst[0] = uint8_t(std::min(std::max(r * a * k + round, 0.0f), 255.0f));
+            dst[1] = uint8_t(std::min(std::max(g * a * k + round, 0.0f), 255.0f));
+            dst[2] = uint8_t(std::min(std::max(b * a * k + round, 0.0f), 255.0f));
+            dst[3] = shown < 1 ? uint8_t(std::min(shown * 255.0f + round, 255.0f)) : opaque;
+        }
+    }
+    return anyClear;
 }
 
-// The background is drawn at the window's size (it is shown stretched sideways to the window's width):
+// The background is drawn at the window's size (it is shown stretched sideways to the window's width),
 // dithered, as its gradient is long and gentle.
 void drawBackground(Studio& studio) {
-    studio.add(
-        "bg", 720, 1280, [](Canvas& cv, const Fonts&) { cv.shade(backgroundAt); }, {0, 0, 0, 0}, true);
+    studio.addRows("bg", 720, 1280, [](const Canvas& cv, eng::Image& image, int imageTop) {
+        return backgroundRows(cv, image, imageTop, [](float) { return 1.0f; });
+    });
 
     // The foot of the menu's header: the background fading out over the header's last 70 units, so the
     // stage strip slides under it as under the screen's own edge (above it the background itself is
     // shown). Painted on a canvas of the header's size, of which only the fading rows are kept.
     constexpr float kFade = 70;
-    studio.add(
-        "menu_top", 720, 468,
-        [](Canvas& cv, const Fonts&) {
-            const float height = cv.height();
-            cv.shade([&](Vec2 p) {
-                Color c = backgroundAt(p);
-                const float t = std::clamp((height - p.y) / kFade, 0.0f, 1.0f);
-                c.a = t * t * (3 - 2 * t);
-                return c;
-            });
-        },
-        {0, 0, 0, 0}, true);
+    studio.addRows("menu_top", 720, 468, [](const Canvas& cv, eng::Image& image, int imageTop) {
+        return backgroundRows(cv, image, imageTop, [&](float y) {
+            const float t = std::clamp((cv.height() - y) / kFade, 0.0f, 1.0f);
+            return t * t * (3 - 2 * t);
+        });
+    });
 }
 
 // The sliced sprites read their canvas's size, so they can also be drawn whole at a size they are
