@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -90,7 +91,17 @@ bool isFlat(const eng::Image& img) {
 }
 
 bool isOpaque(const eng::Image& img) {
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+    // Two pixels at a time: the full-window background is read whole here.
+    constexpr uint8_t kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t alphas;
+    std::memcpy(&alphas, kAlphaBytes, 8);
+    const std::size_t size = img.rgba.size(), pairs = size / 8 * 8;
+    for (std::size_t i = 0; i < pairs; i += 8) {
+        uint64_t two;
+        std::memcpy(&two, &img.rgba[i], 8);
+        if ((two & alphas) != alphas) return false;
+    }
+    for (std::size_t i = pairs + 3; i < size; i += 4)
         if (img.rgba[i] != 255) return false;
     return true;
 }

@@ -1,8 +1,10 @@
 #include "game/art/UiArt.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/art/Motifs.h"
@@ -18,12 +20,14 @@ using motif::kPi;
 // a gentle vignette, at `alpha(y)` (units down the canvas). It is the biggest picture and the first
 // screen waits for it, so it is written straight as bytes a row at a time, with the terms of a column
 // worked out once: each pixel comes out as painting its colour on a clear canvas would give.
+static_assert(std::endian::native == std::endian::little, "pixels are put together as R G B A in memory");
 template <class Alpha>
 bool backgroundRows(const Canvas& cv, eng::Image& image, int imageTop, Alpha&& alpha) {
     const Color top = palette::bgTop, bottom = palette::bgBottom;
     const int width = cv.pixelWidth();
     const std::size_t columns = std::size_t(width);
     std::vector<float> lift(columns), edge(columns);
+    std::vector<uint32_t> row(columns);
     for (int x = 0; x < width; ++x) {
         const float px = cv.unitAt(x, 0).x;
         const float gx = (px - 360) / 520, vx = (px - 360) / 360;
@@ -48,19 +52,22 @@ bool backgroundRows(const Canvas& cv, eng::Image& image, int imageTop, Alpha&& a
             continue;
         }
         const float k = 255.0f / shown;
-        const uint8_t opaque = uint8_t(std::min(shown * 255.0f + 0.5f, 255.0f));
-        for (int x = 0; x < width; ++x, dst += 4) {
+        const uint32_t opaque = uint32_t(std::min(shown * 255.0f + 0.5f, 255.0f));
+        // Whole pixels, R G B A in memory order, so that the loop runs several pixels at once.
+        for (int x = 0; x < width; ++x) {
             const float glow = 0.07f * std::max(0.0f, lift[std::size_t(x)] - gy2);
             const float vignette = 1 - 0.22f * std::min(1.0f, (edge[std::size_t(x)] + vy2) * 0.6f);
             const float r = (r0 + glow) * vignette, g = (g0 + glow) * vignette,
                         b = (b0 + glow) * vignette + 0.4f * glow * vignette;
             const float round = Canvas::ditherAt(x, y);
             // (min of max: the same as clamping, without branches)
-            dst[0] = uint8_t(std::min(std::max(r * a * k + round, 0.0f), 255.0f));
-            dst[1] = uint8_t(std::min(std::max(g * a * k + round, 0.0f), 255.0f));
-            dst[2] = uint8_t(std::min(std::max(b * a * k + round, 0.0f), 255.0f));
-            dst[3] = shown < 1 ? uint8_t(std::min(shown * 255.0f + round, 255.0f)) : opaque;
+            const uint32_t red = uint32_t(std::min(std::max(r * a * k + round, 0.0f), 255.0f));
+            const uint32_t green = uint32_t(std::min(std::max(g * a * k + round, 0.0f), 255.0f));
+            const uint32_t blue = uint32_t(std::min(std::max(b * a * k + round, 0.0f), 255.0f));
+            const uint32_t cover = shown < 1 ? uint32_t(std::min(shown * 255.0f + round, 255.0f)) : opaque;
+            row[std::size_t(x)] = red | green << 8 | blue << 16 | cover << 24;
         }
+        std::memcpy(dst, row.data(), columns * 4);
     }
     return anyClear;
 }
