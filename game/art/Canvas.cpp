@@ -97,18 +97,26 @@ bool Canvas::writeRows(eng::Image& img, bool dither, int imageTop) const {
 }
 
 void Canvas::bleed(eng::Image& img) {
+    // Only clear pixels change, and only their colour, so the visible pixels they read are as they
+    // were. A clear pixel with nothing visible in the three columns around it is left at once.
     const int w = img.width, h = img.height;
-    const std::vector<uint8_t> src = img.rgba;
+    std::vector<uint8_t> seen(std::size_t(w) + 2);  // a visible pixel in column x - 1, in rows y - 1 .. y + 1
     for (int y = 0; y < h; ++y) {
+        std::fill(seen.begin(), seen.end(), uint8_t(0));
+        for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j) {
+            const uint8_t* row = &img.rgba[std::size_t(j) * w * 4];
+            for (int x = 0; x < w; ++x) seen[std::size_t(x) + 1] |= row[x * 4 + 3];
+        }
         for (int x = 0; x < w; ++x) {
             const std::size_t i = (std::size_t(y) * w + x) * 4;
-            if (src[i + 3] != 0) continue;
+            if (img.rgba[i + 3] != 0) continue;
+            if (!(seen[std::size_t(x)] | seen[std::size_t(x) + 1] | seen[std::size_t(x) + 2])) continue;
             int sum[3] = {0, 0, 0}, n = 0;
             for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j) {
                 for (int k = std::max(0, x - 1); k <= std::min(w - 1, x + 1); ++k) {
                     const std::size_t o = (std::size_t(j) * w + k) * 4;
-                    if (src[o + 3] == 0) continue;
-                    for (int c = 0; c < 3; ++c) sum[c] += src[o + c];
+                    if (img.rgba[o + 3] == 0) continue;
+                    for (int c = 0; c < 3; ++c) sum[c] += img.rgba[o + c];
                     ++n;
                 }
             }

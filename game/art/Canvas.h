@@ -22,6 +22,8 @@ struct Box {
     static Box around(Vec2 c, float halfWidth, float halfHeight) {
         return {c.x - halfWidth, c.y - halfHeight, c.x + halfWidth, c.y + halfHeight};
     }
+    Box moved(Vec2 by) const { return {x0 + by.x, y0 + by.y, x1 + by.x, y1 + by.y}; }
+    Box grown(float by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
 };
 
 class Canvas {
@@ -45,15 +47,19 @@ public:
     Vec2 unitAt(int x, int y) const { return {(float(x) + 0.5f) * ux_, (float(y) + 0.5f) * uy_}; }
     float toPixelsX(float u) const { return u * sx_; }
     float toPixelsY(float u) const { return u * sy_; }
+    // The pixels per unit edges are ramped over.
+    float density() const { return ppu_; }
 
     // Coverage of a pixel at distance d (units) outside an edge: a one-pixel ramp.
     float edge(float d) const { return std::clamp(0.5f - d * ppu_, 0.0f, 1.0f); }
     // A soft edge spread over `radius` units each side (never sharper than one pixel).
     float soft(float d, float radius) const {
-        const float r = std::max(radius, 0.5f / ppu_);
+        const float r = softRadius(radius);
         const float t = std::clamp((r - d) / (2 * r), 0.0f, 1.0f);
         return t * t * (3 - 2 * t);
     }
+    // How far outside a shape its soft edge reaches.
+    float softRadius(float radius) const { return std::max(radius, 0.5f / ppu_); }
 
     // Blends `paint` with the per-pixel coverage returned by `cover(Vec2 unitPos)`.
     template <class Cover>

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "game/art/Motifs.h"
 #include "game/art/Palette.h"
@@ -83,13 +84,17 @@ float lock(Vec2 p) {
                     -motif::keyhole(p, c, s));
 }
 
-void drawIcon(Studio& studio, const std::string& name, const Shape& shape) {
-    studio.add(name, kIcon, kIcon, [shape](Canvas& cv, const Fonts&) {
+// `inside` bounds the shape (where it is at most 0; it is a distance, or less than one, outside): the
+// pixels beyond it and its shadow's reach are left as they are without measuring them.
+void drawIcon(Studio& studio, const std::string& name, const Shape& shape, Box inside = {}) {
+    studio.add(name, kIcon, kIcon, [shape, inside](Canvas& cv, const Fonts&) {
         // A faint shadow keeps the white shape readable on light and busy backgrounds.
-        cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.28f)), 2, [&](Vec2 p) {
-            return shape(p - Vec2{0, 1.5f});
-        });
-        cv.fill(Paint::solid(palette::icon), shape);
+        constexpr float kSoft = 2;
+        constexpr Vec2 kDrop{0, 1.5f};
+        cv.fillSoft(
+            Paint::solid(withAlpha(palette::ink, 0.28f)), kSoft, [&](Vec2 p) { return shape(p - kDrop); },
+            inside.moved(kDrop).grown(cv.softRadius(kSoft)));
+        cv.fill(Paint::solid(palette::icon), shape, inside);
     });
 }
 
@@ -109,9 +114,9 @@ void drawButtonIcons(Studio& studio) {
     drawIcon(studio, "ic_close", [](Vec2 p) {
         return std::min(sdf::capsule(p, {22, 22}, {50, 50}, 3.8f), sdf::capsule(p, {50, 22}, {22, 50}, 3.8f));
     });
-    drawIcon(studio, "ic_trophy", trophy);
-    drawIcon(studio, "ic_medal", medal);
-    drawIcon(studio, "ic_games", games);
+    drawIcon(studio, "ic_trophy", trophy, {11, 12, 61, 59});
+    drawIcon(studio, "ic_medal", medal, {19, 9, 53, 60});
+    drawIcon(studio, "ic_games", games, {17, 17, 55, 55});
     drawIcon(studio, "ic_back", [](Vec2 p) {
         const Vec2 tip{19, 36};
         return std::min({sdf::capsule(p, tip, {54, 36}, 3.8f), sdf::capsule(p, tip, {34, 21}, 3.8f),
@@ -120,22 +125,37 @@ void drawButtonIcons(Studio& studio) {
     drawIcon(studio, "ic_lock", lock);
     // The endless classic game: an infinity sign (a lemniscate, traced as a closed polyline).
     // Its points are worked out once, not at every pixel.
-    drawIcon(studio, "ic_classic", [](Vec2 p) {
-        constexpr int kSteps = 48;
-        static const auto points = [] {
-            std::array<Vec2, kSteps + 1> at;
-            for (int i = 0; i <= kSteps; ++i) {
-                const float t = 2 * kPi * float(i) / kSteps, s = std::sin(t), c = std::cos(t);
-                const float k = 25 / (1 + s * s);
-                at[std::size_t(i)] = Vec2{36 + k * c, 36 + k * s * c};
-            }
-            return at;
-        }();
-        float d = 1e9f;
-        for (std::size_t i = 1; i < points.size(); ++i)
-            d = std::min(d, sdf::segment(p, points[i - 1], points[i]));
-        return d - 4;
-    });
+    drawIcon(studio, "ic_classic",
+             [](Vec2 p) {
+                 constexpr int kSteps = 48;
+                 static const auto points = [] {
+                     std::array<Vec2, kSteps + 1> at;
+                     for (int i = 0; i <= kSteps; ++i) {
+                         const float t = 2 * kPi * float(i) / kSteps, s = std::sin(t), c = std::cos(t);
+                         const float k = 25 / (1 + s * s);
+                         at[std::size_t(i)] = Vec2{36 + k * c, 36 + k * s * c};
+                     }
+                     return at;
+                 }();
+                 // Each segment's middle and half its length: a segment whose middle is farther than the
+                 // nearest so far plus that (and a margin over rounding) cannot be nearer.
+                 static const auto reach = [] {
+                     std::array<std::pair<Vec2, float>, kSteps> at;
+                     for (std::size_t i = 1; i < points.size(); ++i)
+                         at[i - 1] = {(points[i - 1] + points[i]) * 0.5f,
+                                      0.5f * length(points[i] - points[i - 1]) + 1e-3f};
+                     return at;
+                 }();
+                 float d = 1e9f;
+                 for (std::size_t i = 1; i < points.size(); ++i) {
+                     const auto& [middle, half] = reach[i - 1];
+                     const float far = d + half;
+                     if (dot(p - middle, p - middle) > far * far) continue;
+                     d = std::min(d, sdf::segment(p, points[i - 1], points[i]));
+                 }
+                 return d - 4;
+             },
+             {6.5f, 22.5f, 65.5f, 49.5f});
 }
 
 void drawMissionIcons(Studio& studio) {

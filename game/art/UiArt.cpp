@@ -150,7 +150,8 @@ void drawStageButtons(Studio& studio) {
         cv.fill(Paint::solid(shade(main, 0.66f)), body);
         cv.fill(Paint::vertical(10, tint(main, 0.12f), 113, shade(main, 0.92f)), face);
         cv.fill(Paint::vertical(14, Color{1, 1, 1, gloss}, 44, Color{1, 1, 1, 0.02f}),
-                [&](Vec2 p) { return std::max(face(p), sdf::roundBox(p, 18, 14, 112, 44, 16)); });
+                [&](Vec2 p) { return std::max(face(p), sdf::roundBox(p, 18, 14, 112, 44, 16)); },
+                {18, 14, 112, 44});
     };
 
     studio.add("bt_level_01", 130, 130,
@@ -161,10 +162,13 @@ void drawStageButtons(Studio& studio) {
         raised(current, Color::rgb(0xffb300), 0.36f);
         // A small star above the number, which sits lower on this button.
         auto star = [](Vec2 p) { return sdf::star(p, {65, 31}, 11, 0.48f) - 1; };
-        current.fill(Paint::solid(Color::rgb(0xa35a00, 0.55f)), [&](Vec2 p) {
-            return star(p - Vec2{0, 1.5f});
-        });
-        current.fill(Paint::solid(Color{1, 1, 1, 0.95f}), star);
+        current.fill(
+            Paint::solid(Color::rgb(0xa35a00, 0.55f)),
+            [&](Vec2 p) {
+                return star(p - Vec2{0, 1.5f});
+            },
+            Box::around({65, 32.5f}, 12, 12));
+        current.fill(Paint::solid(Color{1, 1, 1, 0.95f}), star, Box::around({65, 31}, 12, 12));
     });
 
     studio.add("bt_level_03", 130, 130, [](Canvas& locked, const Fonts&) {
@@ -174,10 +178,13 @@ void drawStageButtons(Studio& studio) {
         locked.fill(Paint::vertical(10, Color::rgb(0x323a66), 113, Color::rgb(0x2a3158)), face);
         const Vec2 lc{65, 99};
         const float ls = 22;
-        locked.fill(Paint::solid(Color::rgb(0x8e97c2, 0.85f)), [&](Vec2 p) {
-            return std::max(std::min(motif::padlockShackle(p, lc, ls), motif::padlockBody(p, lc, ls)),
+        locked.fill(Paint::solid(Color::rgb(0x8e97c2, 0.85f)),
+                    [&](Vec2 p) {
+                        return std::max(
+                            std::min(motif::padlockShackle(p, lc, ls), motif::padlockBody(p, lc, ls)),
                             -motif::keyhole(p, lc, ls));
-        });
+                    },
+                    {55, 88, 75, 110});
     });
 }
 
@@ -192,21 +199,26 @@ void drawSoundButtons(Studio& studio) {
         disc(on);
         const Vec2 sc{47, 55};
         const Vec2 mouth{sc.x + 0.12f * 44, sc.y};
-        on.fill(Paint::solid(palette::icon), [&](Vec2 p) {
-            const float waves = std::min(sdf::arc(p, mouth, 10, -kPi / 4, kPi / 4),
-                                         sdf::arc(p, mouth, 19, -kPi / 4, kPi / 4));
-            return std::min(motif::speaker(p, sc, 44), waves - 2.8f);
-        });
+        on.fill(Paint::solid(palette::icon),
+                [&](Vec2 p) {
+                    const float waves = std::min(sdf::arc(p, mouth, 10, -kPi / 4, kPi / 4),
+                                                 sdf::arc(p, mouth, 19, -kPi / 4, kPi / 4));
+                    return std::min(motif::speaker(p, sc, 44), waves - 2.8f);
+                },
+                {27, 34, 75, 76});
     });
 
     studio.add("bt_sound_02", 110, 110, [](Canvas& off, const Fonts&) {
         disc(off);
         const Vec2 sc2{43, 55}, x{70, 55};
-        off.fill(Paint::solid(palette::icon), [&](Vec2 p) {
-            const float cross = std::min(sdf::capsule(p, x - Vec2{7.5f, 7.5f}, x + Vec2{7.5f, 7.5f}, 2.8f),
-                                         sdf::capsule(p, x - Vec2{7.5f, -7.5f}, x + Vec2{7.5f, -7.5f}, 2.8f));
-            return std::min(motif::speaker(p, sc2, 44), cross);
-        });
+        off.fill(Paint::solid(palette::icon),
+                 [&](Vec2 p) {
+                     const float cross =
+                         std::min(sdf::capsule(p, x - Vec2{7.5f, 7.5f}, x + Vec2{7.5f, 7.5f}, 2.8f),
+                                  sdf::capsule(p, x - Vec2{7.5f, -7.5f}, x + Vec2{7.5f, -7.5f}, 2.8f));
+                     return std::min(motif::speaker(p, sc2, 44), cross);
+                 },
+                 {23, 34, 81, 76});
     });
 }
 
