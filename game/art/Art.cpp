@@ -91,17 +91,18 @@ bool isFlat(const eng::Image& img) {
 }
 
 bool isOpaque(const eng::Image& img) {
-    // Two pixels at a time: the full-window background is read whole here.
+    // Blocks of eight pixels, their words put together before a single test: the full-window
+    // background is read whole here.
     constexpr uint8_t kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
     uint64_t alphas;
     std::memcpy(&alphas, kAlphaBytes, 8);
-    const std::size_t size = img.rgba.size(), pairs = size / 8 * 8;
-    for (std::size_t i = 0; i < pairs; i += 8) {
-        uint64_t two;
-        std::memcpy(&two, &img.rgba[i], 8);
-        if ((two & alphas) != alphas) return false;
+    const std::size_t size = img.rgba.size(), blocks = size / 32 * 32;
+    for (std::size_t i = 0; i < blocks; i += 32) {
+        uint64_t words[4];
+        std::memcpy(words, &img.rgba[i], 32);
+        if ((words[0] & words[1] & words[2] & words[3] & alphas) != alphas) return false;
     }
-    for (std::size_t i = pairs + 3; i < size; i += 4)
+    for (std::size_t i = blocks + 3; i < size; i += 4)
         if (img.rgba[i] != 255) return false;
     return true;
 }
