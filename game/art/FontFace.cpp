@@ -42,12 +42,20 @@ void renderOutline(FT_Library library, FT_Outline* outline, Mask& mask) {
 
 }  // namespace
 
-FontFace::FontFace(const std::string& path) {
-    if (FT_Init_FreeType(&library_) != 0) {
+FontFace::FontFace(const std::string& path) : path_(path) {}
+
+bool FontFace::open() const {
+    if (tried_) return face_ != nullptr;
+    tried_ = true;
+    bytes_ = eng::sharedFile(path_);
+    if (!bytes_ || FT_Init_FreeType(&library_) != 0) {
         library_ = nullptr;
-        return;
+        return false;
     }
-    if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0) face_ = nullptr;
+    if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(bytes_->data()),
+                           FT_Long(bytes_->size()), 0, &face_) != 0)
+        face_ = nullptr;
+    return face_ != nullptr;
 }
 
 FontFace::~FontFace() {
@@ -77,7 +85,7 @@ FontFace::Extent FontFace::layout(const std::string& text, float pixelSize, floa
 }
 
 FontFace::Extent FontFace::measure(const std::string& text, float size, float tracking) const {
-    if (!face_) {
+    if (!open()) {
         // Close to Inter ExtraBold capitals, so layouts keep their proportions without the font.
         return {0, -0.73f * size, (0.68f + tracking) * size * float(text.size()), 0};
     }
@@ -92,7 +100,7 @@ FontFace::Extent FontFace::measure(const std::string& text, float size, float tr
 Mask FontFace::render(const Canvas& canvas, const std::string& text, float size, Vec2 centre, float stroke,
                       float tracking) const {
     Mask mask(canvas.pixelWidth(), canvas.pixelHeight());
-    if (!face_ || text.empty()) return mask;
+    if (text.empty() || !open()) return mask;
     const float pixelSize = canvas.toPixelsY(size);
     const Extent ink = layout(text, pixelSize, tracking);
     // Pen start and baseline in pixels from the top left, ink box centred on `centre`.

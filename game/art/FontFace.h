@@ -1,8 +1,11 @@
 #pragma once
 // One font file opened with FreeType, for text drawn into sprites. A font that cannot be opened leaves
 // the face empty: text is then skipped (sizes still come out right) rather than failing the whole atlas.
+// The face is opened the first time it measures or draws, from the file's bytes read once per process;
+// like any FreeType face it is used by one thread at a time.
 #include <string>
 
+#include "engine/SharedFile.h"
 #include "game/art/Canvas.h"
 #include "game/art/Mask.h"
 
@@ -33,10 +36,15 @@ public:
                 float tracking = 0) const;
 
 private:
+    // The face, opened the first time; false when the font cannot be opened.
+    bool open() const;
     Extent layout(const std::string& text, float pixelSize, float tracking) const;
 
-    FT_LibraryRec_* library_ = nullptr;
-    FT_FaceRec_* face_ = nullptr;
+    std::string path_;
+    mutable bool tried_ = false;
+    mutable eng::SharedBytes bytes_;  // FreeType reads the face from them as long as it is open
+    mutable FT_LibraryRec_* library_ = nullptr;
+    mutable FT_FaceRec_* face_ = nullptr;
 };
 
 }  // namespace art

@@ -71,7 +71,13 @@ void TextCache::openFonts() {
     ttfStarted_ = true;
     for (int i = 0; i < 2; ++i) {
         const std::string path = fontDir_ + "/" + kFontFiles[i];
-        fonts_[i] = ttf->openFont(path.c_str(), 16);
+        fontBytes_[i] = eng::sharedFile(path);
+        if (!fontBytes_[i]) {
+            log_("font missing: " + path + ": it cannot be read");
+            continue;
+        }
+        SDL_RWops* bytes = SDL_RWFromConstMem(fontBytes_[i]->data(), int(fontBytes_[i]->size()));
+        fonts_[i] = bytes ? ttf->openFontRw(bytes, 1, 16) : nullptr;
         if (!fonts_[i]) {
             log_("font missing: " + path + ": " + TTF_GetError());
             continue;

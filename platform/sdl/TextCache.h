@@ -11,6 +11,7 @@
 #include "SDL.h"
 #include "SDL_ttf.h"
 #include "engine/Platform.h"
+#include "engine/SharedFile.h"
 #include "platform/sdl/LabelStore.h"
 
 namespace plat {
@@ -36,7 +37,7 @@ public:
     static constexpr double kStoreSeconds = 1.0;
 
     // `fontDir` holds Inter-ExtraBold.otf and Inter-SemiBold.otf, opened when the first label is
-    // rendered.
+    // rendered (from the bytes the sprites' fonts read, when they have read them).
     TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log, const std::string& storeDir = "");
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -88,6 +89,7 @@ private:
     bool opened_ = false;
     bool ttfStarted_ = false;
     TTF_Font* fonts_[2] = {nullptr, nullptr};
+    eng::SharedBytes fontBytes_[2];                 // what each font reads from, for as long as it is open
     int sizes_[2] = {0, 0}, outlines_[2] = {0, 0};  // what each font is set to
     // Labels go up in the pictures' own format where the renderer draws with shaders, so that it
     // needs no second program for them.

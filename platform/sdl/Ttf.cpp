@@ -22,7 +22,7 @@ Loaded load() {
 #ifdef __EMSCRIPTEN__
     t = {&::TTF_Init,
          &::TTF_Quit,
-         &::TTF_OpenFont,
+         &::TTF_OpenFontRW,
          &::TTF_CloseFont,
          &::TTF_SetFontHinting,
          &::TTF_SetFontSize,
@@ -47,7 +47,7 @@ Loaded load() {
     };
     bind(t.init, "TTF_Init");
     bind(t.quit, "TTF_Quit");
-    bind(t.openFont, "TTF_OpenFont");
+    bind(t.openFontRw, "TTF_OpenFontRW");
     bind(t.closeFont, "TTF_CloseFont");
     bind(t.setFontHinting, "TTF_SetFontHinting");
     bind(t.setFontSize, "TTF_SetFontSize");

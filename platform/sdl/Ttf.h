@@ -11,7 +11,7 @@ namespace plat {
 struct Ttf {
     decltype(&::TTF_Init) init = nullptr;
     decltype(&::TTF_Quit) quit = nullptr;
-    decltype(&::TTF_OpenFont) openFont = nullptr;
+    decltype(&::TTF_OpenFontRW) openFontRw = nullptr;
     decltype(&::TTF_CloseFont) closeFont = nullptr;
     decltype(&::TTF_SetFontHinting) setFontHinting = nullptr;
     decltype(&::TTF_SetFontSize) setFontSize = nullptr;
