@@ -14,26 +14,6 @@ constexpr int kSlotBits = 16;
 constexpr int kMaxSlots = 1 << kSlotBits;
 constexpr int kMaxGeneration = 32767;
 
-// RGBA bytes read as one little-endian word are 0xAABBGGRR; ARGB8888 wants 0xAARRGGBB. Four pixels at
-// a time, which the compiler turns into vector instructions at any optimisation level: several times
-// faster than SDL_ConvertPixels.
-void toArgb(uint8_t* row, int width) {
-    auto swap = [](uint32_t v) { return (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu); };
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        uint32_t p[4];
-        std::memcpy(p, row + size_t(x) * 4, sizeof p);
-        for (uint32_t& v : p) v = swap(v);
-        std::memcpy(row + size_t(x) * 4, p, sizeof p);
-    }
-    for (; x < width; ++x) {
-        uint32_t v;
-        std::memcpy(&v, row + size_t(x) * 4, 4);
-        v = swap(v);
-        std::memcpy(row + size_t(x) * 4, &v, 4);
-    }
-}
-
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log,
@@ -98,7 +78,7 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
     if (software_ && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
         filled = fill(static_cast<uint8_t*>(pixels), pitch);
         for (int y = 0; filled && y < height; ++y)
-            toArgb(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), width);
+            swapRedBlue(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), width);
         SDL_UnlockTexture(texture);
     } else if (ready) {
         filled = SDL_UpdateTexture(texture, nullptr, ready, width * 4) == 0;

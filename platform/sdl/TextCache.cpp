@@ -253,18 +253,10 @@ TextCache::Rendered TextCache::upload(SDL_Surface* surface, const std::string& t
     if (software_ || surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     } else {
-        // ARGB8888 to RGBA bytes in place: the surface is ours and goes right after. Red and blue trade
-        // places in each pixel's word (ARGB to ABGR, RGBA32's order on a little-endian machine), a word
-        // at a time so that several pixels go at once.
-        for (int y = 0; y < surface->h; ++y) {
-            uint8_t* row = static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
-            for (int x = 0; x < surface->w; ++x) {
-                uint32_t pixel;
-                std::memcpy(&pixel, row + size_t(x) * 4, 4);
-                pixel = (pixel & 0xff00ff00u) | ((pixel >> 16) & 0xffu) | ((pixel & 0xffu) << 16);
-                std::memcpy(row + size_t(x) * 4, &pixel, 4);
-            }
-        }
+        // ARGB8888 to RGBA bytes in place: the surface is ours and goes right after.
+        for (int y = 0; y < surface->h; ++y)
+            swapRedBlue(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                        surface->w);
         out.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                         surface->w, surface->h);
         if (out.texture && SDL_UpdateTexture(out.texture, nullptr, surface->pixels, surface->pitch) != 0) {
