@@ -47,8 +47,6 @@ public:
     Vec2 unitAt(int x, int y) const { return {(float(x) + 0.5f) * ux_, (float(y) + 0.5f) * uy_}; }
     float toPixelsX(float u) const { return u * sx_; }
     float toPixelsY(float u) const { return u * sy_; }
-    // The pixels per unit edges are ramped over.
-    float density() const { return ppu_; }
 
     // Coverage of a pixel at distance d (units) outside an edge: a one-pixel ramp.
     float edge(float d) const { return std::clamp(0.5f - d * ppu_, 0.0f, 1.0f); }
