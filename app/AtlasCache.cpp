@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '4'};
+constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '5'};
 constexpr char kCueMagic[8] = {'O', 'C', 'T', 'O', 'C', 'U', 'E', '3'};
 constexpr uint32_t kMaxSamples = 1u << 24;
 // Far above anything the game draws, so a damaged count or size is caught before it is believed.
@@ -50,14 +50,17 @@ std::optional<std::vector<AtlasCache::Entry>> AtlasCache::index() const {
         art::SpriteArt& s = e.sprite;
         uint32_t nameLength = 0;
         uint8_t flags = 0;
-        int32_t w = 0, h = 0;
+        int32_t w = 0, h = 0, mirrored = 0;
         if (!in.value(nameLength) || nameLength == 0 || nameLength > kMaxName) return std::nullopt;
         s.name.resize(nameLength);
         if (!in.take(s.name.data(), nameLength) || !in.value(s.width) || !in.value(s.height) ||
             !in.take(s.border, sizeof s.border) || !in.value(flags) || !in.value(w) || !in.value(h) ||
-            !in.value(e.offset) || !in.value(e.hash))
+            !in.value(mirrored) || !in.value(e.offset) || !in.value(e.hash))
             return std::nullopt;
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return std::nullopt;
+        // A mirrored picture holds the left half of its width.
+        if (mirrored != 0 && (mirrored < 0 || (mirrored + 1) / 2 != w)) return std::nullopt;
+        s.mirroredWidth = mirrored;
         s.flat = flags & 1;
         s.image.opaque = flags & 2;
         s.image.width = w;
@@ -101,7 +104,7 @@ bool AtlasCache::load(const Entry& entry, uint8_t* rgba, int pitch) const {
 bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
     // The index comes first, so where each picture will lie is worked out before anything is written.
     uint64_t offset = sizeof kMagic + 4 + key_.size() + 4 + 8;
-    for (const art::SpriteArt& s : sprites) offset += 4 + s.name.size() + 4 * 6 + 1 + 4 * 2 + 8 * 2;
+    for (const art::SpriteArt& s : sprites) offset += 4 + s.name.size() + 4 * 6 + 1 + 4 * 3 + 8 * 2;
     eng::CacheWriter out(path_);
     out.header(kMagic, key_);
     out.value(uint32_t(sprites.size()));
@@ -116,6 +119,7 @@ bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
         out.value(uint8_t((s.flat ? 1 : 0) | (s.image.opaque ? 2 : 0)));
         out.value(int32_t(s.image.width));
         out.value(int32_t(s.image.height));
+        out.value(int32_t(s.mirroredWidth));
         out.value(offset);
         out.value(h.value());
         offset += s.image.rgba.size();

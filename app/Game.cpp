@@ -328,8 +328,9 @@ bool Game::give(eng::AtlasSprite& a, const art::SpriteArt& s) {
 
 void Game::addSprite(const art::SpriteArt& s, int pending) {
     eng::AtlasSprite a;
-    a.pixelWidth = s.image.width;
+    a.pixelWidth = s.pixelWidth();
     a.pixelHeight = s.image.height;
+    a.mirrored = s.mirroredWidth > 0;
     a.width = s.width;
     a.height = s.height;
     std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
@@ -359,7 +360,7 @@ void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite,
                        const std::string& fontDir, const art::Showing& showing) {
     // Read straight into the texture: no copy of the picture of its own.
     sprite.texture =
-        platform_->createTexture(sprite.pixelWidth, sprite.pixelHeight, entry.sprite.image.opaque,
+        platform_->createTexture(entry.sprite.image.width, sprite.pixelHeight, entry.sprite.image.opaque,
                                  [&](uint8_t* rgba, int pitch) { return cache.load(entry, rgba, pitch); });
     if (sprite.texture >= 0) return;
     // A damaged picture is drawn alone, and the file is dropped: the next start writes it anew.
@@ -367,7 +368,7 @@ void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite,
     std::error_code ec;
     std::filesystem::remove(cache.path(), ec);
     for (const art::SpriteArt& s : art::drawAtlas(spritesPpu_, fontDir, showing, entry.sprite.name)) {
-        if (s.image.width == sprite.pixelWidth && s.image.height == sprite.pixelHeight) {
+        if (s.pixelWidth() == sprite.pixelWidth && s.image.height == sprite.pixelHeight) {
             give(sprite, s);
             return;
         }

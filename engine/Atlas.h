@@ -18,6 +18,9 @@ struct AtlasSprite {
     float border[4] = {0, 0, 0, 0};  // left, bottom, right, top, canvas units
     bool flat = false;               // one colour throughout: drawn as a filled rectangle of `flatColor`
     Color flatColor;
+    // Symmetric about its vertical centre line: the texture holds only the left (pixelWidth + 1) / 2
+    // columns, and the right is drawn as their mirror image.
+    bool mirrored = false;
     int pending = -1;  // not loaded yet: the loader's number for it; -1 when loaded
     bool sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };

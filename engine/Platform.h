@@ -34,6 +34,7 @@ struct DrawQuad {
     float dstX = 0, dstY = 0, dstW = 0, dstH = 0;  // window pixels
     Color color;                                   // tint, alpha in color.a
     bool fill = false;                             // a rectangle of `color`, no texture
+    bool flipX = false;                            // the source drawn mirrored left to right
     bool operator==(const DrawQuad&) const = default;
 };
 

@@ -8,6 +8,36 @@
 // The frame as the backend draws it: every visible widget by depth, then tree order.
 namespace eng {
 
+namespace {
+
+// A quad of sprite `a` in the picture's own columns; a mirrored picture's texture holds only its
+// left half, so the part right of the middle is read from there, mirrored.
+void put(const AtlasSprite& a, DrawItem d, std::vector<DrawItem>& out) {
+    const DrawQuad q = d.quad;
+    if (!a.mirrored || q.srcW <= 0) {
+        out.push_back(std::move(d));
+        return;
+    }
+    const float full = float(a.pixelWidth), half = float((a.pixelWidth + 1) / 2);
+    const float s0 = q.srcX, s1 = q.srcX + q.srcW, k = q.dstW / q.srcW;
+    if (s0 < half) {
+        d.quad.srcW = std::min(s1, half) - s0;
+        d.quad.dstW = d.quad.srcW * k;
+        out.push_back(d);
+    }
+    if (s1 > half) {
+        const float from = std::max(s0, half);
+        d.quad.srcX = full - s1;
+        d.quad.srcW = s1 - from;
+        d.quad.dstX = q.dstX + (from - s0) * k;
+        d.quad.dstW = d.quad.srcW * k;
+        d.quad.flipX = true;
+        out.push_back(std::move(d));
+    }
+}
+
+}  // namespace
+
 DrawList Runtime::buildDrawList() const {
     struct Item {
         int depth;
@@ -87,7 +117,7 @@ DrawList Runtime::buildDrawList() const {
                     d.quad = {a->texture, sx, sy, sw, sh, std::round(left), std::round(top), sw, sh, color};
                 else
                     d.quad = {a->texture, sx, sy, sw, sh, left, top, dw, dh, color};
-                list.items.push_back(std::move(d));
+                put(*a, std::move(d), list.items);
                 continue;
             }
             if (a->flat) {
@@ -101,13 +131,13 @@ DrawList Runtime::buildDrawList() const {
                 // Drawn for this size: copied 1:1 on whole pixels.
                 const float pw = float(a->pixelWidth), ph = float(a->pixelHeight);
                 d.quad = {a->texture, 0, 0, pw, ph, std::round(left), std::round(top), pw, ph, color};
-                list.items.push_back(std::move(d));
+                put(*a, std::move(d), list.items);
                 continue;
             }
             if (!a->sliced()) {
                 d.quad = {a->texture, 0,  0,    float(a->pixelWidth), float(a->pixelHeight), left, top,
                           dw,         dh, color};
-                list.items.push_back(std::move(d));
+                put(*a, std::move(d), list.items);
                 continue;
             }
             // Nine slices: corners keep their size, edges and centre stretch.

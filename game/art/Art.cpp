@@ -211,8 +211,9 @@ AtlasPainter::AtlasPainter(float pixelsPerUnit, const std::string& fontDir, cons
         s.width = t.width;
         s.height = t.height * float(t.pixelHeight - t.firstRow) / float(t.pixelHeight);
         if (!t.whole) std::copy(t.recipe->border.begin(), t.recipe->border.end(), s.border);
-        s.image.width = t.pixelWidth;
+        s.image.width = t.recipe->mirrored ? (t.pixelWidth + 1) / 2 : t.pixelWidth;
         s.image.height = t.pixelHeight - t.firstRow;
+        if (t.recipe->mirrored) s.mirroredWidth = t.pixelWidth;
     }
     // The planning fonts draw too.
     fonts_->give(std::move(studio));
@@ -299,7 +300,28 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
     return AtlasPainter(pixelsPerUnit, fontDir, showing, only).drawAll();
 }
 
-eng::Image contactSheet(const std::vector<SpriteArt>& sprites, const std::string& fontDir) {
+eng::Image wholePicture(const SpriteArt& s) {
+    if (s.mirroredWidth <= 0) return s.image;
+    eng::Image whole = s.image;
+    whole.width = s.mirroredWidth;
+    whole.rgba.resize(std::size_t(whole.width) * std::size_t(whole.height) * 4);
+    for (int y = 0; y < whole.height; ++y) {
+        const uint8_t* half = &s.image.rgba[std::size_t(y) * std::size_t(s.image.width) * 4];
+        uint8_t* row = &whole.rgba[std::size_t(y) * std::size_t(whole.width) * 4];
+        for (int x = 0; x < whole.width; ++x)
+            std::memcpy(row + std::size_t(x) * 4, half + std::size_t(std::min(x, whole.width - 1 - x)) * 4,
+                        4);
+    }
+    return whole;
+}
+
+eng::Image contactSheet(const std::vector<SpriteArt>& halves, const std::string& fontDir) {
+    // Shown as the screen shows them: mirrored pictures whole.
+    std::vector<SpriteArt> sprites = halves;
+    for (SpriteArt& s : sprites) {
+        s.image = wholePicture(s);
+        s.mirroredWidth = 0;
+    }
     const FontFace font(fontDir + "/Inter-SemiBold.otf");
     constexpr int kPad = 14, kLabel = 34, kMinWidth = 1600;
     constexpr float kText = 13;

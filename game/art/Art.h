@@ -17,6 +17,10 @@ struct SpriteArt {
     float border[4] = {0, 0, 0, 0};
     eng::Image image;   // drawn at the requested pixels per canvas unit
     bool flat = false;  // every pixel the same: a filled rectangle of that colour draws it at any size
+    // Above 0, the picture is this many pixels wide and symmetric about its vertical centre line:
+    // `image` holds only its left (mirroredWidth + 1) / 2 columns, the right being their mirror image.
+    int mirroredWidth = 0;
+    int pixelWidth() const { return mirroredWidth > 0 ? mirroredWidth : image.width; }
 };
 
 // A size at which a layout shows a sprite, so that it can be drawn for exactly that size and copied
@@ -80,6 +84,9 @@ private:
 // The whole atlas at once: AtlasPainter(...).drawAll().
 std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing = {},
                                  const std::string& only = "");
+
+// The picture as the screen shows it: a mirrored one with its right half.
+eng::Image wholePicture(const SpriteArt& s);
 
 // One labelled contact sheet of the given sprites (name under each), for makers to look at.
 eng::Image contactSheet(const std::vector<SpriteArt>& sprites, const std::string& fontDir);

@@ -18,9 +18,10 @@ void Studio::add(const std::string& name, float width, float height,
 }
 
 void Studio::addRows(const std::string& name, float width, float height,
-                     std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows) {
+                     std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows, bool mirrored) {
     add(name, width, height, {});
     recipes_.back().rows = std::move(rows);
+    recipes_.back().mirrored = mirrored;
 }
 
 }  // namespace art

@@ -29,6 +29,9 @@ struct Recipe {
     // bare canvas holds straight into the picture's bytes, from row `imageTop` of the canvas down;
     // true when a pixel is fully transparent.
     std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows;
+    // A `rows` picture symmetric about its vertical centre line: it writes only the image's columns,
+    // the canvas's left half and its middle column, and the sprite is shown with their mirror image.
+    bool mirrored = false;
     bool sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
 
@@ -45,9 +48,9 @@ public:
              std::function<void(Canvas&, const Fonts&)> paint, std::array<float, 4> border = {0, 0, 0, 0},
              bool dither = false);
 
-    // A picture written a row at a time (Recipe::rows).
+    // A picture written a row at a time (Recipe::rows), of which only the left half when `mirrored`.
     void addRows(const std::string& name, float width, float height,
-                 std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows);
+                 std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows, bool mirrored = false);
 
     std::vector<Recipe> take() { return std::move(recipes_); }
 

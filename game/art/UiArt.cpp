@@ -19,12 +19,13 @@ using motif::kPi;
 // The background of the 720 x 1280 screen: the vertical gradient, a faint lift of light at the top and
 // a gentle vignette, at `alpha(y)` (units down the canvas). It is the biggest picture and the first
 // screen waits for it, so it is written straight as bytes a row at a time, with the terms of a column
-// worked out once: each pixel comes out as painting its colour on a clear canvas would give.
+// worked out once: each pixel comes out as painting its colour on a clear canvas would give. Only the
+// image's columns are written: the canvas's left half, when the sprite is mirrored.
 static_assert(std::endian::native == std::endian::little, "pixels are put together as R G B A in memory");
 template <class Alpha>
 bool backgroundRows(const Canvas& cv, eng::Image& image, int imageTop, Alpha&& alpha) {
     const Color top = palette::bgTop, bottom = palette::bgBottom;
-    const int width = cv.pixelWidth();
+    const int width = image.width;
     const std::size_t columns = std::size_t(width);
     std::vector<float> lift(columns), edge(columns);
     std::vector<uint32_t> row(columns);
@@ -73,22 +74,30 @@ bool backgroundRows(const Canvas& cv, eng::Image& image, int imageTop, Alpha&& a
 }
 
 // The background is drawn at the window's size (it is shown stretched sideways to the window's width),
-// dithered, as its gradient is long and gentle.
+// dithered, as its gradient is long and gentle. Its light is symmetric about the middle: only the left
+// half is drawn and uploaded, the right shown as its mirror image.
 void drawBackground(Studio& studio) {
-    studio.addRows("bg", 720, 1280, [](const Canvas& cv, eng::Image& image, int imageTop) {
-        return backgroundRows(cv, image, imageTop, [](float) { return 1.0f; });
-    });
+    constexpr bool kMirrored = true;
+    studio.addRows(
+        "bg", 720, 1280,
+        [](const Canvas& cv, eng::Image& image, int imageTop) {
+            return backgroundRows(cv, image, imageTop, [](float) { return 1.0f; });
+        },
+        kMirrored);
 
     // The foot of the menu's header: the background fading out over the header's last 70 units, so the
     // stage strip slides under it as under the screen's own edge (above it the background itself is
     // shown). Painted on a canvas of the header's size, of which only the fading rows are kept.
     constexpr float kFade = 70;
-    studio.addRows("menu_top", 720, 468, [](const Canvas& cv, eng::Image& image, int imageTop) {
-        return backgroundRows(cv, image, imageTop, [&](float y) {
-            const float t = std::clamp((cv.height() - y) / kFade, 0.0f, 1.0f);
-            return t * t * (3 - 2 * t);
-        });
-    });
+    studio.addRows(
+        "menu_top", 720, 468,
+        [](const Canvas& cv, eng::Image& image, int imageTop) {
+            return backgroundRows(cv, image, imageTop, [&](float y) {
+                const float t = std::clamp((cv.height() - y) / kFade, 0.0f, 1.0f);
+                return t * t * (3 - 2 * t);
+            });
+        },
+        kMirrored);
 }
 
 // The sliced sprites read their canvas's size, so they can also be drawn whole at a size they are

@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,22 @@ namespace {
 constexpr int kSlotBits = 16;
 constexpr int kMaxSlots = 1 << kSlotBits;
 constexpr int kMaxGeneration = 32767;
+
+// The first pictures copied opaque side by side over the whole screen (the background, or its two
+// halves) leave nothing to clear: a window-sized fill saved on every frame drawn.
+bool covered(SDL_Renderer* renderer, const std::vector<RawQuad>& quads) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return false;
+    float right = 0;
+    for (const RawQuad& q : quads) {
+        if (!q.texture || q.blend != SDL_BLENDMODE_NONE || q.dst.y > 0 || q.dst.y + q.dst.h < float(h) ||
+            q.dst.x > right)
+            return false;
+        right = std::max(right, q.dst.x + q.dst.w);
+        if (right >= float(w)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -174,20 +191,14 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
                 raw.src = {0, 0, slot->width, slot->height};
             }
             raw.dst = {quad.dstX, quad.dstY, quad.dstW, quad.dstH};
+            raw.flipX = quad.flipX;
         }
         out.push_back(raw);
     }
 }
 
 void SdlRenderer::submit(SDL_Renderer* renderer, const eng::Color& clear, const std::vector<RawQuad>& quads) {
-    // A first picture copied opaque over the whole screen (the background) leaves nothing to clear: a
-    // window-sized fill saved on every frame drawn.
-    int w = 0, h = 0;
-    const bool covered = !quads.empty() && quads[0].texture && quads[0].blend == SDL_BLENDMODE_NONE &&
-                         SDL_GetRendererOutputSize(renderer, &w, &h) == 0 && quads[0].dst.x <= 0 &&
-                         quads[0].dst.y <= 0 && quads[0].dst.x + quads[0].dst.w >= float(w) &&
-                         quads[0].dst.y + quads[0].dst.h >= float(h);
-    if (!covered) {
+    if (!covered(renderer, quads)) {
         const SDL_Color c = toSdl(clear);
         SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
         SDL_RenderClear(renderer);
@@ -202,7 +213,10 @@ void SdlRenderer::submit(SDL_Renderer* renderer, const eng::Color& clear, const 
         SDL_SetTextureColorMod(q.texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(q.texture, q.color.a);
         SDL_SetTextureBlendMode(q.texture, q.blend);
-        SDL_RenderCopyF(renderer, q.texture, &q.src, &q.dst);
+        if (q.flipX)
+            SDL_RenderCopyExF(renderer, q.texture, &q.src, &q.dst, 0, nullptr, SDL_FLIP_HORIZONTAL);
+        else
+            SDL_RenderCopyF(renderer, q.texture, &q.src, &q.dst);
     }
 }
 

@@ -21,6 +21,7 @@ struct RawQuad {
     SDL_FRect dst{};
     SDL_Color color{255, 255, 255, 255};
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  // none for an opaque texture drawn opaque
+    bool flipX = false;
 };
 
 class SdlRenderer {

@@ -34,6 +34,7 @@ std::vector<art::SpriteArt> sprites() {
     out[0].width = out[0].height = 10;
     out[0].border[0] = 2;
     out[0].image.width = 3;
+    out[0].mirroredWidth = 5;  // the left half of a picture five pixels wide
     out[0].image.height = 2;
     out[0].image.rgba.assign(24, 7);
     out[1].name = "flat";
@@ -83,6 +84,8 @@ TEST(AtlasCache, ReadsBackWhatItWroteAndNothingElse) {
     EXPECT_TRUE(got[1].image.opaque);
     EXPECT_FALSE(got[0].image.opaque);
     EXPECT_EQ(got[0].image.width, 3);
+    EXPECT_EQ(got[0].mirroredWidth, 5);
+    EXPECT_EQ(got[1].mirroredWidth, 0);
 
     // Another key (another build, density or font) is another file.
     readAll(app::AtlasCache(dir, "key 2"), ok);

@@ -115,6 +115,52 @@ TEST_F(RuntimeTest, APartOfAPictureIsCopiedFromThePictureDrawnForTheWhole) {
     EXPECT_EQ(nextRow, 75) << "the two parts cover the picture";
 }
 
+// A mirrored picture's texture is its left half: the sprite is drawn as that half and, right of the
+// middle column, the same columns read right to left, meeting without a gap or an overlap.
+TEST_F(RuntimeTest, AMirroredPictureIsDrawnAsItsHalfAndItsMirrorImage) {
+    eng::AtlasSprite half{5, 75, 75, 100, 100, {0, 0, 0, 0}, false, {}};  // 100 units at 0.75 px a unit
+    half.mirrored = true;                                                 // a texture 38 columns wide
+    rt.atlas().add("m", half);
+    struct Case {
+        const char* what;
+        float w, cropLeft, cropRight;
+        float leftSrcX, leftSrcW, rightSrcX, rightSrcW;  // -1: no such part
+    } cases[] = {
+        {"whole, 1:1", 100, 0, 1, 0, 38, 0, 37},
+        {"stretched", 160, 0, 1, 0, 38, 0, 37},
+        {"its left part", 40, 0, 0.4f, 0, 30, -1, -1},
+        {"its right part", 40, 0.6f, 1, -1, -1, 0, 30},
+        {"across the middle", 20, 0.4f, 0.6f, 30, 8, 30, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Object& o = rt.createRoot("o");
+        auto& sprite = o.add<eng::Sprite>("m");
+        sprite.width = c.w;
+        sprite.height = 100;
+        sprite.crop[0] = c.cropLeft;
+        sprite.crop[2] = c.cropRight;
+        const auto list = rt.buildDrawList();
+        const std::size_t parts = (c.leftSrcW > 0) + (c.rightSrcW > 0);
+        ASSERT_EQ(list.items.size(), parts);
+        float dstEnd = list.items[0].quad.dstX, dstW = 0;
+        for (const eng::DrawItem& item : list.items) {
+            const eng::DrawQuad& q = item.quad;
+            EXPECT_EQ(q.texture, 5);
+            EXPECT_FLOAT_EQ(q.dstX, dstEnd) << "the parts meet";
+            dstEnd = q.dstX + q.dstW;
+            dstW += q.dstW;
+            EXPECT_EQ(q.srcX, q.flipX ? c.rightSrcX : c.leftSrcX);
+            EXPECT_EQ(q.srcW, q.flipX ? c.rightSrcW : c.leftSrcW);
+            EXPECT_EQ(q.dstW / q.srcW, list.items[0].quad.dstW / list.items[0].quad.srcW) << "one scale";
+        }
+        EXPECT_TRUE(list.items.back().quad.flipX || c.rightSrcW < 0) << "the right part is mirrored";
+        EXPECT_FLOAT_EQ(dstW, c.w * 0.75f);
+        o.destroy();
+        rt.frame();
+    }
+}
+
 // Pictures added before they are loaded are loaded when first drawn, whichever size is drawn.
 TEST_F(RuntimeTest, APendingPictureIsLoadedTheFirstTimeItIsDrawn) {
     eng::AtlasSprite pending{-1, 75, 75, 100, 100, {0, 0, 0, 0}, false, {}};

@@ -135,6 +135,23 @@ TEST_F(HeadlessPlatformTest, SourceRectanglePicksPartOfTheTexture) {
     expectNear(pixelAt(draw({item}), 32, 48), {0, 255, 0, 255});
 }
 
+TEST_F(HeadlessPlatformTest, AFlippedQuadReadsItsSourceRightToLeft) {
+    eng::Image atlas = solid(2, 1, {255, 0, 0, 255});
+    atlas.rgba[4] = 0;  // red, green
+    atlas.rgba[5] = 255;
+    const int texture = platform->createTexture(atlas);
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "flipped" : "as it is");
+        eng::DrawItem item = quad(texture, 0, 0, 64, 96);
+        item.quad.srcW = 2;
+        item.quad.srcH = 1;
+        item.quad.flipX = flip;
+        const eng::Image frame = draw({item});
+        expectNear(pixelAt(frame, 4, 48), flip ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255});
+        expectNear(pixelAt(frame, 60, 48), flip ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255});
+    }
+}
+
 TEST_F(HeadlessPlatformTest, TextureIdsAreReusedSafelyAfterDestroy) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(platform->createTexture(eng::Image{}), -1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -127,7 +128,7 @@ TEST_P(AtlasTest, EveryImageIsDrawnAtTheDisplayDensityAndShowsSomething) {
     const float ppu = GetParam();
     for (const art::SpriteArt& s : atlas()) {
         ASSERT_FALSE(s.image.empty()) << s.name;
-        EXPECT_EQ(s.image.width, expectedPixels(s.width, ppu)) << s.name;
+        EXPECT_EQ(s.pixelWidth(), expectedPixels(s.width, ppu)) << s.name;
         EXPECT_EQ(s.image.height, expectedPixels(s.height, ppu)) << s.name;
         EXPECT_EQ(s.image.rgba.size(), std::size_t(s.image.width) * s.image.height * 4) << s.name;
         EXPECT_GT(maxAlpha(s.image), 0) << s.name << " is fully transparent";
@@ -174,7 +175,7 @@ TEST(AtlasWithoutFonts, StillDrawsEverySpriteAtItsSize) {
     std::set<std::string> names;
     for (const art::SpriteArt& s : atlas) {
         names.insert(s.name);
-        EXPECT_EQ(s.image.width, expectedPixels(s.width, 0.75f)) << s.name;
+        EXPECT_EQ(s.pixelWidth(), expectedPixels(s.width, 0.75f)) << s.name;
     }
     for (const Expected& e : expectedSprites()) EXPECT_EQ(names.count(e.name), 1u) << e.name;
 }
@@ -198,8 +199,20 @@ TEST(AtlasShowing, DrawsEachSpriteForTheSizesItIsShownAt) {
     EXPECT_EQ(byName["block_1"][1]->image.width, 50);
     EXPECT_FLOAT_EQ(byName["block_1"][1]->width, 80) << "the natural size stays";
     ASSERT_EQ(byName["bg"].size(), 1u);
-    EXPECT_EQ(byName["bg"][0]->image.width, 1054);
-    EXPECT_EQ(byName["bg"][0]->image.height, 2342);
+    // The background's light is symmetric: only its left half and middle column are drawn.
+    const art::SpriteArt& bg = *byName["bg"][0];
+    EXPECT_EQ(bg.pixelWidth(), 1054);
+    EXPECT_EQ(bg.image.width, 527);
+    EXPECT_EQ(bg.image.height, 2342);
+    const eng::Image bgWhole = art::wholePicture(bg);
+    ASSERT_EQ(bgWhole.width, 1054);
+    for (int y : {0, 1000, 2341}) {
+        const auto px = [&](int x) {
+            return std::memcmp(&bgWhole.rgba[(std::size_t(y) * 1054 + std::size_t(x)) * 4],
+                               &bg.image.rgba[(std::size_t(y) * 527 + std::size_t(1053 - x)) * 4], 4);
+        };
+        for (int x : {527, 700, 1053}) EXPECT_EQ(px(x), 0) << x << "," << y;
+    }
     // A sliced sprite keeps its slices and is also drawn whole, unsliced, at the listed size.
     ASSERT_EQ(byName["board_frame"].size(), 2u);
     EXPECT_GT(byName["board_frame"][0]->border[0], 0);
