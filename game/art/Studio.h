@@ -39,9 +39,6 @@ class Studio {
 public:
     explicit Studio(const std::string& fontDir);
 
-    // For measuring text while planning.
-    const FontFace& bold() const { return bold_; }
-    const FontFace& label() const { return label_; }
     Fonts fonts() const { return {bold_, label_}; }
 
     void add(const std::string& name, float width, float height,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/art/Palette.h"
 
@@ -10,13 +11,15 @@ namespace {
 
 using eng::Color;
 
-// Width fitted to the word within [minWidth, maxWidth]; the type shrinks if the word would not fit.
+constexpr float kComboTracking = 0.01f, kTitleTracking = 0.03f;
+
+// Width fitted to a word whose ink is `ink` wide at size 1, within [minWidth, maxWidth]; the type
+// shrinks if the word would not fit.
 struct Fit {
     float width, size;
 };
-Fit fitWord(const FontFace& font, const std::string& word, float size, float tracking, float margin,
-            float minWidth, float maxWidth) {
-    const float ink = font.measure(word, size, tracking).width();
+Fit fitWord(float ink, float size, float margin, float minWidth, float maxWidth) {
+    ink *= size;
     if (ink + 2 * margin > maxWidth) return {maxWidth, size * (maxWidth - 2 * margin) / ink};
     return {std::clamp(std::ceil(ink + 2 * margin), minWidth, maxWidth), size};
 }
@@ -25,12 +28,31 @@ struct ComboStyle {
     int lines;
     const char* word;
     uint32_t top, bottom;  // fill gradient, light to rich
+    float ink;             // the word's width at size 1 (WordInk)
+};
+constexpr ComboStyle kCombos[] = {
+    {2, "DOUBLE!", 0xa6f4ff, 0x18a8dc, 4.36220884f},   {3, "TRIPLE!", 0xd2ffa8, 0x3aa845, 3.75462103f},
+    {4, "QUAD!", 0xfff7a8, 0xffa000, 3.27225256f},     {5, "PENTA!", 0xffd39a, 0xf4511e, 3.70448232f},
+    {6, "SIX LINES!", 0xffa8ec, 0xa93ad8, 5.0804019f},
+};
+
+struct TitleStyle {
+    const char* name;
+    const char* text;
+    uint32_t glow;
+    float ink;  // the text's width at size 1 (WordInk)
+};
+constexpr TitleStyle kTitles[] = {
+    {"txt_pause", "PAUSE", 0x4f86ff, 3.43673658f},
+    {"txt_gameover", "GAME OVER", 0xff4f67, 6.30991268f},
+    {"txt_clear", "STAGE CLEAR", 0xffbf2e, 7.33829021f},
+    {"txt_stage", "STAGE", 0x2fd0ee, 3.52407765f},
 };
 
 // Bold words with a dark outline, a colour gradient that warms up with the count, and a gloss.
 void drawCombo(Studio& studio, const ComboStyle& style) {
-    constexpr float kHeight = 110, kTracking = 0.01f, kOutline = 6.5f;
-    const Fit fit = fitWord(studio.bold(), style.word, 74, kTracking, 30, 260, 460);
+    constexpr float kHeight = 110, kTracking = kComboTracking, kOutline = 6.5f;
+    const Fit fit = fitWord(style.ink, 74, 30, 260, 460);
     studio.add(
         "combo_" + std::to_string(style.lines), fit.width, kHeight,
         [style, fit](Canvas& cv, const Fonts& fonts) {
@@ -56,10 +78,12 @@ void drawCombo(Studio& studio, const ComboStyle& style) {
 }
 
 // White titles with a soft coloured glow and a faint drop shadow.
-void drawTitle(Studio& studio, const char* name, const char* text, uint32_t glow) {
-    constexpr float kHeight = 90, kTracking = 0.03f;
-    const Fit fit = fitWord(studio.bold(), text, 58, kTracking, 34, 300, 480);
-    studio.add(name, fit.width, kHeight, [text, glow, fit](Canvas& cv, const Fonts& fonts) {
+void drawTitle(Studio& studio, const TitleStyle& style) {
+    constexpr float kHeight = 90, kTracking = kTitleTracking;
+    const Fit fit = fitWord(style.ink, 58, 34, 300, 480);
+    const char* text = style.text;
+    const uint32_t glow = style.glow;
+    studio.add(style.name, fit.width, kHeight, [text, glow, fit](Canvas& cv, const Fonts& fonts) {
         const FontFace& font = fonts.bold;
         const Vec2 c{fit.width / 2, kHeight / 2};
         const float half = font.measure(text, fit.size, kTracking).height() / 2;
@@ -78,17 +102,16 @@ void drawTitle(Studio& studio, const char* name, const char* text, uint32_t glow
 
 }  // namespace
 
+std::vector<WordInk> textArtWords() {
+    std::vector<WordInk> words;
+    for (const ComboStyle& style : kCombos) words.push_back({style.word, kComboTracking, style.ink});
+    for (const TitleStyle& style : kTitles) words.push_back({style.text, kTitleTracking, style.ink});
+    return words;
+}
+
 void drawTextArt(Studio& studio) {
-    constexpr ComboStyle kCombos[] = {
-        {2, "DOUBLE!", 0xa6f4ff, 0x18a8dc},    {3, "TRIPLE!", 0xd2ffa8, 0x3aa845},
-        {4, "QUAD!", 0xfff7a8, 0xffa000},      {5, "PENTA!", 0xffd39a, 0xf4511e},
-        {6, "SIX LINES!", 0xffa8ec, 0xa93ad8},
-    };
     for (const ComboStyle& style : kCombos) drawCombo(studio, style);
-    drawTitle(studio, "txt_pause", "PAUSE", 0x4f86ff);
-    drawTitle(studio, "txt_gameover", "GAME OVER", 0xff4f67);
-    drawTitle(studio, "txt_clear", "STAGE CLEAR", 0xffbf2e);
-    drawTitle(studio, "txt_stage", "STAGE", 0x2fd0ee);
+    for (const TitleStyle& style : kTitles) drawTitle(studio, style);
 }
 
 }  // namespace art

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <map>
 #include <set>
 #include <string>
 
 #include "game/art/Art.h"
 #include "game/art/Canvas.h"
+#include "game/art/FontFace.h"
+#include "game/art/TextArt.h"
 
 namespace {
 
@@ -265,6 +268,15 @@ TEST(AppIcon, FillsTheRequestedSizeAsARoundedTile) {
         EXPECT_EQ(alpha(0, 0), 0) << size << ": corners are rounded off";
     }
     EXPECT_TRUE(art::drawIcon(0).empty());
+}
+
+// The text art is planned from the words' widths as listed; the font gives the same.
+TEST(TextArt, ThePlannedWordWidthsAreTheFontsOwn) {
+    const art::FontFace bold(kFonts + "/Inter-ExtraBold.otf");
+    for (const art::WordInk& w : art::textArtWords()) {
+        const float measured = bold.measure(w.word, 1, w.tracking).width();
+        EXPECT_NEAR(w.width, measured, 1e-5f) << w.word << " measures " << std::setprecision(9) << measured;
+    }
 }
 
 TEST(ContactSheet, HoldsEverySpriteOnOneOpaqueImage) {
