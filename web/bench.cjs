@@ -2,7 +2,8 @@
 //  - the first frame: navigation to the first drawn frame of the game's page against an empty SDL2
 //    page built the same way (bench/empty_page.cpp) and served the same way (the game's html and
 //    page.js, its own wasm preloaded: see emptyPage), each opened fresh as a phone (390 x 844 at a
-//    pixel ratio of 3), in pairs; the median of the pairs' ratios; target: at most 2 x;
+//    pixel ratio of 3), in RUNS pairs (default 11: one start can differ from the next by a tenth); the
+//    median of the pairs' ratios; target: at most 2 x;
 //  - the download: what a browser fetches (page, script, wasm, packed assets, icons), compressed;
 //    target: under 3 MB.
 //   node web/bench.cjs SITE EMPTY_PAGE_DIR [RUNS]
@@ -76,7 +77,7 @@ async function main() {
     console.error("usage: node web/bench.cjs SITE EMPTY_PAGE_DIR [RUNS]");
     process.exit(2);
   }
-  const runs = Math.max(1, Number(runsArg || 7));
+  const runs = Math.max(1, Number(runsArg || 11));
 
   // The empty page is served beside the site, with the same page script.
   const root = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-web-bench-"));
