@@ -320,7 +320,11 @@ bool Game::give(eng::AtlasSprite& a, const art::SpriteArt& s) {
                                  s.image.rgba[3] / 255.0f};
         return true;
     }
-    a.texture = platform_->createTexture(s.image);
+    // A mirrored picture goes up as its half, or whole where flipping it on every draw would cost.
+    if (a.mirrored || s.mirroredWidth == 0)
+        a.texture = platform_->createTexture(s.image);
+    else
+        a.texture = platform_->createTexture(art::wholePicture(s));
     if (a.texture >= 0) return true;
     eng::log("cannot make a texture for sprite " + s.name);
     return false;
@@ -330,7 +334,7 @@ void Game::addSprite(const art::SpriteArt& s, int pending) {
     eng::AtlasSprite a;
     a.pixelWidth = s.pixelWidth();
     a.pixelHeight = s.image.height;
-    a.mirrored = s.mirroredWidth > 0;
+    a.mirrored = s.mirroredWidth > 0 && platform_->flipsFreely();
     a.width = s.width;
     a.height = s.height;
     std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
@@ -358,11 +362,17 @@ void Game::readPending(const AtlasCache& cache, std::shared_ptr<const std::vecto
 
 void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
                        const std::string& fontDir, const art::Showing& showing) {
-    // Read straight into the texture: no copy of the picture of its own.
-    sprite.texture =
-        platform_->createTexture(entry.sprite.image.width, sprite.pixelHeight, entry.sprite.image.opaque,
-                                 [&](uint8_t* rgba, int pitch) { return cache.load(entry, rgba, pitch); });
-    if (sprite.texture >= 0) return;
+    if (entry.sprite.mirroredWidth > 0 && !sprite.mirrored) {
+        // Read, then made whole.
+        art::SpriteArt s = entry.sprite;
+        if (cache.load(entry, s.image) && give(sprite, s)) return;
+    } else {
+        // Read straight into the texture: no copy of the picture of its own.
+        sprite.texture = platform_->createTexture(
+            entry.sprite.image.width, sprite.pixelHeight, entry.sprite.image.opaque,
+            [&](uint8_t* rgba, int pitch) { return cache.load(entry, rgba, pitch); });
+        if (sprite.texture >= 0) return;
+    }
     // A damaged picture is drawn alone, and the file is dropped: the next start writes it anew.
     eng::log("the picture of " + entry.sprite.name + " in " + cache.path() + " is damaged; drawing it again");
     std::error_code ec;

@@ -94,6 +94,9 @@ public:
         return fill(image.rgba.data(), width * 4) ? createTexture(image) : -1;
     }
     virtual void destroyTexture(int texture) = 0;
+    // A quad drawn mirrored (DrawQuad::flipX) costs what it costs as it is. Where it does not (a
+    // software renderer flips through a copy made for every draw), pictures are given whole instead.
+    virtual bool flipsFreely() const { return true; }
     virtual void present(const DrawList& frame) = 0;
     // The frame would show what is on the screen already, so it is not drawn: the backend may wait
     // until the next frame is due instead of presenting.

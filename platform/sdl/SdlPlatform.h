@@ -35,6 +35,7 @@ public:
     void pollInput(eng::InputState& in) override;
     int createTexture(const eng::Image& image) override;
     int createTexture(int width, int height, bool opaque, const TextureFill& fill) override;
+    bool flipsFreely() const override { return renderer_->flipsFreely(); }
     void destroyTexture(int texture) override;
     void present(const eng::DrawList& frame) override;
     void skipPresent() override;

@@ -54,6 +54,8 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     // Labels rendered so far (cache misses).
     int textRenders() const { return text_.renders(); }
+    // SDL's software renderer copies and flips the source for every mirrored draw.
+    bool flipsFreely() const { return !software_; }
 
 private:
     struct Slot {
