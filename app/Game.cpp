@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -320,11 +321,20 @@ bool Game::give(eng::AtlasSprite& a, const art::SpriteArt& s) {
                                  s.image.rgba[3] / 255.0f};
         return true;
     }
-    // A mirrored picture goes up as its half, or whole where flipping it on every draw would cost.
-    if (a.mirrored || s.mirroredWidth == 0)
+    if (a.mirrored || s.mirroredWidth == 0) {
         a.texture = platform_->createTexture(s.image);
-    else
-        a.texture = platform_->createTexture(art::wholePicture(s));
+    } else {
+        // Made whole in the texture, where flipping it on every draw would cost.
+        const std::size_t half = std::size_t(s.image.width) * 4;
+        a.texture = platform_->createTexture(
+            s.mirroredWidth, s.image.height, s.image.opaque, [&](uint8_t* rgba, int pitch) {
+                for (int y = 0; y < s.image.height; ++y)
+                    std::memcpy(rgba + std::size_t(y) * std::size_t(pitch),
+                                &s.image.rgba[std::size_t(y) * half], half);
+                art::unfoldRows(rgba, std::size_t(pitch), s.mirroredWidth, s.image.height);
+                return true;
+            });
+    }
     if (a.texture >= 0) return true;
     eng::log("cannot make a texture for sprite " + s.name);
     return false;
@@ -362,17 +372,23 @@ void Game::readPending(const AtlasCache& cache, std::shared_ptr<const std::vecto
 
 void Game::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
                        const std::string& fontDir, const art::Showing& showing) {
-    if (entry.sprite.mirroredWidth > 0 && !sprite.mirrored) {
-        // Read, then made whole.
-        art::SpriteArt s = entry.sprite;
-        if (cache.load(entry, s.image) && give(sprite, s)) return;
-    } else {
-        // Read straight into the texture: no copy of the picture of its own.
-        sprite.texture = platform_->createTexture(
-            entry.sprite.image.width, sprite.pixelHeight, entry.sprite.image.opaque,
-            [&](uint8_t* rgba, int pitch) { return cache.load(entry, rgba, pitch); });
-        if (sprite.texture >= 0) return;
-    }
+    // Read straight into the texture: no copy of the picture of its own. A mirrored picture drawn
+    // whole is read end to end, its rows then moved apart to their places (the last first, as each
+    // lies further on than it was read) and made whole there.
+    const art::SpriteArt& kept = entry.sprite;
+    const bool unfold = kept.mirroredWidth > 0 && !sprite.mirrored;
+    sprite.texture = platform_->createTexture(
+        unfold ? kept.mirroredWidth : kept.image.width, kept.image.height, kept.image.opaque,
+        [&](uint8_t* rgba, int pitch) {
+            if (!unfold) return cache.load(entry, rgba, pitch);
+            const std::size_t half = std::size_t(kept.image.width) * 4;
+            if (!cache.load(entry, rgba, int(half))) return false;
+            for (int y = kept.image.height - 1; y > 0; --y)
+                std::memmove(rgba + std::size_t(y) * std::size_t(pitch), rgba + std::size_t(y) * half, half);
+            art::unfoldRows(rgba, std::size_t(pitch), kept.mirroredWidth, kept.image.height);
+            return true;
+        });
+    if (sprite.texture >= 0) return;
     // A damaged picture is drawn alone, and the file is dropped: the next start writes it anew.
     eng::log("the picture of " + entry.sprite.name + " in " + cache.path() + " is damaged; drawing it again");
     std::error_code ec;

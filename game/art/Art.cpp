@@ -300,18 +300,23 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
     return AtlasPainter(pixelsPerUnit, fontDir, showing, only).drawAll();
 }
 
+void unfoldRows(uint8_t* rgba, std::size_t pitch, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = rgba + std::size_t(y) * pitch;
+        for (int x = (width + 1) / 2; x < width; ++x)
+            std::memcpy(row + std::size_t(x) * 4, row + std::size_t(width - 1 - x) * 4, 4);
+    }
+}
+
 eng::Image wholePicture(const SpriteArt& s) {
     if (s.mirroredWidth <= 0) return s.image;
     eng::Image whole = s.image;
     whole.width = s.mirroredWidth;
-    whole.rgba.resize(std::size_t(whole.width) * std::size_t(whole.height) * 4);
-    for (int y = 0; y < whole.height; ++y) {
-        const uint8_t* half = &s.image.rgba[std::size_t(y) * std::size_t(s.image.width) * 4];
-        uint8_t* row = &whole.rgba[std::size_t(y) * std::size_t(whole.width) * 4];
-        for (int x = 0; x < whole.width; ++x)
-            std::memcpy(row + std::size_t(x) * 4, half + std::size_t(std::min(x, whole.width - 1 - x)) * 4,
-                        4);
-    }
+    const std::size_t half = std::size_t(s.image.width) * 4, pitch = std::size_t(whole.width) * 4;
+    whole.rgba.assign(pitch * std::size_t(whole.height), 0);
+    for (int y = 0; y < whole.height; ++y)
+        std::memcpy(&whole.rgba[std::size_t(y) * pitch], &s.image.rgba[std::size_t(y) * half], half);
+    unfoldRows(whole.rgba.data(), pitch, whole.width, whole.height);
     return whole;
 }
 

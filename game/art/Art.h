@@ -87,6 +87,9 @@ std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir
 
 // The picture as the screen shows it: a mirrored one with its right half.
 eng::Image wholePicture(const SpriteArt& s);
+// Rows `pitch` bytes apart that hold a mirrored picture's left half at their start are made whole,
+// `width` pixels wide.
+void unfoldRows(uint8_t* rgba, std::size_t pitch, int width, int height);
 
 // One labelled contact sheet of the given sprites (name under each), for makers to look at.
 eng::Image contactSheet(const std::vector<SpriteArt>& sprites, const std::string& fontDir);
