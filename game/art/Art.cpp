@@ -211,9 +211,11 @@ AtlasPainter::AtlasPainter(float pixelsPerUnit, const std::string& fontDir, cons
         s.width = t.width;
         s.height = t.height * float(t.pixelHeight - t.firstRow) / float(t.pixelHeight);
         if (!t.whole) std::copy(t.recipe->border.begin(), t.recipe->border.end(), s.border);
-        s.image.width = t.recipe->mirrored ? (t.pixelWidth + 1) / 2 : t.pixelWidth;
+        // Only a row writer writes just the image's columns; a painted canvas is written whole.
+        const bool mirrored = t.recipe->mirrored && t.recipe->rows;
+        s.image.width = mirrored ? (t.pixelWidth + 1) / 2 : t.pixelWidth;
         s.image.height = t.pixelHeight - t.firstRow;
-        if (t.recipe->mirrored) s.mirroredWidth = t.pixelWidth;
+        if (mirrored) s.mirroredWidth = t.pixelWidth;
     }
     // The planning fonts draw too.
     fonts_->give(std::move(studio));
