@@ -325,15 +325,11 @@ bool Game::give(eng::AtlasSprite& a, const art::SpriteArt& s) {
         a.texture = platform_->createTexture(s.image);
     } else {
         // Made whole in the texture, where flipping it on every draw would cost.
-        const std::size_t half = std::size_t(s.image.width) * 4;
-        a.texture = platform_->createTexture(
-            s.mirroredWidth, s.image.height, s.image.opaque, [&](uint8_t* rgba, int pitch) {
-                for (int y = 0; y < s.image.height; ++y)
-                    std::memcpy(rgba + std::size_t(y) * std::size_t(pitch),
-                                &s.image.rgba[std::size_t(y) * half], half);
-                art::unfoldRows(rgba, std::size_t(pitch), s.mirroredWidth, s.image.height);
-                return true;
-            });
+        a.texture = platform_->createTexture(s.mirroredWidth, s.image.height, s.image.opaque,
+                                             [&](uint8_t* rgba, int pitch) {
+                                                 art::writeWhole(s, rgba, std::size_t(pitch));
+                                                 return true;
+                                             });
     }
     if (a.texture >= 0) return true;
     eng::log("cannot make a texture for sprite " + s.name);

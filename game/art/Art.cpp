@@ -310,15 +310,21 @@ void unfoldRows(uint8_t* rgba, std::size_t pitch, int width, int height) {
     }
 }
 
+void writeWhole(const SpriteArt& s, uint8_t* rgba, std::size_t pitch) {
+    const int width = s.pixelWidth();
+    const std::size_t columns = std::size_t(s.image.width) * 4;
+    for (int y = 0; y < s.image.height; ++y)
+        std::memcpy(rgba + std::size_t(y) * pitch, &s.image.rgba[std::size_t(y) * columns], columns);
+    if (s.mirroredWidth > 0) unfoldRows(rgba, pitch, width, s.image.height);
+}
+
 eng::Image wholePicture(const SpriteArt& s) {
     if (s.mirroredWidth <= 0) return s.image;
     eng::Image whole = s.image;
     whole.width = s.mirroredWidth;
-    const std::size_t half = std::size_t(s.image.width) * 4, pitch = std::size_t(whole.width) * 4;
-    whole.rgba.assign(pitch * std::size_t(whole.height), 0);
-    for (int y = 0; y < whole.height; ++y)
-        std::memcpy(&whole.rgba[std::size_t(y) * pitch], &s.image.rgba[std::size_t(y) * half], half);
-    unfoldRows(whole.rgba.data(), pitch, whole.width, whole.height);
+    const std::size_t pitch = std::size_t(whole.width) * 4;
+    whole.rgba.resize(pitch * std::size_t(whole.height));
+    writeWhole(s, whole.rgba.data(), pitch);
     return whole;
 }
 

@@ -85,7 +85,9 @@ private:
 std::vector<SpriteArt> drawAtlas(float pixelsPerUnit, const std::string& fontDir, const Showing& showing = {},
                                  const std::string& only = "");
 
-// The picture as the screen shows it: a mirrored one with its right half.
+// The picture as the screen shows it: a mirrored one with its right half; written into rows `pitch`
+// bytes apart, or as an image of its own.
+void writeWhole(const SpriteArt& s, uint8_t* rgba, std::size_t pitch);
 eng::Image wholePicture(const SpriteArt& s);
 // Rows `pitch` bytes apart that hold a mirrored picture's left half at their start are made whole,
 // `width` pixels wide.

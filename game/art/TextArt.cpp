@@ -81,17 +81,16 @@ void drawCombo(Studio& studio, const ComboStyle& style) {
 void drawTitle(Studio& studio, const TitleStyle& style) {
     constexpr float kHeight = 90, kTracking = kTitleTracking;
     const Fit fit = fitWord(style.ink, 58, 34, 300, 480);
-    const char* text = style.text;
-    const uint32_t glow = style.glow;
-    studio.add(style.name, fit.width, kHeight, [text, glow, fit](Canvas& cv, const Fonts& fonts) {
+    studio.add(style.name, fit.width, kHeight, [style, fit](Canvas& cv, const Fonts& fonts) {
+        const char* text = style.text;
         const FontFace& font = fonts.bold;
         const Vec2 c{fit.width / 2, kHeight / 2};
         const float half = font.measure(text, fit.size, kTracking).height() / 2;
 
         Mask halo = font.render(cv, text, fit.size, c, 3, kTracking);
         halo.blur(cv.toPixelsY(12));
-        cv.fill(Paint::solid(Color::rgb(glow, 0.95f)), halo);
-        cv.fill(Paint::solid(Color::rgb(glow, 0.6f)), halo);
+        cv.fill(Paint::solid(Color::rgb(style.glow, 0.95f)), halo);
+        cv.fill(Paint::solid(Color::rgb(style.glow, 0.6f)), halo);
         Mask shadow = font.render(cv, text, fit.size, c, 1, kTracking);
         shadow.blur(cv.toPixelsY(2.5f));
         cv.fill(Paint::solid(withAlpha(palette::ink, 0.5f)), shadow, {0, 3});
