@@ -184,9 +184,7 @@ void MainManager::resume() {
 
 void MainManager::exitYes() {
     AudioManager::cue("snd_btn", 1);
-    // Leaving through the dialog ends the games left in progress.
-    if (const std::string& folder = runtime().prefs().folder(); !folder.empty())
-        for (const char* mode : {"classic", "stage"}) SavedGame::discard(folder, mode);
+    // The games left in progress stay saved, as the dialog promises and as closing the window keeps them.
     ads(&AdMobManager::bannerHide);
     if (blind) blind->setActive(true);
     invoke("quit", 0.1);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/Log.h"
@@ -178,7 +180,7 @@ TEST(MainMenu, AClassicGameLeftInProgressIsShownAsWaiting) {
     EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "RESUME");
 }
 
-TEST(MainMenu, AStageLeftInProgressIsMarkedOnItsButtonAndTheExitDialogsYesEndsTheWaitingGames) {
+TEST(MainMenu, AStageLeftInProgressIsMarkedOnItsButtonAndPickedUpPaused) {
     scenario::Game game(menu(10).assetsAt(OCTO_ASSETS_DIR));
     auto waiting = [&](int stage) {
         return game.rt().find<StageBtn>("STAGE " + std::to_string(stage))->waiting();
@@ -201,13 +203,51 @@ TEST(MainMenu, AStageLeftInProgressIsMarkedOnItsButtonAndTheExitDialogsYesEndsTh
     EXPECT_EQ(d[0]["preview"], false);
     EXPECT_TRUE(waiting(5));
 
-    // Yes in the exit dialog ends every game left in progress.
-    game.play("at 0.1 tap classicMode\nat 0.6 tap pauseGame\nat 1.0 tap goHome\n");
-    ASSERT_TRUE(SavedGame::waiting(game.dataDir(), "classic"));
-    ASSERT_TRUE(SavedGame::waiting(game.dataDir(), "stage"));
-    game.play("at 0.5 key back\nat 0.8 tap exitYes\n");
-    EXPECT_FALSE(SavedGame::waiting(game.dataDir(), "classic"));
-    EXPECT_FALSE(SavedGame::waiting(game.dataDir(), "stage"));
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("<none>");
+}
+
+// Leaving politely keeps what closing the window keeps: the games in progress, byte for byte.
+TEST(MainMenu, YesInTheExitDialogKeepsEveryGameInProgress) {
+    struct Case {
+        const char* name;
+        bool classic, stage;
+    };
+    for (Case c : {Case{"none", false, false}, Case{"classic", true, false}, Case{"stage", false, true},
+                   Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        scenario::DataDir dir;
+        {
+            scenario::Game game(menu(10).in(dir.path()).assetsAt(OCTO_ASSETS_DIR));
+            if (c.classic) game.play("at 0.1 tap classicMode\nat 1.0 tap pauseGame\nat 1.5 tap goHome\n");
+            if (c.stage) game.play("at 0.1 tap STAGE 5\nat 0.6 key back\nat 1.0 tap pauseGame\nat 1.5 tap goHome\n");
+            game.wait(1);
+        }
+        const std::string classicFile = dir.path() + "/" + SavedGame::fileName("classic");
+        const std::string stageFile = dir.path() + "/" + SavedGame::fileName("stage");
+        const std::string classicBefore = bytesOf(classicFile), stageBefore = bytesOf(stageFile);
+        ASSERT_EQ(classicBefore != "<none>", c.classic);
+        ASSERT_EQ(stageBefore != "<none>", c.stage);
+        {
+            scenario::Game game(menu(10).in(dir.path()).assetsAt(OCTO_ASSETS_DIR));
+            auto d = game.play("at 0.2 dump\nat 0.5 key back\nat 0.8 tap exitYes\n");
+            ASSERT_EQ(d.size(), 1u);
+            EXPECT_EQ(d[0]["resumable"], c.classic || c.stage);
+            game.wait(0.5);
+            EXPECT_TRUE(game.rt().quitting());
+        }
+        EXPECT_EQ(bytesOf(classicFile), classicBefore);
+        EXPECT_EQ(bytesOf(stageFile), stageBefore);
+        scenario::Game again(menu(10).in(dir.path()).assetsAt(OCTO_ASSETS_DIR));
+        auto d = again.play("at 0.2 dump\n");
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0]["resumable"], c.classic || c.stage) << "the next start offers them again";
+        EXPECT_EQ(again.rt().find<eng::Label>("classicModeCaption")->text, c.classic ? "RESUME" : "CLASSIC");
+        EXPECT_EQ(again.rt().find<StageBtn>("STAGE 5")->waiting(), c.stage);
+    }
 }
 
 TEST(MainMenu, EverySpriteAtRestIsCopiedToTheScreenOneToOne) {
