@@ -1,5 +1,7 @@
 #include "engine/CacheFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,32 @@ auto* stateIn(Bytes& bytes) {
     using State = std::conditional_t<std::is_const_v<Bytes>, const XXH3_state_t, XXH3_state_t>;
     static_assert(sizeof(XXH3_state_t) <= sizeof bytes && alignof(XXH3_state_t) <= 64);
     return std::launder(reinterpret_cast<State*>(&bytes));
+}
+
+}  // namespace
+
+void CacheReader::FileCloser::operator()(std::FILE* f) const { std::fclose(f); }
+
+namespace {
+
+CacheReader::File openCacheFile(const std::string& path, uint64_t* size) {
+    // Only a regular file can be a cache file. Opening without blocking keeps a FIFO put under its name
+    // from holding the start for ever, and a folder or a device (/dev/zero never ends) is passed over;
+    // either is replaced when the file is written again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (size) *size = uint64_t(st.st_size);
+    return CacheReader::File(f);
 }
 
 }  // namespace
@@ -78,10 +106,8 @@ std::string buildId() {
     return __DATE__ " " __TIME__;
 }
 
-CacheReader::CacheReader(const std::string& path) : in_(path, std::ios::binary) {
-    std::error_code ec;
-    size_ = in_ ? fs::file_size(path, ec) : 0;
-    if (ec) size_ = 0;
+CacheReader::CacheReader(const std::string& path) {
+    in_ = openCacheFile(path, &size_);
     left_ = size_;
 }
 
@@ -96,20 +122,23 @@ bool CacheReader::blocksFill(const std::vector<std::pair<uint64_t, uint64_t>>& b
 }
 
 bool readCacheBlock(const std::string& path, uint64_t offset, uint8_t* out, std::size_t size, uint64_t hash) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.seekg(std::streamoff(offset))) return false;
+    uint64_t fileSize = 0;
+    const CacheReader::File in = openCacheFile(path, &fileSize);
+    if (!in || offset > fileSize || size > fileSize - offset ||
+        ::fseeko(in.get(), off_t(offset), SEEK_SET) != 0)
+        return false;
     constexpr std::size_t kPiece = std::size_t(256) << 10;
     CacheHash h;
     for (std::size_t at = 0; at < size; at += kPiece) {
         const std::size_t n = std::min(kPiece, size - at);
-        if (!in.read(reinterpret_cast<char*>(out + at), std::streamsize(n))) return false;
+        if (std::fread(out + at, 1, n, in.get()) != n) return false;
         h.add(out + at, n);
     }
     return h.value() == hash;
 }
 
 bool CacheReader::take(void* out, std::size_t size, bool hashed) {
-    if (size > left_ || !in_.read(static_cast<char*>(out), std::streamsize(size))) return false;
+    if (size > left_ || !in_ || std::fread(out, 1, size, in_.get()) != size) return false;
     left_ -= size;
     if (hashed) hash_.add(out, size);
     return true;

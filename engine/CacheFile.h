@@ -5,7 +5,9 @@
 // damaged in any byte is not believed. Writing goes through a temporary file, so a reader never sees
 // half of one. Nothing here is precious: deleting the folder is always safe.
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +40,12 @@ std::string buildId();
 
 class CacheReader {
 public:
+    struct FileCloser {
+        void operator()(std::FILE* f) const;
+    };
+    using File = std::unique_ptr<std::FILE, FileCloser>;
+
+    // A file that is not a regular one (a FIFO, a folder, a device) reads as empty.
     explicit CacheReader(const std::string& path);
     // Reads `size` bytes into `out`, hashed; false past the end of the file.
     bool take(void* out, std::size_t size, bool hashed = true);
@@ -58,7 +66,7 @@ public:
     uint64_t hash() const { return hash_.value(); }
 
 private:
-    std::ifstream in_;
+    File in_;
     uint64_t size_ = 0, left_ = 0;
     CacheHash hash_;
 };
