@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <vector>
+
+#include "engine/Log.h"
 
 namespace eng {
 
@@ -10,19 +13,27 @@ Prefs::Prefs(const std::string& folder, Disk& disk)
     : folder_(folder),
       file_(std::in_place, (std::filesystem::path(folder) / "prefs.json").string(), "saved values", disk) {
     auto loaded = file_->load([](const std::string& text) { return parse(text).has_value(); });
-    if (!loaded.text.empty()) values_ = *parse(loaded.text);
+    if (loaded.text.empty()) return;
+    std::vector<std::string> foreign;
+    values_ = *parse(loaded.text, &foreign);
+    for (const std::string& value : foreign)
+        log("saved value " + value + " in " + file_->path() + " is not a whole number the game keeps; reading it as 0");
 }
 
-std::optional<std::map<std::string, int>> Prefs::parse(const std::string& text) {
+std::optional<std::map<std::string, int>> Prefs::parse(const std::string& text, std::vector<std::string>* foreign) {
     auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     std::map<std::string, int> values;
     for (auto& [k, v] : j.items()) {
-        if (!v.is_number_integer()) return std::nullopt;
-        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT32_MAX)) return std::nullopt;
-        auto n = v.get<int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX) return std::nullopt;
-        values[k] = int(n);
+        // One value the game never wrote (hand-edited, of another program) costs only itself: it reads
+        // as absent, and the other values are kept.
+        const bool fits = v.is_number_integer() &&
+                          (v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(INT32_MAX)
+                                                  : v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX);
+        if (fits)
+            values[k] = int(v.get<int64_t>());
+        else if (foreign)
+            foreign->push_back(k + " = " + v.dump());
     }
     return values;
 }

@@ -2,6 +2,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/AtomicFile.h"
 
@@ -25,8 +26,10 @@ public:
     // False when this run keeps its changes in memory only (the saved file could not be read).
     bool saving() const { return !file_ || file_->saving(); }
 
-    // The values a prefs.json text holds, or nothing when it is not one this class writes.
-    static std::optional<std::map<std::string, int>> parse(const std::string& text);
+    // The values a prefs.json text holds, or nothing when it is not a JSON object. A value that is not
+    // an integer the game can hold is left out, and named in `foreign` when it is given.
+    static std::optional<std::map<std::string, int>> parse(const std::string& text,
+                                                           std::vector<std::string>* foreign = nullptr);
     // The data folder the values live in; empty when they live in memory only.
     const std::string& folder() const { return folder_; }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "engine/Log.h"
@@ -65,8 +66,7 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndThePreviousGoodCopyIsUsed) {
 }
 
 TEST_F(PrefsTest, GarbageWithoutFallbackStartsFromDefaults) {
-    for (const char* bad :
-         {"not json", "[1,2]", "{\"a\": \"text\"}", "{\"a\": 1.5}", "{\"a\": 99999999999}"}) {
+    for (const char* bad : {"not json", "[1,2]", "17", "\"text\"", "{\"a\": 1"}) {
         fs::remove_all(dir);
         writeFile("prefs.json", bad);
         eng::LogCapture logs;
@@ -74,6 +74,37 @@ TEST_F(PrefsTest, GarbageWithoutFallbackStartsFromDefaults) {
         EXPECT_EQ(p.get("a"), 0) << bad;
         EXPECT_TRUE(logs.contains("starting from defaults")) << bad;
     }
+}
+
+// One value the game never wrote costs only itself: it is logged and reads as 0, the others are kept,
+// and the file is not set aside.
+TEST_F(PrefsTest, AForeignValueReadsAsZeroAndTheOthersAreKept) {
+    for (const char* value : {"2147483648", "-2147483649", "99999999999", "1.5", "1e3", "\"text\"", "true",
+                              "null", "[1]", "{\"b\": 1}"}) {
+        SCOPED_TRACE(value);
+        fs::remove_all(dir);
+        writeFile("prefs.json", std::string("{\"classicBestScore\":777,\"a\":") + value + ",\"clearLevel\":50}");
+        eng::LogCapture logs;
+        eng::Prefs p(dir);
+        EXPECT_EQ(p.get("a"), 0);
+        EXPECT_FALSE(p.has("a"));
+        EXPECT_EQ(p.get("classicBestScore"), 777);
+        EXPECT_EQ(p.get("clearLevel"), 50);
+        EXPECT_TRUE(logs.contains(std::string("saved value a = ")));
+        EXPECT_FALSE(logs.contains("damaged"));
+        EXPECT_TRUE(p.saving());
+        for (auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos);
+        // The next save writes what the game holds; the stranger is gone from then on.
+        EXPECT_TRUE(p.set("snd", 1));
+        eng::Prefs again(dir);
+        EXPECT_EQ(again.values(), (std::map<std::string, int>{{"classicBestScore", 777}, {"clearLevel", 50}, {"snd", 1}}));
+    }
+    // The integer limits themselves are whole numbers the game holds.
+    writeFile("prefs.json", "{\"a\":2147483647,\"b\":-2147483648}");
+    eng::Prefs limits(dir);
+    EXPECT_EQ(limits.get("a"), 2147483647);
+    EXPECT_EQ(limits.get("b"), -2147483648);
 }
 
 // A child saves as fast as it can and is killed at a random moment, again and again: one kill in four
