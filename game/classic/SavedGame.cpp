@@ -1,5 +1,6 @@
 #include "game/classic/SavedGame.h"
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -162,8 +163,9 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
             if (!j.contains("missions") || !j["missions"].is_array() || j["missions"].size() != 4)
                 throw std::runtime_error("no missions");
             for (const Json& m : j["missions"]) {
-                // A hidden slot keeps whatever count its level file gave it, below zero included.
-                if (!m.is_number_integer() || m.get<long long>() < -kMax || m.get<long long>() > kMax)
+                // Any count a level file can give: a hidden slot keeps its own, down to the integer
+                // limit.
+                if (!m.is_number_integer() || m.get<long long>() < INT_MIN || m.get<long long>() > INT_MAX)
                     throw std::runtime_error("mission count out of range");
                 g.missions.push_back(m.get<int>());
             }
