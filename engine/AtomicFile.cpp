@@ -44,7 +44,9 @@ AtomicFile::Loaded AtomicFile::load(const Check& good) {
             break;
         }
         if (file == &tmp_ && r.status == Disk::Read::ok) continue;  // a save killed before it had written
-        lost |= setAside(*file, r.status == Disk::Read::notAFile ? "is not a regular file" : "is damaged");
+        lost |= setAside(*file, r.status == Disk::Read::notAFile   ? "is not a regular file"
+                                : r.status == Disk::Read::tooLarge ? "is too large to be a saved copy"
+                                                                   : "is damaged");
     }
     switch (loaded.source) {
         case Source::file:

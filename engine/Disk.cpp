@@ -33,6 +33,8 @@ Disk::Read Disk::read(const std::string& path) {
         r.error = errno;
     } else if (!S_ISREG(st.st_mode)) {
         r.status = Read::notAFile;
+    } else if (st.st_size > kLargest) {
+        r.status = Read::tooLarge;
     }
     if (r.status != Read::missing) {
         ::close(fd);

@@ -13,13 +13,18 @@ public:
     // The process's own files.
     static Disk& system();
 
+    // No file the game keeps comes near this: anything larger is not one of its files, and is
+    // never read whole.
+    static constexpr long long kLargest = 1 << 20;
+
     struct Read {
-        enum Status { ok, missing, notAFile, failed } status = missing;
+        enum Status { ok, missing, notAFile, tooLarge, failed } status = missing;
         std::string text;  // when ok
         int error = 0;     // when failed
     };
     // The whole of a regular file. Anything else under that name (a folder, a FIFO, a device) is
-    // reported and never opened for reading, so it cannot block.
+    // reported and never opened for reading, so it cannot block; a file over kLargest bytes is reported
+    // unread.
     virtual Read read(const std::string& path);
     // Whether anything at all is under that name.
     virtual bool exists(const std::string& path);

@@ -107,4 +107,6 @@ void ClassicManager::continueGame() {
     isContinueOpen = false;
     AudioManager::cue("snd_gameSet", 1);
     saveGame();
+    // The start board again: it may leave no room for the new pieces.
+    checkLose();
 }

@@ -150,6 +150,8 @@ void ClassicManager::gameInit() {
     startBoard();
     Vars::blockList = shapePool();
     blockReset();
+    // A start board may leave no room for the first pieces: that is a loss, as after a placement.
+    checkLose();
     showObject(gameOverPanel, false);
     Vars::countUp(Vars::playTime);
     Vars::save("playTime", Vars::playTime);

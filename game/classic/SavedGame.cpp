@@ -1,5 +1,6 @@
 #include "game/classic/SavedGame.h"
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -135,6 +136,11 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
             for (size_t y = 0; y < size_t(G::cols); ++y)
                 if ((g.nums[x][y] == 0) != (g.colours[x][y] == 0))
                     throw std::runtime_error("colours and values disagree");
+                // Chains are a stage's, and they lock a filled cell.
+                else if (g.locks[x][y] > 0 && g.mode != "stage")
+                    throw std::runtime_error("chains in a classic game");
+                else if (g.locks[x][y] > 0 && g.nums[x][y] == 0)
+                    throw std::runtime_error("a chain on an empty cell");
         if (!j.contains("pieces") || !j["pieces"].is_array() || j["pieces"].size() != 3)
             throw std::runtime_error("no pieces");
         int used = 0;
@@ -162,8 +168,9 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
             if (!j.contains("missions") || !j["missions"].is_array() || j["missions"].size() != 4)
                 throw std::runtime_error("no missions");
             for (const Json& m : j["missions"]) {
-                // A hidden slot keeps whatever count its level file gave it, below zero included.
-                if (!m.is_number_integer() || m.get<long long>() < -kMax || m.get<long long>() > kMax)
+                // Any count a level file can give: a hidden slot keeps its own, down to the integer
+                // limit.
+                if (!m.is_number_integer() || m.get<long long>() < INT_MIN || m.get<long long>() > INT_MAX)
                     throw std::runtime_error("mission count out of range");
                 g.missions.push_back(m.get<int>());
             }
@@ -218,20 +225,26 @@ std::optional<SavedGame> SavedGame::read(const std::string& folder, const std::s
     return fromJson(loaded.text, why);
 }
 
-std::optional<SavedGame> SavedGame::peek(const std::string& folder, const std::string& mode) {
-    // The copies an interrupted save can leave, newest first, as the writer's load takes them.
+std::optional<SavedGame> SavedGame::peek(const std::string& folder, const std::string& mode,
+                                         const Refusal& refuse) {
+    // The copies an interrupted save can leave, newest first, as the writer's load takes them; like
+    // it, a copy that cannot be read ends the search: the game is not picked up behind it.
     const std::string path = pathOf(folder, mode);
     for (const std::string& file : {path, path + ".tmp", path + ".bak"}) {
-        const auto text = eng::readFile(file);
-        if (!text) continue;
+        const eng::Disk::Read r = eng::Disk::system().read(file);
+        if (r.status == eng::Disk::Read::failed) return std::nullopt;
+        if (r.status != eng::Disk::Read::ok) continue;
         std::string why;
-        if (auto g = fromJson(*text, why); g && g->mode == mode) return g;
+        if (auto g = fromJson(r.text, why); g && g->mode == mode) {
+            if (refuse && refuse(*g)) return std::nullopt;
+            return g;
+        }
     }
     return std::nullopt;
 }
 
-bool SavedGame::waiting(const std::string& folder, const std::string& mode) {
-    return peek(folder, mode).has_value();
+bool SavedGame::waiting(const std::string& folder, const std::string& mode, const Refusal& refuse) {
+    return peek(folder, mode, refuse).has_value();
 }
 
 void SavedGame::discard(const std::string& folder, const std::string& mode) {

@@ -51,10 +51,11 @@ struct SavedGame {
     // against, is moved aside with a log line, and nothing is returned, so a new game starts.
     static std::optional<SavedGame> read(const std::string& folder, const std::string& mode,
                                          const Refusal& refuse = {});
-    // Whether a readable game of `mode` is waiting (the file is left as it is).
-    static bool waiting(const std::string& folder, const std::string& mode);
-    // The waiting game of `mode` as it would be read, without touching any file.
-    static std::optional<SavedGame> peek(const std::string& folder, const std::string& mode);
+    // The waiting game of `mode` as `read` would take it, without touching any file: nothing when the
+    // copy it would take cannot be read or `refuse` gives a reason against it.
+    static std::optional<SavedGame> peek(const std::string& folder, const std::string& mode,
+                                         const Refusal& refuse = {});
+    static bool waiting(const std::string& folder, const std::string& mode, const Refusal& refuse = {});
     static void discard(const std::string& folder, const std::string& mode);
 };
 

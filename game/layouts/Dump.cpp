@@ -12,6 +12,7 @@
 #include "game/layouts/Screens.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
+#include "game/shell/Waiting.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionManager.h"
 
@@ -92,9 +93,7 @@ void dumpStage(const LevelManager& lm, nlohmann::json& j) {
 void installDumpProviders(eng::Runtime& runtime) {
     // On every screen: whether a game in progress is waiting to be picked up.
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
-        const std::string& folder = runtime.prefs().folder();
-        j["resumable"] =
-            !folder.empty() && (SavedGame::waiting(folder, "classic") || SavedGame::waiting(folder, "stage"));
+        j["resumable"] = waitingGame(runtime, "classic") || waitingGame(runtime, "stage");
     });
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
         if (runtime.screenName() != names::classicScreen) return;

@@ -4,7 +4,6 @@
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/ScrollView.h"
-#include "game/classic/SavedGame.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/BannerView.h"
@@ -12,6 +11,7 @@
 #include "game/shell/Names.h"
 #include "game/shell/StageBtn.h"
 #include "game/shell/Vars.h"
+#include "game/shell/Waiting.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
@@ -166,8 +166,7 @@ void buildMain(eng::Runtime& rt) {
 
     const float y = top - kButtonsY;
     // A classic game left in progress waits to be picked up: its button says so.
-    const std::string& folder = rt.prefs().folder();
-    const bool waiting = !folder.empty() && SavedGame::waiting(folder, "classic");
+    const bool waiting = waitingGame(rt, "classic").has_value();
     headerButton(face, manager, "classicMode", "ic_classic", waiting ? "RESUME" : "CLASSIC", -260, y,
                  waiting ? colour::gold : colour::muted);
     headerButton(face, manager, "leaderboard", "ic_trophy", "RANKS", -130, y);

@@ -63,6 +63,9 @@ void buildSlot(eng::Object& parent, MissionSlots& slots, int k, float y, float t
     eng::Sprite& icon = sprite(m, "missionImg_" + n, "m_2", {}, depth, {64, 64});
     eng::Label& count = label(m, "missionCountTxt_" + n, "0", {0, -0.9f * textSize - 10, 0}, textSize,
                               eng::Font::Bold, colour::text, depth);
+    // Shown once a stage's missions are read: a stage that is never set up shows none.
+    icon.object().setActive(false);
+    count.object().setActive(false);
     const eng::Ref<eng::Object> at = m.ref();
     const eng::Ref<eng::Sprite> img = eng::refOf(icon);
     const eng::Ref<eng::Label> txt = eng::refOf(count);

@@ -12,6 +12,7 @@
 #include "game/shell/AudioManager.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
+#include "game/shell/Waiting.h"
 
 namespace {
 
@@ -77,13 +78,11 @@ void MainManager::start() {
     // A stage left in progress waits on its button, and the strip goes to its row rather than the
     // current stage's.
     int shown = Vars::clearLevel;
-    if (const std::string& folder = rt.prefs().folder(); !folder.empty())
-        if (std::optional<SavedGame> g = SavedGame::peek(folder, "stage");
-            g && g->level >= 1 && g->level <= Vars::maxLevel)
-            if (StageBtn* stage = stagebtns[size_t(g->level - 1)].get()) {
-                stage->showWaiting(true);
-                shown = g->level - 1;
-            }
+    if (std::optional<SavedGame> g = waitingGame(rt, "stage"))
+        if (StageBtn* stage = stagebtns[size_t(g->level - 1)].get()) {
+            stage->showWaiting(true);
+            shown = g->level - 1;
+        }
     if (dragBg) dragBg->height = float((Vars::maxLevel / kPerRow) * int(kRowStep) + 90);
 
     if (eng::SpringMover* s = spring.get()) {

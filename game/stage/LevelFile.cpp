@@ -8,6 +8,7 @@ namespace level {
 namespace {
 
 constexpr int kShapes = 35;  // the catalogue's shape numbers are 1..35
+constexpr int kColours = 7;
 
 bool blank(char c) {
     return c == ' ' || c == '\t';
@@ -53,6 +54,10 @@ std::optional<std::string> parseBoardLine(std::string_view line, int i, Codes& c
         if (!code)
             return "line " + std::to_string(number) + ": cell code " + quote(fields[j]) +
                    " is not a decimal integer";
+        // A filled cell shows one of the seven colours; past them it would draw nothing and block.
+        if (colourOf(*code) > kColours)
+            return "line " + std::to_string(number) + ": cell code " + quote(fields[j]) + " has no colour (1 to " +
+                   std::to_string(kColours) + ")";
         cubes[j][size_t(y)] = *code;
     }
     return std::nullopt;

@@ -15,19 +15,25 @@ Tally count(level::Missions& slots, int num, int count) {
         level::Mission& m = slots[k];
         if (m.num != num) continue;
         t.matched[k] = true;
+        // A done slot has nothing left to count, and a slot hidden from the start is never counted: its
+        // count stays what its file gave it, down to the integer limit.
+        if (m.count < 1) continue;
         if (num == kScore) {
             // The score mission compares; its label keeps the target.
             if (count >= m.count) {
-                t.finished[k] = m.count > 0;
+                t.finished[k] = true;
                 m.count = 0;
             }
             continue;
         }
-        t.advanced[k] = m.count >= 1;
-        m.count -= count;
-        if (m.count < 1) {
-            t.finished[k] = t.advanced[k];
+        t.advanced[k] = true;
+        // Saturates at 0 whatever the event's size.
+        const int step = std::max(count, 0);
+        if (step >= m.count) {
+            t.finished[k] = true;
             m.count = 0;
+        } else {
+            m.count -= step;
         }
     }
     t.won = allDone(slots);

@@ -243,6 +243,23 @@ TEST_F(SavedFileTest, ADamagedFileThatCannotBeMovedAsideSaysSoAndIsNotOverwritte
 
 // Anything but a regular file under the saved name is never opened for reading (a FIFO would block
 // the start for ever) and is moved aside. The start runs in a child, so a hang fails the test.
+TEST_F(SavedFileTest, AFileLargerThanAnySavedCopyIsSetAsideUnreadAndTheBackupServes) {
+    put("prefs.json.bak", R"({"best":70})");
+    put("prefs.json", "{}");
+    fs::resize_file(file("prefs.json"), 50 << 20);  // sparse: what a hostile file can be at no cost
+    eng::LogCapture log;
+    eng::Prefs p(dir);
+    EXPECT_EQ(p.get("best"), 70);
+    EXPECT_TRUE(log.contains("is too large to be a saved copy; moved aside to "));
+    EXPECT_EQ(setAside(), 1);
+
+    // The cap itself is still a file the game reads.
+    put("big", std::string(size_t(eng::Disk::kLargest), 'x'));
+    EXPECT_EQ(eng::readFile(file("big"))->size(), size_t(eng::Disk::kLargest));
+    put("big", std::string(size_t(eng::Disk::kLargest) + 1, 'x'));
+    EXPECT_EQ(eng::readFile(file("big")), std::nullopt);
+}
+
 TEST_F(SavedFileTest, AFifoOrAFolderInPlaceOfTheSavedFileIsSetAsideWithoutBlocking) {
     ASSERT_EQ(::mkfifo(file("prefs.json").c_str(), 0600), 0);
     fs::create_directories(file("prefs.json.tmp"));

@@ -14,7 +14,6 @@ SavedGame sample(const std::string& mode) {
     g.mode = mode;
     g.nums[0][0] = 3;
     g.nums[7][2] = 7;
-    g.locks[7][2] = 2;
     g.pieces = {{{14, true}, {2, false}, {35, false}}};
     g.score = 1234;
     g.bestAtStart = 900;
@@ -26,6 +25,7 @@ SavedGame sample(const std::string& mode) {
     if (mode == "stage") {
         g.nums[0][0] = 1;  // a start cell holds 1 and shows its own colour
         g.colours[0][0] = 5;
+        g.locks[7][2] = 2;
         g.level = 12;
         g.levelDigest = digestOf("level text");
         g.missions = {300, 4, 0, 12};
@@ -74,6 +74,8 @@ TEST(SavedGame, DamagedCutShortOrForeignFilesAreRefusedWithTheReason) {
         {with([](auto& j) { j.erase("colours"); }, "stage"), "no colours"},
         {with([](auto& j) { j["missions"].erase(3); }, "stage"), "no missions"},
         {with([](auto& j) { j.erase("levelDigest"); }, "stage"), "no level digest"},
+        {with([](auto& j) { j["locks"][7][2] = 1; }), "chains in a classic game"},
+        {with([](auto& j) { j["locks"][4][4] = 1; }, "stage"), "a chain on an empty cell"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

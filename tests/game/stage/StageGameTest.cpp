@@ -390,6 +390,53 @@ TEST_F(StageGame, AStageLeavingOneShapeIsRefused) {
     EXPECT_TRUE(log.contains("stage 9 not set up: \"remove\" leaves fewer than two different shapes"));
 }
 
+// A stage that cannot be set up shows no mission at all, whatever stopped it.
+struct UnplayableCase {
+    const char* name;
+    std::string file;  // empty: no level file
+    const char* logged;
+};
+
+class UnplayableStage : public StageGame, public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(UnplayableStage, ShowsNoMissionAndSaysWhy) {
+    if (!GetParam().file.empty()) assets.level(9, GetParam().file);
+    start(9);
+    const Json d = dump();
+    EXPECT_EQ(d["preview"], false);
+    for (const Json& m : d["missions"]) EXPECT_EQ(m["shown"], false) << m.dump();
+    EXPECT_EQ(num(d, 0, 0), 0) << "nothing of the file is laid out";
+    EXPECT_TRUE(log.contains(GetParam().logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnplayableStage,
+    ::testing::Values(UnplayableCase{"NoFile", "", "stage 9: no level file map/9"},
+                      UnplayableCase{"ColourEight", levelText("", {"2_3"}, {"10,80,"}),
+                                     "stage 9: level file abandoned at line 10: cell code \"80\" has no colour"},
+                      UnplayableCase{"OneShape", levelText("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,"
+                                                           "22,23,24,25,26,27,28,29,30,31,32,33,34,",
+                                                           {"2_3"}, {}),
+                                     "stage 9 not set up: \"remove\" leaves fewer than two different shapes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StageGame, AStartBoardWithNoRoomForTheFirstPiecesIsLost) {
+    // A hole on every cell of the diagonal, none beside another, and no one-cell shape dealt.
+    std::vector<std::string> rows;
+    for (int y = 7; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < 8; ++x) row += x == y ? "0," : "20,";
+        rows.push_back(row);
+    }
+    assets.level(9, levelText("7,", {"2_3"}, rows));
+    start(9);
+    EXPECT_EQ(dump()["gameEnd"], true) << "lost at once, as a placement leaving no room is";
+    game->wait(2.5);
+    const Json d = dump();
+    EXPECT_TRUE(d["state"] == 2 || d["state"] == 3) << d["state"];
+    EXPECT_EQ(d["panel"]["shown"], true);
+}
+
 // Test mode: the stage comes from a level server on this machine.
 TEST_F(StageGame, TestModeDownloadsTheStage) {
     test::LoopbackServer server(test::LoopbackServer::response("200 OK", kWinLevel));

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/AtomicFile.h"
 #include "game/classic/SavedGame.h"
+#include "game/shell/StageBtn.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionManager.h"
 #include "tests/game/stage/StageAssets.h"
@@ -221,5 +223,76 @@ TEST_F(StageResume, AGameSavedWhileItsWinningPlacementLandedIsWonOnRestart) {
     EXPECT_EQ(d["prefs"]["clearLevel"], 6);
     EXPECT_FALSE(saved());
 }
+
+// What the menu offers as waiting is what opening the stage picks up: a game of a stage the select
+// offers, saved with the level file the stage has now, from a copy the game can read.
+enum class Change { none, levelFile, level0, level301, unreadable };
+struct OfferCase {
+    const char* name;
+    Change change;  // done to a good saved game of stage 5
+    bool offered;
+};
+
+class StageOffer : public StageResume, public ::testing::WithParamInterface<OfferCase> {
+protected:
+    fs::path file() const { return fs::path(data.path()) / SavedGame::fileName("stage"); }
+    void setLevel(int level) {
+        std::string why;
+        std::optional<SavedGame> g = SavedGame::fromJson(*eng::readFile(file().string()), why);
+        ASSERT_TRUE(g) << why;
+        g->level = level;
+        ASSERT_TRUE(g->write(data.path()));
+    }
+};
+
+TEST_P(StageOffer, TheMenuOffersWhatOpeningTheStagePicksUp) {
+    assets.level(5, kChains);
+    open(5);
+    skipPreview();
+    game->deal(7, 7, 7);
+    drop(0, 4, 4);
+    game->play("at 0 quit\n");
+    ASSERT_TRUE(saved());
+    switch (GetParam().change) {
+        case Change::none:
+            break;
+        case Change::levelFile:
+            assets.level(5, levelText("", {"1_400", "13_4", "2_6"}, {"32,30,30,10,10,10,20,0,"}));
+            break;
+        case Change::level0:
+            setLevel(0);
+            break;
+        case Change::level301:
+            setLevel(301);
+            break;
+        case Change::unreadable:
+            // A link to itself: opening it fails, as a refused permission would, for any user.
+            fs::rename(file(), file().string() + ".bak");
+            fs::create_symlink(file().filename(), file());
+            break;
+    }
+
+    game.reset();
+    game = std::make_unique<scenario::Game>(scenario::Start().on("MAIN").assetsAt(assets.dir()).in(data.path()));
+    game->wait(0.2);
+    const Json menu = game->dump();
+    EXPECT_EQ(menu["resumable"], GetParam().offered);
+    EXPECT_EQ(game->rt().find<StageBtn>("STAGE 5")->waiting(), GetParam().offered) << "the stage's mark";
+
+    open(5);
+    game->wait(0.3);
+    const Json d = game->dump();
+    EXPECT_EQ(d["isPause"] == true && d["preview"] == false, GetParam().offered)
+        << "picked up, paused, exactly when it was offered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StageOffer,
+                         ::testing::Values(OfferCase{"AsSaved", Change::none, true},
+                                           OfferCase{"LevelFileChanged", Change::levelFile, false},
+                                           OfferCase{"LevelBelowTheFirst", Change::level0, false},
+                                           OfferCase{"LevelPastTheLast", Change::level301, false},
+                                           OfferCase{"UnreadableFileBesideAGoodBackup", Change::unreadable,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

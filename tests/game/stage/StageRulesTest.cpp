@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <nlohmann/json.hpp>
+
+#include "game/classic/SavedGame.h"
 #include "game/stage/StageRules.h"
 
 namespace {
@@ -98,6 +102,56 @@ TEST(MissionCount, HiddenSlotsWithACountAndUncountedNumbersNeverFinish) {
     for (int num : {1, 2, 3, 4, 5, 11, 17}) stage::count(uncounted, num, 1);
     EXPECT_EQ(uncounted[0].count, 10);
 }
+
+// Counts at the integer's limits, read from a mission line, counted by a stage's events and kept in a
+// saved game: nothing overflows (this suite runs under UBSan too), a hidden slot keeps what its file
+// gave it, and every count the level reader takes, the saved-game reader takes back.
+struct LimitCase {
+    const char* name;
+    const char* mission2;          // slot 2's value; slot 1 is 13_1, so the stage never ends on its own
+    std::vector<int> lineEvents;   // lines reported by successive placements
+    int after;                     // slot 2's count after them
+};
+
+class MissionLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(MissionLimits, CountingSaturatesAndTheSaveKeepsTheCount) {
+    const LimitCase& c = GetParam();
+    level::Missions m;
+    const nlohmann::json line = {{"mission1", "13_1"}, {"mission2", c.mission2}, {"mission3", "0_0"},
+                                 {"mission4", "0_0"}};
+    ASSERT_EQ(level::readMissions(line, m), std::nullopt);
+    for (int lines : c.lineEvents) {
+        stage::count(m, stage::kLines, lines);
+        if (const int multi = stage::multiLineMission(lines)) stage::count(m, multi, 1);
+        stage::count(m, stage::kScore, INT_MAX);
+    }
+    EXPECT_EQ(m[1].count, c.after);
+    EXPECT_FALSE(stage::allDone(m));
+
+    SavedGame g;
+    g.mode = "stage";
+    g.pieces = {{{1, false}, {2, false}, {3, false}}};
+    g.level = 1;
+    g.levelDigest = "0123456789abcdef";
+    for (const level::Mission& slot : m) g.missions.push_back(slot.count);
+    std::string why;
+    const std::optional<SavedGame> back = SavedGame::fromJson(g.toJson(), why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->missions, g.missions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissionLimits,
+    ::testing::Values(LimitCase{"HiddenAtTheLowerLimit", "2_-2147483648", {1, 6}, INT_MIN},
+                      LimitCase{"HiddenJustBelowZero", "2_-1", {2}, -1},
+                      LimitCase{"HiddenPastTheOldSaveRange", "2_-1073741825", {3}, -1073741825},
+                      LimitCase{"ShownAtTheUpperLimit", "2_2147483647", {6, 6}, INT_MAX - 12},
+                      LimitCase{"ShownPastTheOldSaveRange", "2_1073741825", {1}, 1073741824},
+                      LimitCase{"HiddenNumberWithAHugeCount", "0_2147483647", {4}, INT_MAX},
+                      LimitCase{"LowestNumber", "-2147483648_5", {1}, 5},
+                      LimitCase{"MultiLineAtTheLimit", "3_-2147483648", {2, 2}, INT_MIN}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MissionCount, OnlyTwoToFourLinesAtOnceHaveAMission) {
     EXPECT_EQ(stage::multiLineMission(1), 0);
