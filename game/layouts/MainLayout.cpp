@@ -30,7 +30,9 @@ constexpr int blind = 200;
 
 // The header, in the interface's own units down from the top of the free screen: the title, the best
 // score, the row of round buttons with their captions; the strip starts below it.
-constexpr float kTitleY = 112, kBestY = 186, kButtonsY = 292, kCaptionY = 366, kHeaderBottom = 398;
+constexpr float kTitleY = 126, kBestY = 192, kButtonsY = 292, kCaptionY = 366, kHeaderBottom = 398;
+// The band above the title's capitals (they rise 30 units above its centre) that pop-ups may take.
+constexpr float kToastY = 46, kToastHeight = 80;
 // Half a stage button, and the gap between the header and the first row.
 constexpr float kHalfButton = 65, kGap = 26;
 
@@ -159,6 +161,8 @@ void buildMain(eng::Runtime& rt) {
 
     label(face, "title", "OCTOGRID", {0, top - kTitleY, 0}, 84, eng::Font::Bold, colour::text,
           menuDepth::headerUi);
+    // Pop-ups of the games service show above the title, where there is nothing to press or read.
+    toastSpot(face, {0, top - kToastY, 0}, {720, kToastHeight});
     menu.crown =
         sprite(face, "crown", "ic_crown", {0, top - kBestY + 2, 0}, menuDepth::headerUi).object().ref();
     menu.bestTxt = eng::refOf(label(face, "bestTxt", "", {20, top - kBestY, 0}, 34, eng::Font::Bold,

@@ -18,6 +18,7 @@ namespace {
 constexpr int kColumns = 3, kRows = 4;
 constexpr float kColumnX = 220, kTopRowY = 290, kRowStep = 210;
 constexpr float kIcon = 150;
+constexpr float kTitleY = 505, kTitleSize = 64;
 
 }  // namespace
 
@@ -29,7 +30,8 @@ void buildMore(eng::Runtime& rt) {
 
     eng::Object& games = screen.ui;
     more.gamePanel = games.ref();
-    label(games, "title", "MORE GAMES", {0, 505, 0}, 64, eng::Font::Bold, colour::text, depth::label);
+    label(games, "title", "MORE GAMES", {0, kTitleY, 0}, kTitleSize, eng::Font::Bold, colour::text,
+          depth::label);
     label(games, "subtitle", "More puzzles from Lanternfish", {0, 445, 0}, 30, eng::Font::SemiBold,
           colour::muted, depth::label);
     for (int j = 0; j < kColumns * kRows; ++j) {
@@ -58,6 +60,11 @@ void buildMore(eng::Runtime& rt) {
     pillButton(buttons, "more", "ic_games", "ALL GAMES", {-170, 0, 0}, 320, depth::content,
                call(manager, "more"));
     pillButton(buttons, "next", "ic_play", "PLAY", {170, 0, 0}, 320, depth::content, call(manager, "next"));
+
+    // Pop-ups of the games service take the band above the title, left of the close button.
+    const float wide = visibleCanvas(rt).x;
+    const float titleTop = MoreManager::panelScale(rt) * (kTitleY + 0.4f * kTitleSize);
+    toastSpot(root, {-75, (640 + titleTop) / 2, 0}, {wide - 150, 640 - titleTop - 16});
 
     // The close button's anchor sits on the screen's top-right corner; the button itself just inside.
     eng::Object& corner = node(root, "closeBtn");

@@ -42,6 +42,15 @@ eng::Sprite& card(eng::Object& parent, const std::string& name, eng::Vec3 pos, e
     return sprite(parent, name, "panel", pos, depth, size);
 }
 
+void toastSpot(eng::Object& parent, eng::Vec3 centre, eng::Vec2 size) {
+    eng::Object* spot = parent.child(kToastSpot);
+    if (!spot) spot = &node(parent, kToastSpot);
+    spot->position = centre;
+    ToastSpot* band = spot->get<ToastSpot>();
+    if (!band) band = &spot->add<ToastSpot>();
+    band->size = size;
+}
+
 namespace {
 // A sprite that presses: the face is the object's own sprite, so the press scales all of it.
 eng::Object& button(eng::Object& parent, const std::string& name, const std::string& face, eng::Vec3 pos,
