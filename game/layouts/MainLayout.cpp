@@ -5,6 +5,7 @@
 #include "engine/Runtime.h"
 #include "engine/ScrollView.h"
 #include "game/classic/SavedGame.h"
+#include "game/layouts/Clips.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/BannerView.h"
@@ -49,12 +50,13 @@ eng::Template stageButton() {
                 button.onClick = eng::Call{o.ref(), "btnClick", {}};
                 auto& stage = o.add<StageBtn>();
                 stage.stageImg = eng::refOf(img);
+                stage.shakeClip = clip("stageShake");
                 stage.stageTxt = eng::refOf(label(o, "num", "", {0, 8, 0}, 44, eng::Font::Bold,
                                                   eng::Color::rgb(0xe3e8ff), menuDepth::stage + 1));
-                // A gold play mark in the corner while a game of the stage waits.
-                eng::Object& mark = node(o, "waiting", {46, 46, 0});
-                sprite(mark, "glow", "glow", {}, menuDepth::stage + 2, {96, 96}, colour::gold);
-                sprite(mark, "icon", "ic_play", {2, 0, 0}, menuDepth::stage + 3, {28, 28}, art::palette::ink);
+                // A gold play coin on the corner, in a soft glow, while a game of the stage waits.
+                eng::Object& mark = node(o, "waiting", {50, 48, 0});
+                sprite(mark, "glow", "glow", {}, menuDepth::stage + 2, {112, 112}, colour::gold).alpha = 0.7f;
+                sprite(mark, "icon", "badge_waiting", {}, menuDepth::stage + 3, {56, 56});
                 mark.setActive(false);
                 stage.waitMark = mark.ref();
             }};
