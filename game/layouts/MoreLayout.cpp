@@ -19,6 +19,7 @@ constexpr int kColumns = 3, kRows = 4;
 constexpr float kColumnX = 220, kTopRowY = 290, kRowStep = 210;
 constexpr float kIcon = 150;
 constexpr float kTitleY = 505, kTitleSize = 64;
+constexpr float kPillX = 172, kPillWidth = 330, kPillCaption = 34;
 
 }  // namespace
 
@@ -57,9 +58,12 @@ void buildMore(eng::Runtime& rt) {
 
     eng::Object& buttons = node(root, "btnPanel", {0, -545, 0});
     more.btnPanel = buttons.ref();
-    pillButton(buttons, "more", "ic_games", "ALL GAMES", {-170, 0, 0}, 320, depth::content,
-               call(manager, "more"));
-    pillButton(buttons, "next", "ic_play", "PLAY", {170, 0, 0}, 320, depth::content, call(manager, "next"));
+    // Two pills side by side: their captions a size smaller than the panels', so "ALL GAMES" keeps a
+    // margin inside its pill.
+    pillButton(buttons, "more", "ic_games", "ALL GAMES", {-kPillX, 0, 0}, kPillWidth, depth::content,
+               call(manager, "more"), kPillCaption);
+    pillButton(buttons, "next", "ic_play", "PLAY", {kPillX, 0, 0}, kPillWidth, depth::content,
+               call(manager, "next"), kPillCaption);
 
     // Pop-ups of the games service take the band above the title, left of the close button.
     const float wide = visibleCanvas(rt).x;

@@ -62,8 +62,9 @@ inline constexpr const char* kToastSpot = "toastSpot";
 // Puts the screen's toast spot under `parent`, or moves it there when it is there already.
 void toastSpot(eng::Object& parent, eng::Vec3 centre, eng::Vec2 size);
 
-// A pill button named `name` with a caption, led by an icon unless `icon` is empty.
+// A pill button named `name` with a caption of `captionSize`, led by an icon unless `icon` is empty.
 eng::Object& pillButton(eng::Object& parent, const std::string& name, const std::string& icon,
-                        const std::string& caption, eng::Vec3 pos, float width, int depth, eng::Call onClick);
+                        const std::string& caption, eng::Vec3 pos, float width, int depth, eng::Call onClick,
+                        float captionSize = 40);
 
 }  // namespace ui
