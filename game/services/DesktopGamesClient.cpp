@@ -183,7 +183,10 @@ eng::Task DesktopGamesClient::runPopups() {
         const double start = runtime().time(), end = start + popupTime + kSlide;
         for (double now = start; now < end; now = runtime().time()) {
             eng::Object* o = popup_.get();
-            if (!o) co_return;
+            if (!o) {
+                popupRunning_ = false;
+                co_return;
+            }
             const PopupPlace place = popupPlace();
             const double in = std::min({1.0, (now - start) / kSlide, (end - now) / kSlide});
             const float away = 1 - eng::applyEase(eng::Ease::Out, float(in));

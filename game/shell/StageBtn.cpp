@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/shell/AudioManager.h"
