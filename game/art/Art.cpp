@@ -46,6 +46,7 @@
 // | bt_sound_01 / _02            | 110 x 110   |              | sound on / muted                       |
 // | ic_crown                     | 48 x 36     |              | crown beside the best score            |
 // | badge_newbest                | 150 x 56    |              | "NEW BEST" badge                       |
+// | badge_waiting                | 56 x 56     |              | gold play coin: a stage game waits     |
 // | white                        | 8 x 8       |              | plain white for tinted rectangles      |
 // | glow                         | 128 x 128   |              | soft radial glow                       |
 // | ad_banner                    | 320 x 50    | 56,12,12,12  | banner ad stand-in                     |

@@ -254,6 +254,24 @@ void drawBadges(Studio& studio) {
         const Mask text = fonts.bold.render(badge, "NEW BEST", 20, {75, 26.5f}, 0, 0.04f);
         badge.fill(Paint::solid(Color::rgb(0x4a2a00)), text);
     });
+
+    // A game of the stage waits: a gold coin with a play mark, for the corner of a stage button.
+    studio.add("badge_waiting", 56, 56, [](Canvas& coin, const Fonts&) {
+        const Vec2 c{28, 28}, top{28, 26.5f};
+        coin.fill(Paint::solid(withAlpha(palette::ink, 0.6f)),
+                  [&](Vec2 p) { return sdf::circle(p, c, 27.5f); });
+        coin.fill(Paint::solid(palette::goldDeep), [&](Vec2 p) { return sdf::circle(p, c, 24.5f); });
+        auto face = [&](Vec2 p) { return sdf::circle(p, top, 23); };
+        coin.fill(Paint::vertical(4, palette::goldLight, 50, palette::gold), face);
+        coin.fill(Paint::vertical(5, Color{1, 1, 1, 0.5f}, 25, Color{1, 1, 1, 0.05f}), [&](Vec2 p) {
+            return std::max(face(p), sdf::circle(p, {28, 14}, 14));
+        });
+        // The triangle's weight sits a little right of its box, so its middle is the coin's.
+        coin.fill(Paint::solid(Color::rgb(0x4a2a00)), [](Vec2 p) {
+            const Vec2 v[3] = {{22, 15.5f}, {40, 26.5f}, {22, 37.5f}};
+            return sdf::polygon(p, v) - 1.5f;
+        });
+    });
 }
 
 void drawPlain(Studio& studio) {

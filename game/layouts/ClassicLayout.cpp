@@ -43,6 +43,7 @@ void buildClassic(eng::Runtime& rt) {
     const GameScreen screen = buildGameScreen(rt, cm, start.root, start.ui);
     buildBest(screen.header, cm);
     buildResult(screen.card, cm);
+    placeToastSpot(screen.ui);
 }
 
 }  // namespace layouts

@@ -43,6 +43,16 @@ std::map<std::string, std::shared_ptr<const eng::Clip>> build() {
     // A mission slot counts: a short bounce.
     add({"MissionAnim",
          {{Prop::Scale, {{0, 1}, {0.08f, 1.28f, Curve::EaseOut}, {0.26f, 1, Curve::Smooth}}}}});
+    // A locked stage refuses a press: a short shake from side to side that dies away where it began.
+    add({"stageShake",
+         {{Prop::OffsetX,
+           {{0, 0},
+            {0.05f, -14, Curve::EaseOut},
+            {0.11f, 12},
+            {0.17f, -8},
+            {0.23f, 5},
+            {0.28f, -2},
+            {0.32f, 0, Curve::EaseIn}}}}});
     // The mission preview pops in over the board, and sinks away.
     add({"PreviewInAnim",
          {{Prop::Scale, {{0, 0.7f}, {0.2f, 1.04f, Curve::EaseOut}, {0.3f, 1, Curve::Smooth}}},

@@ -66,6 +66,20 @@ float hintY(float barY) {
     return barY - 150;
 }
 
+// The lowest point, in `ui`'s units, that a label or a picture under `o` reaches, hidden ones too (the
+// new-best badge shows just as an achievement pops up).
+float lowestFigure(const eng::Object& ui, const eng::Object& o, float lowest) {
+    const float scale = ui.worldScale().y;
+    const float y = (o.worldPosition().y - ui.worldPosition().y) / scale;
+    const float s = o.worldScale().y / scale;
+    if (const auto* l = o.get<eng::Label>(); l && !l->text.empty())
+        lowest = std::min(lowest, y - 0.6f * l->fontSize * s);  // the text box's half height
+    else if (const auto* p = o.get<eng::Sprite>(); p && !p->spriteName.empty())
+        lowest = std::min(lowest, y - p->height * (1 - p->pivot.y) * s);
+    for (const auto& child : o.children()) lowest = lowestFigure(ui, *child, lowest);
+    return lowest;
+}
+
 // What depends on the screen's shape, placed again after a resize.
 void placeGameScreen(eng::Runtime& rt, eng::Object& ui) {
     const float scale = interfaceScale();
@@ -78,6 +92,7 @@ void placeGameScreen(eng::Runtime& rt, eng::Object& ui) {
     if (eng::Object* back = panel->child("closeGameView"))
         for (const char* name : {"icon", "hint"})
             if (eng::Object* o = back->child(name)) o->position.y = hintY(barY);
+    placeToastSpot(ui);
 }
 
 eng::Template flashTemplate() {
@@ -252,6 +267,16 @@ eng::Object& buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& c
 }
 
 }  // namespace
+
+void placeToastSpot(eng::Object& ui) {
+    constexpr float kToastHeight = 96, kClearance = 8;
+    const float boardTop = BoardGeometry::centreY + BoardGeometry::height / 2 + kFrameMargin;
+    float figures = 640 / std::max(ui.worldScale().y, 0.01f);
+    for (const char* part : {"header", "mission"})
+        if (const eng::Object* o = ui.child(part)) figures = lowestFigure(ui, *o, figures);
+    const float room = std::max(0.0f, figures - boardTop - 2 * kClearance);
+    toastSpot(ui, {0, (figures + boardTop) / 2, 0}, {720, std::min(room, kToastHeight)});
+}
 
 eng::Ref<eng::Object> endContent(eng::Object& card, eng::Object& manager, const std::string& name,
                                  std::initializer_list<PanelButton> buttons) {

@@ -31,6 +31,10 @@ struct GameScreen {
 // every field the layout sets is filled.
 GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& controller, eng::Object& root, eng::Object& ui);
 
+// Puts the screen's toast spot (ui::ToastSpot) between the lowest figure of the top bar and the
+// mission bar and the board's frame, where a pop-up hides neither; again whenever they have moved.
+void placeToastSpot(eng::Object& ui);
+
 // A button of an end panel's content, named after the operation it calls on the controller: a pill
 // `size` wide with a caption, or, with no caption, a round button `size` times the full disc.
 struct PanelButton {

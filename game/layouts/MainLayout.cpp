@@ -4,6 +4,7 @@
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/ScrollView.h"
+#include "game/layouts/Clips.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/BannerView.h"
@@ -30,7 +31,9 @@ constexpr int blind = 200;
 
 // The header, in the interface's own units down from the top of the free screen: the title, the best
 // score, the row of round buttons with their captions; the strip starts below it.
-constexpr float kTitleY = 112, kBestY = 186, kButtonsY = 292, kCaptionY = 366, kHeaderBottom = 398;
+constexpr float kTitleY = 126, kBestY = 192, kButtonsY = 292, kCaptionY = 366, kHeaderBottom = 398;
+// The band above the title's capitals (they rise 30 units above its centre) that pop-ups may take.
+constexpr float kToastY = 46, kToastHeight = 80;
 // Half a stage button, and the gap between the header and the first row.
 constexpr float kHalfButton = 65, kGap = 26;
 
@@ -47,12 +50,13 @@ eng::Template stageButton() {
                 button.onClick = eng::Call{o.ref(), "btnClick", {}};
                 auto& stage = o.add<StageBtn>();
                 stage.stageImg = eng::refOf(img);
+                stage.shakeClip = clip("stageShake");
                 stage.stageTxt = eng::refOf(label(o, "num", "", {0, 8, 0}, 44, eng::Font::Bold,
                                                   eng::Color::rgb(0xe3e8ff), menuDepth::stage + 1));
-                // A gold play mark in the corner while a game of the stage waits.
-                eng::Object& mark = node(o, "waiting", {46, 46, 0});
-                sprite(mark, "glow", "glow", {}, menuDepth::stage + 2, {96, 96}, colour::gold);
-                sprite(mark, "icon", "ic_play", {2, 0, 0}, menuDepth::stage + 3, {28, 28}, art::palette::ink);
+                // A gold play coin on the corner, in a soft glow, while a game of the stage waits.
+                eng::Object& mark = node(o, "waiting", {50, 48, 0});
+                sprite(mark, "glow", "glow", {}, menuDepth::stage + 2, {112, 112}, colour::gold).alpha = 0.7f;
+                sprite(mark, "icon", "badge_waiting", {}, menuDepth::stage + 3, {56, 56});
                 mark.setActive(false);
                 stage.waitMark = mark.ref();
             }};
@@ -159,6 +163,8 @@ void buildMain(eng::Runtime& rt) {
 
     label(face, "title", "OCTOGRID", {0, top - kTitleY, 0}, 84, eng::Font::Bold, colour::text,
           menuDepth::headerUi);
+    // Pop-ups of the games service show above the title, where there is nothing to press or read.
+    toastSpot(face, {0, top - kToastY, 0}, {720, kToastHeight});
     menu.crown =
         sprite(face, "crown", "ic_crown", {0, top - kBestY + 2, 0}, menuDepth::headerUi).object().ref();
     menu.bestTxt = eng::refOf(label(face, "bestTxt", "", {20, top - kBestY, 0}, 34, eng::Font::Bold,

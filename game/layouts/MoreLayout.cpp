@@ -18,6 +18,8 @@ namespace {
 constexpr int kColumns = 3, kRows = 4;
 constexpr float kColumnX = 220, kTopRowY = 290, kRowStep = 210;
 constexpr float kIcon = 150;
+constexpr float kTitleY = 505, kTitleSize = 64;
+constexpr float kPillX = 172, kPillWidth = 330, kPillCaption = 34;
 
 }  // namespace
 
@@ -29,7 +31,8 @@ void buildMore(eng::Runtime& rt) {
 
     eng::Object& games = screen.ui;
     more.gamePanel = games.ref();
-    label(games, "title", "MORE GAMES", {0, 505, 0}, 64, eng::Font::Bold, colour::text, depth::label);
+    label(games, "title", "MORE GAMES", {0, kTitleY, 0}, kTitleSize, eng::Font::Bold, colour::text,
+          depth::label);
     label(games, "subtitle", "More puzzles from Lanternfish", {0, 445, 0}, 30, eng::Font::SemiBold,
           colour::muted, depth::label);
     for (int j = 0; j < kColumns * kRows; ++j) {
@@ -55,9 +58,17 @@ void buildMore(eng::Runtime& rt) {
 
     eng::Object& buttons = node(root, "btnPanel", {0, -545, 0});
     more.btnPanel = buttons.ref();
-    pillButton(buttons, "more", "ic_games", "ALL GAMES", {-170, 0, 0}, 320, depth::content,
-               call(manager, "more"));
-    pillButton(buttons, "next", "ic_play", "PLAY", {170, 0, 0}, 320, depth::content, call(manager, "next"));
+    // Two pills side by side: their captions a size smaller than the panels', so "ALL GAMES" keeps a
+    // margin inside its pill.
+    pillButton(buttons, "more", "ic_games", "ALL GAMES", {-kPillX, 0, 0}, kPillWidth, depth::content,
+               call(manager, "more"), kPillCaption);
+    pillButton(buttons, "next", "ic_play", "PLAY", {kPillX, 0, 0}, kPillWidth, depth::content,
+               call(manager, "next"), kPillCaption);
+
+    // Pop-ups of the games service take the band above the title, left of the close button.
+    const float wide = visibleCanvas(rt).x;
+    const float titleTop = MoreManager::panelScale(rt) * (kTitleY + 0.4f * kTitleSize);
+    toastSpot(root, {-75, (640 + titleTop) / 2, 0}, {wide - 150, 640 - titleTop - 16});
 
     // The close button's anchor sits on the screen's top-right corner; the button itself just inside.
     eng::Object& corner = node(root, "closeBtn");

@@ -16,7 +16,7 @@ namespace {
 // As the layouts build them: the scales of the round icon buttons, the widths of the pill buttons and
 // the size of a pill's icon. The screen tests check that every sprite of a screen is copied 1:1.
 constexpr float kIconButtonScales[] = {0.75f, 0.8f, 0.9f, 1.0f};
-constexpr float kPillWidths[] = {240, 400, 420, 440};
+constexpr float kPillWidths[] = {240, 330, 400, 420, 440};
 constexpr float kPillIcon = 56;
 constexpr float kFrameMargin = 16;
 }  // namespace

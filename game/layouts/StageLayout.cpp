@@ -213,6 +213,7 @@ void buildLevel(eng::Runtime& rt) {
     GameScreen screen = buildGameScreen(rt, lm, start.root, start.ui);
     arrangeHeader(rt, screen, lm);
     buildMissionBar(screen.ui, lm);
+    placeToastSpot(screen.ui);
     buildPreview(screen.ui, lm);
     buildEndTitles(screen, lm);
     buildClearContent(screen, lm);

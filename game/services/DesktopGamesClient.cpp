@@ -1,10 +1,12 @@
 #include "game/services/DesktopGamesClient.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
+#include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "game/services/GamesCatalogue.h"
 #include "game/services/ServiceUi.h"
@@ -119,7 +121,8 @@ void DesktopGamesClient::reportProgress(const std::string& achievementId, double
 
 namespace {
 constexpr int kDepth = serviceui::kPopupDepth;
-constexpr float kPopupWidth = 600;
+constexpr float kPopupWidth = 560, kPopupHeight = 96;
+constexpr double kSlide = 0.25;  // seconds to slide in, and out
 }  // namespace
 
 void DesktopGamesClient::buildPopup() {
@@ -128,21 +131,36 @@ void DesktopGamesClient::buildPopup() {
     eng::Object& root = object().addChild("servicePopup");
     popup_ = root.ref();
     root.setActive(false);
-    const float width = kPopupWidth;
-    const float fit = fitScale(runtime(), width);
-    root.scale = {fit, fit, 1};
-    card(root, "card", {0, 0, 0}, {width, 128}, kDepth);
-    sprite(root, "badge", "btn_disc", {-width / 2 + 70, 2, 0}, kDepth + 1, {84, 84});
-    popupIcon_ =
-        eng::refOf(sprite(root, "icon", "", {-width / 2 + 70, 2, 0}, kDepth + 2, {56, 56}, colour::gold));
-    eng::Label& title = label(root, "popupTitle", "", {-width / 2 + 130, 22, 0}, 24, eng::Font::SemiBold,
+    const float left = -kPopupWidth / 2;
+    card(root, "card", {0, 0, 0}, {kPopupWidth, kPopupHeight}, kDepth);
+    sprite(root, "badge", "btn_disc", {left + 56, 0, 0}, kDepth + 1, {72, 72});
+    popupIcon_ = eng::refOf(sprite(root, "icon", "", {left + 56, 0, 0}, kDepth + 2, {48, 48}, colour::gold));
+    eng::Label& title = label(root, "popupTitle", "", {left + 108, 17, 0}, 22, eng::Font::SemiBold,
                               colour::muted, kDepth + 1);
     title.pivot = {0, 0.5f};
     popupTitle_ = eng::refOf(title);
-    eng::Label& detail = label(root, "popupDetail", "", {-width / 2 + 130, -16, 0}, 34, eng::Font::Bold,
+    eng::Label& detail = label(root, "popupDetail", "", {left + 108, -15, 0}, 32, eng::Font::Bold,
                                eng::Color::white(), kDepth + 1);
     detail.pivot = {0, 0.5f};
     popupDetail_ = eng::refOf(detail);
+}
+
+DesktopGamesClient::PopupPlace DesktopGamesClient::popupPlace() const {
+    const eng::Vec2 screen = ui::visibleCanvas(runtime());
+    constexpr float kMargin = 20;
+    // Where the live screen keeps a band for it; else at the top (or the bottom) edge.
+    eng::Vec2 centre{0, (popupsAtTop_ ? 1.0f : -1.0f) * (640 - kMargin - kPopupHeight / 2)};
+    eng::Vec2 size{screen.x, kPopupHeight};
+    if (const auto* spot = runtime().find<ui::ToastSpot>(ui::kToastSpot)) {
+        const eng::Vec3 at = spot->object().worldPosition(), scale = spot->object().worldScale();
+        centre = {at.x, at.y};
+        size = {spot->size.x * scale.x, spot->size.y * scale.y};
+    }
+    // Only what lies on the screen, within its margin, counts.
+    const float right = std::min(centre.x + size.x / 2, screen.x / 2 - kMargin);
+    const float left = std::max(centre.x - size.x / 2, -screen.x / 2 + kMargin);
+    const float fit = std::max(0.0f, std::min({1.0f, (right - left) / kPopupWidth, size.y / kPopupHeight}));
+    return {{(left + right) / 2, centre.y}, fit, screen.x / 2 + kPopupWidth * fit / 2 + kMargin};
 }
 
 void DesktopGamesClient::popup(const std::string& icon, const std::string& title, const std::string& detail) {
@@ -156,22 +174,28 @@ eng::Task DesktopGamesClient::runPopups() {
     while (!popups_.empty()) {
         Popup next = popups_.front();
         popups_.pop_front();
-        eng::Object* o = popup_.get();
-        if (!o) break;
+        if (!popup_) break;
         if (eng::Sprite* i = popupIcon_.get()) i->spriteName = next.icon;
         if (eng::Label* t = popupTitle_.get()) t->text = next.title;
         if (eng::Label* d = popupDetail_.get()) d->text = next.detail;
-        // Slides in from beyond the edge it sits at, stays, and slides back out.
-        float side = popupsAtTop_ ? 1.0f : -1.0f;
-        eng::Vec3 away{0, side * 730, 0}, shown{0, side * 560, 0};
-        o->position = away;
-        o->setActive(true);
-        runtime().tweens().position(*o, away, shown, 0.25, eng::Ease::Out, runtime().time());
-        co_await eng::wait(popupTime);
-        if ((o = popup_.get()))
-            runtime().tweens().position(*o, shown, away, 0.25, eng::Ease::In, runtime().time());
-        co_await eng::wait(0.3);
-        if ((o = popup_.get())) o->setActive(false);
+        // Slides in along its band from beyond the right edge, stays, and slides back out. It follows
+        // its band every frame, so a screen that changes or is resized meanwhile keeps it clear.
+        const double start = runtime().time(), end = start + popupTime + kSlide;
+        for (double now = start; now < end; now = runtime().time()) {
+            eng::Object* o = popup_.get();
+            if (!o) {
+                popupRunning_ = false;
+                co_return;
+            }
+            const PopupPlace place = popupPlace();
+            const double in = std::min({1.0, (now - start) / kSlide, (end - now) / kSlide});
+            const float away = 1 - eng::applyEase(eng::Ease::Out, float(in));
+            o->scale = {place.scale, place.scale, 1};
+            o->position = {place.centre.x + away * (place.away - place.centre.x), place.centre.y, 0};
+            o->setActive(true);
+            co_await eng::wait(0);
+        }
+        if (eng::Object* o = popup_.get()) o->setActive(false);
     }
     popupRunning_ = false;
 }
@@ -187,10 +211,6 @@ void DesktopGamesClient::showAchievementsUI() {
 }
 
 void DesktopGamesClient::onResize() {
-    if (eng::Object* p = popup_.get()) {
-        const float fit = ui::fitScale(runtime(), kPopupWidth);
-        p->scale = {fit, fit, 1};
-    }
     if (screen_) openScreen(std::string(screenKind_));
 }
 

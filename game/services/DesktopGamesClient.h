@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Task.h"
+#include "engine/Vec.h"
 #include "game/services/GamesClient.h"
 #include "game/services/GamesStore.h"
 
@@ -53,7 +54,7 @@ public:
     bool popupsAtTop() const { return popupsAtTop_; }
 
     const eng::MethodTable* methods() const override;
-    // An open screen is built again for the new shape; the pop-up is fitted to it.
+    // An open screen is built again for the new shape (a pop-up follows its band by itself).
     void onResize() override;
 
 private:
@@ -61,6 +62,14 @@ private:
     bool ready(const char* what) const;
     void popup(const std::string& icon, const std::string& title, const std::string& detail);
     eng::Task runPopups();
+    // Where a pop-up shows now: its centre and scale in canvas units, and the x beyond the right edge
+    // it slides from.
+    struct PopupPlace {
+        eng::Vec2 centre;
+        float scale;
+        float away;
+    };
+    PopupPlace popupPlace() const;
     void buildPopup();
     void openScreen(const std::string& kind);
     void buildLeaderboards(eng::Object& card, float width, float height);

@@ -31,6 +31,11 @@ const eng::MethodTable* MoreManager::methods() const {
     return &table;
 }
 
+float MoreManager::panelScale(const eng::Runtime& rt) {
+    const float a = Vars::screenWidthFactor(rt.screenWidth(), rt.screenHeight());
+    return a < 0.9f ? a : 1;
+}
+
 void MoreManager::place() {
     eng::Runtime& rt = runtime();
     const int W = rt.screenWidth(), H = rt.screenHeight();
@@ -38,7 +43,7 @@ void MoreManager::place() {
     if (closeBtn && W > 0 && H > 0)
         closeBtn->position = {a * 720.0f / float(W) * float(W / 2), 1280.0f / float(H) * float(H / 2), 0};
     if (bg) bg->scale = {a, 1, 1};
-    const float panel = a < 0.9f ? a : 1;
+    const float panel = panelScale(rt);
     if (gamePanel) gamePanel->scale = {panel, panel, 1};
     if (btnPanel) btnPanel->scale = {panel, panel, 1};
 }

@@ -38,6 +38,8 @@ public:
     bool pressable(size_t j) const;
 
     const eng::MethodTable* methods() const override;
+    // The scale of the panel and its buttons on this screen: the screen width factor on narrow screens.
+    static float panelScale(const eng::Runtime& rt);
 
 private:
     void place();

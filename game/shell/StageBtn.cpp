@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
+#include "game/shell/AudioManager.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 
@@ -24,8 +24,6 @@ void StageBtn::stageSet(int num, bool isLock, bool cur) {
     if (isLock) {
         if (stageImg) stageImg->spriteName = "bt_level_03";
         if (stageTxt) stageTxt->color = kLockedText;
-        if (!Vars::isTest)
-            if (auto* box = object().get<eng::BoxCollider>()) box->enabled = false;
         return;
     }
     if (!cur) {
@@ -43,6 +41,19 @@ void StageBtn::stageSet(int num, bool isLock, bool cur) {
 }
 
 void StageBtn::btnClick() {
+    if (std::string(state()) == "locked" && !Vars::isTest) {
+        AudioManager::cue("snd_btn", 1);
+        if (!shakeClip) return;
+        // Made on the first refused press: the strip's 300 buttons carry no clip player until then.
+        eng::Animation* anim = object().get<eng::Animation>();
+        if (!anim) {
+            anim = &object().add<eng::Animation>();
+            anim->addClip(shakeClip);
+        }
+        // A shake runs to its end, so the button comes back to where it stood.
+        if (!anim->isPlaying()) anim->play(shakeClip->name);
+        return;
+    }
     if (eng::Object* menu = runtime().findOrLog(names::mainManager)) menu->call("setStage", {stageNum});
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+
+#include "engine/Animation.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
@@ -9,13 +12,15 @@ class StageBtn : public eng::Component {
 public:
     eng::Ref<eng::Sprite> stageImg;
     eng::Ref<eng::Label> stageTxt;
-    eng::Ref<eng::Object> waitMark;  // shown while a game of this stage waits to be picked up
-    int stageNum = 0;                // 1-based
+    eng::Ref<eng::Object> waitMark;              // shown while a game of this stage waits to be picked up
+    int stageNum = 0;                            // 1-based
+    std::shared_ptr<const eng::Clip> shakeClip;  // a press of a locked stage shakes the button
 
     // Open ("bt_level_01"), the current stage ("bt_level_02", a white outlined number set lower) or
-    // locked ("bt_level_03"; pressable only in test mode).
+    // locked ("bt_level_03"; played only in test mode).
     void stageSet(int num, bool isLock, bool cur);
-    // The press: `setStage` by name on "MainManager" with the stage number.
+    // The press: `setStage` by name on "MainManager" with the stage number. A locked stage outside test
+    // mode answers with the button cue and a short shake instead, so the press is seen to be refused.
     void btnClick();
     // A game of this stage left in progress waits: the button bears its mark.
     void showWaiting(bool on);

@@ -42,6 +42,15 @@ eng::Sprite& card(eng::Object& parent, const std::string& name, eng::Vec3 pos, e
     return sprite(parent, name, "panel", pos, depth, size);
 }
 
+void toastSpot(eng::Object& parent, eng::Vec3 centre, eng::Vec2 size) {
+    eng::Object* spot = parent.child(kToastSpot);
+    if (!spot) spot = &node(parent, kToastSpot);
+    spot->position = centre;
+    ToastSpot* band = spot->get<ToastSpot>();
+    if (!band) band = &spot->add<ToastSpot>();
+    band->size = size;
+}
+
 namespace {
 // A sprite that presses: the face is the object's own sprite, so the press scales all of it.
 eng::Object& button(eng::Object& parent, const std::string& name, const std::string& face, eng::Vec3 pos,
@@ -62,17 +71,17 @@ eng::Object& iconButton(eng::Object& parent, const std::string& name, const std:
 }
 
 eng::Object& pillButton(eng::Object& parent, const std::string& name, const std::string& icon,
-                        const std::string& caption, eng::Vec3 pos, float width, int depth,
-                        eng::Call onClick) {
-    constexpr float kHeight = 110, kIcon = 56, kGap = 14, kCharWidth = 24;
+                        const std::string& caption, eng::Vec3 pos, float width, int depth, eng::Call onClick,
+                        float captionSize) {
+    constexpr float kHeight = 110, kIcon = 56, kGap = 14, kCharWidth = 0.64f;
     eng::Object& o = button(parent, name, "btn_pill", pos, {width, kHeight}, depth, std::move(onClick));
-    // Icon and caption centred together; Inter ExtraBold capitals run about 0.6 em wide.
-    const float textWidth = float(caption.size()) * kCharWidth;
+    // Icon and caption centred together; Inter ExtraBold capitals run about 0.64 em wide.
+    const float textWidth = float(caption.size()) * kCharWidth * captionSize;
     const float lead = icon.empty() ? 0 : kIcon + kGap;
     const float left = -(lead + textWidth) / 2;
     if (!icon.empty()) sprite(o, "icon", icon, {left + kIcon / 2, 0, 0}, depth + 1, {kIcon, kIcon});
-    label(o, "caption", caption, {left + lead + textWidth / 2, -2, 0}, 40, eng::Font::Bold, colour::text,
-          depth + 1);
+    label(o, "caption", caption, {left + lead + textWidth / 2, -2, 0}, captionSize, eng::Font::Bold,
+          colour::text, depth + 1);
     return o;
 }
 

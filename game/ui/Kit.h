@@ -6,6 +6,7 @@
 
 #include "engine/Build.h"
 #include "engine/Call.h"
+#include "engine/Component.h"
 #include "engine/Vec.h"
 #include "engine/Widgets.h"
 #include "game/art/Palette.h"
@@ -50,8 +51,20 @@ inline constexpr float kDisc = 120;
 // A round icon button (disc and icon) named `name`, calling `onClick`; `diameter` in canvas units.
 eng::Object& iconButton(eng::Object& parent, const std::string& name, const std::string& icon, eng::Vec3 pos,
                         float diameter, int depth, eng::Call onClick);
-// A pill button named `name` with a caption, led by an icon unless `icon` is empty.
+// A band of a screen where the games service's pop-ups may show without covering a control or a
+// figure: a box of `size` (its object's units) centred on the object named "toastSpot"; what of it lies
+// off the screen does not count.
+class ToastSpot : public eng::Component {
+public:
+    eng::Vec2 size;
+};
+inline constexpr const char* kToastSpot = "toastSpot";
+// Puts the screen's toast spot under `parent`, or moves it there when it is there already.
+void toastSpot(eng::Object& parent, eng::Vec3 centre, eng::Vec2 size);
+
+// A pill button named `name` with a caption of `captionSize`, led by an icon unless `icon` is empty.
 eng::Object& pillButton(eng::Object& parent, const std::string& name, const std::string& icon,
-                        const std::string& caption, eng::Vec3 pos, float width, int depth, eng::Call onClick);
+                        const std::string& caption, eng::Vec3 pos, float width, int depth, eng::Call onClick,
+                        float captionSize = 40);
 
 }  // namespace ui

@@ -73,7 +73,7 @@ TEST(MainMenu, TheCurrentStageIsWhiteOutlinedAndSetLower) {
     EXPECT_FLOAT_EQ(game.rt().find("STAGE 4")->position.x, 235);
 }
 
-TEST(MainMenu, ALockedStageIsPressableOnlyInTestMode) {
+TEST(MainMenu, ALockedStageShakesWithTheButtonCueAndIsPlayedOnlyInTestMode) {
     for (bool test : {false, true}) {
         SCOPED_TRACE(test);
         scenario::Start start = menu(4);
@@ -81,10 +81,24 @@ TEST(MainMenu, ALockedStageIsPressableOnlyInTestMode) {
         scenario::Game game(start);
         game.wait(2);
         EXPECT_EQ(game.dump()["stages"].size(), test ? 500u : 300u) << "test mode has more stages";
-        const Json d = game.play("at 0 tap STAGE 7\nat 0.2 dump\n").back();
+        const float home = game.rt().find("STAGE 7")->position.x;
+        const auto d = game.play(
+            "at 0 tap STAGE 7\nat 0.1 dump\nat 0.1 find STAGE 7\nat 0.2 find STAGE 7\nat 0.6 find STAGE 7\n");
+        ASSERT_GE(d.size(), 1u);
+        EXPECT_TRUE(scenario::played(d[0], "snd_btn")) << "the press is heard either way";
         EXPECT_EQ(Vars::level, test ? 7 : 0);
-        EXPECT_EQ(scenario::played(d, "snd_btn"), test);
         EXPECT_EQ(game.rt().screenName(), test ? names::levelScreen : names::mainScreen);
+        if (test) continue;
+        ASSERT_EQ(d.size(), 4u);
+        float furthest = 0;
+        for (size_t i : {1u, 2u}) furthest = std::max(furthest, std::abs(d[i]["pos"][0].get<float>() - home));
+        EXPECT_GT(furthest, 3) << "the button shakes";
+        EXPECT_FLOAT_EQ(d[3]["pos"][0].get<float>(), home) << "and comes back to its place";
+        EXPECT_FLOAT_EQ(d[3]["pos"][1].get<float>(), game.rt().find("STAGE 6")->position.y);
+        // A second press while it shakes does not move its resting place.
+        game.play("at 0 tap STAGE 7\nat 0.08 tap STAGE 7\n");
+        game.wait(0.5);
+        EXPECT_FLOAT_EQ(game.rt().find("STAGE 7")->position.x, home);
     }
 }
 
