@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "tools/levels/Designs.h"
@@ -96,6 +97,38 @@ TEST(LevelRules, EveryPairOfStagesIsComparedByItsBoardAlone) {
                                            recoloured, sameBoard, empty,   sameBoard};
     EXPECT_EQ(repeatedBoards(stages), (std::vector<std::pair<int, int>>{{6, 1}, {7, 4}, {8, 1}}));
     EXPECT_TRUE(repeatedBoards({ring, shifted, chained, recoloured, empty}).empty());
+}
+
+TEST(LevelRules, EveryMissionSomeEventCountsIsAskedForBySomeStage) {
+    LevelData score, colours, multi;
+    score.missions = {{{1, 300}, {2, 5}, {0, 0}, {0, 0}}};
+    colours.missions = {{{11, 4}, {12, 4}, {13, 4}, {14, 4}}};
+    multi.missions = {{{15, 4}, {16, 4}, {17, 4}, {3, 1}}};
+    EXPECT_EQ(unusedMissions({score, colours, multi}), (std::vector<int>{4, 5}));
+    // A slot with no target asks for nothing.
+    multi.missions[3] = {5, 0};
+    EXPECT_EQ(unusedMissions({score, colours, multi}), (std::vector<int>{3, 4, 5}));
+    LevelData lines = multi;
+    lines.missions = {{{3, 2}, {4, 1}, {5, 1}, {0, 0}}};
+    EXPECT_TRUE(unusedMissions({score, colours, multi, lines}).empty());
+    EXPECT_EQ(unusedMissions({}).size(), 12u);
+}
+
+TEST(Plan, FourLinesAtOnceIsAskedForAfterStage200AndKeptInEveryTry) {
+    int asked = 0;
+    for (int s = 1; s <= kStages; ++s) {
+        const StagePlan plan = planFor(s, 20261224);
+        const bool four = std::find(plan.kinds.begin(), plan.kinds.end(), 5) != plan.kinds.end();
+        EXPECT_EQ(four, asksFourLines(s)) << s;
+        if (!four) continue;
+        EXPECT_GT(s, 200);
+        ++asked;
+        for (int k = 0; k < 16; ++k) {
+            const std::vector<int> kinds = kindsFor(plan, k);
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), 5), kinds.end()) << s << " try " << k;
+        }
+    }
+    EXPECT_GE(asked, 10);
 }
 
 TEST(Generator, AStageRemadeAwayFromTakenBoardsStillFollowsTheCurve) {

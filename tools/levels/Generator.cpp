@@ -289,4 +289,15 @@ std::vector<std::pair<int, int>> repeatedBoards(const std::vector<LevelData>& le
     return repeats;
 }
 
+std::vector<int> unusedMissions(const std::vector<LevelData>& levels) {
+    std::set<int> asked;
+    for (const LevelData& level : levels)
+        for (const auto& [num, target] : level.missions)
+            if (target > 0) asked.insert(num);
+    std::vector<int> unused;
+    for (int num : {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17})
+        if (!asked.contains(num)) unused.push_back(num);
+    return unused;
+}
+
 }  // namespace levels

@@ -47,6 +47,9 @@ MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search = {});
 // first stage that has it.
 std::vector<std::pair<int, int>> repeatedBoards(const std::vector<LevelData>& levels);
 
+// The mission numbers some event counts (1-5, 11-17) that no stage of `levels` asks for.
+std::vector<int> unusedMissions(const std::vector<LevelData>& levels);
+
 // Runs `work(i)` for i in [0, n) on `jobs` threads.
 void parallelFor(int n, int jobs, const std::function<void(int)>& work);
 

@@ -33,16 +33,19 @@ std::vector<int> missionKinds(int s, std::mt19937& random) {
     if (s <= 90)
         return pick(std::vector<std::vector<int>>{{2, 4}, {11, 4}, {1, 4}, {1, 2, 11}, {2, 3}, {11, 11}},
                     random);
-    std::vector<int> pool = {1, 2, 3, 11, 11, 4};
-    if (s > 200) pool.push_back(5);  // four lines at once: rare and late
+    const std::vector<int> pool = {1, 2, 3, 11, 11, 4};
     const int most = s <= 150 ? 3 : s <= 200 ? 3 : 4;
     const int least = s <= 150 ? 1 : 2;
     const int n = least + int(random() % unsigned(most - least + 1));
     std::vector<int> kinds;
+    // Four lines at once comes late and on a fixed beat, so that it is sure to be met; with three
+    // lines at once beside it a stage would ask too much of one board.
+    if (asksFourLines(s)) kinds.push_back(5);
     while (int(kinds.size()) < n) {
         const int k = pick(pool, random);
         // Two colours may share a stage; other kinds appear once.
         if (k != 11 && std::find(kinds.begin(), kinds.end(), k) != kinds.end()) continue;
+        if (k == 4 && asksFourLines(s)) continue;
         if (k == 11 && std::count(kinds.begin(), kinds.end(), 11) == 2) continue;
         kinds.push_back(k);
     }
@@ -66,6 +69,10 @@ std::vector<int> removedShapes(int s, bool relief, std::mt19937& random) {
 
 }  // namespace
 
+bool asksFourLines(int stage) {
+    return stage > 215 && stage % 6 == 3 && stage % 5 != 0;
+}
+
 double targetShare(int stage) {
     const double t = double(stage - 1) / double(kStages - 1);
     double share = 0.99 - 0.61 * std::pow(t, 0.85);
@@ -87,9 +94,12 @@ StagePlan planFor(int stage, uint32_t seed) {
                          : stage <= 120 ? 3
                                         : std::min(9, 3 + (stage - 120) / 23);
         plan.chainedShare = int(15 + 30 * d);
-        if (plan.relief) plan.chainedShare /= 2;
+        // Four lines at once needs its lines kept whole until the piece comes: fewer chains.
+        if (plan.relief || asksFourLines(stage)) plan.chainedShare /= 2;
     }
     plan.remove = removedShapes(stage, plan.relief, random);
+    // Four lines at once is hard enough with every shape dealt.
+    if (asksFourLines(stage)) plan.remove.clear();
     plan.scale = (1 + 2.5 * d) * (plan.relief ? 0.8 : 1.0);
     plan.cellsLow = int(4 + 16 * d);
     plan.cellsHigh = int(12 + 24 * d);
@@ -113,8 +123,13 @@ Design designFor(const StagePlan& plan, int k, uint32_t seed) {
     const int high = std::clamp(plan.cellsHigh + 5 * step, low + 6, 48);
     std::vector<int> band;
     const auto& all = figures();
+    // A stage that asks for four lines at once starts from a board where one piece can finish four;
+    // those boards are kept for such stages.
+    const bool four = asksFourLines(plan.stage);
     for (int f = 0; f < int(all.size()); ++f)
-        if (all[size_t(f)].cells() >= low && all[size_t(f)].cells() <= high) band.push_back(f);
+        if ((all[size_t(f)].kind == "four") == four &&
+            (four || (all[size_t(f)].cells() >= low && all[size_t(f)].cells() <= high)))
+            band.push_back(f);
     if (band.empty()) {
         // The nearest figure in size.
         int best = 0;
@@ -138,10 +153,11 @@ Design designFor(const StagePlan& plan, int k, uint32_t seed) {
 
 std::vector<int> kindsFor(const StagePlan& plan, int k) {
     std::vector<int> kinds = plan.kinds;
-    // Much lighter tries also ask for one line fewer at once.
+    // Much lighter tries also ask for one line fewer at once; four lines at once stays, since those
+    // stages are there to teach it.
     if (designStep(k) <= -3)
         for (int& kind : kinds)
-            if (kind == 4 || kind == 5) --kind;
+            if (kind == 4) --kind;
     std::sort(kinds.begin(), kinds.end());
     kinds.erase(std::unique(kinds.begin(), kinds.end(), [](int a, int b) { return a == b && a != 11; }),
                 kinds.end());

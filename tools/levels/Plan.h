@@ -29,6 +29,11 @@ double targetShare(int stage);
 
 StagePlan planFor(int stage, uint32_t seed);
 
+// The stages that ask for four lines at once: every sixth from stage 219 on, none of them a relief
+// stage (four lines at once is never easy, and the curve there asks the automatic player for about
+// half its games at most).
+bool asksFourLines(int stage);
+
 // The `k`-th board tried for a plan: 0 is the planned one, then mostly lighter ones, a few heavier.
 Design designFor(const StagePlan& plan, int k, uint32_t seed);
 // The missions of the `k`-th try: the plan's, with the very light tries asking less at once.

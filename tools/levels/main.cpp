@@ -168,6 +168,10 @@ std::optional<std::vector<StageReport>> readAll(const std::string& dir) {
         std::fprintf(stderr, "stage %d: the same start board as stage %d\n", stage, sameAs);
         ok = false;
     }
+    for (int num : unusedMissions(levels)) {
+        std::fprintf(stderr, "mission %d is asked for by no stage\n", num);
+        ok = false;
+    }
     if (!ok) return std::nullopt;
     return stages;
 }
