@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "tools/levels/Designs.h"
@@ -98,6 +100,38 @@ TEST(LevelRules, EveryPairOfStagesIsComparedByItsBoardAlone) {
     EXPECT_TRUE(repeatedBoards({ring, shifted, chained, recoloured, empty}).empty());
 }
 
+TEST(LevelRules, EveryMissionSomeEventCountsIsAskedForBySomeStage) {
+    LevelData score, colours, multi;
+    score.missions = {{{1, 300}, {2, 5}, {0, 0}, {0, 0}}};
+    colours.missions = {{{11, 4}, {12, 4}, {13, 4}, {14, 4}}};
+    multi.missions = {{{15, 4}, {16, 4}, {17, 4}, {3, 1}}};
+    EXPECT_EQ(unusedMissions({score, colours, multi}), (std::vector<int>{4, 5}));
+    // A slot with no target asks for nothing.
+    multi.missions[3] = {5, 0};
+    EXPECT_EQ(unusedMissions({score, colours, multi}), (std::vector<int>{3, 4, 5}));
+    LevelData lines = multi;
+    lines.missions = {{{3, 2}, {4, 1}, {5, 1}, {0, 0}}};
+    EXPECT_TRUE(unusedMissions({score, colours, multi, lines}).empty());
+    EXPECT_EQ(unusedMissions({}).size(), 12u);
+}
+
+TEST(Plan, FourLinesAtOnceIsAskedForAfterStage200AndKeptInEveryTry) {
+    int asked = 0;
+    for (int s = 1; s <= kStages; ++s) {
+        const StagePlan plan = planFor(s, 20261224);
+        const bool four = std::find(plan.kinds.begin(), plan.kinds.end(), 5) != plan.kinds.end();
+        EXPECT_EQ(four, asksFourLines(s)) << s;
+        if (!four) continue;
+        EXPECT_GT(s, 200);
+        ++asked;
+        for (int k = 0; k < 16; ++k) {
+            const std::vector<int> kinds = kindsFor(plan, k);
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), 5), kinds.end()) << s << " try " << k;
+        }
+    }
+    EXPECT_GE(asked, 10);
+}
+
 TEST(Generator, AStageRemadeAwayFromTakenBoardsStillFollowsTheCurve) {
     const MadeStage first = makeStage(3, 20261224);
     ASSERT_TRUE(first.passed);
@@ -110,26 +144,96 @@ TEST(Generator, AStageRemadeAwayFromTakenBoardsStillFollowsTheCurve) {
     EXPECT_TRUE(passes(3, measure(again.level, kValidationSeeds).share()));
 }
 
-TEST(Designs, EveryFigureIsDrawnOnTheGridWithRoomInEachLine) {
+int figureNamed(const std::string& name) {
+    const auto& all = figures();
+    for (size_t f = 0; f < all.size(); ++f)
+        if (all[f].name == name) return int(f);
+    ADD_FAILURE() << "no figure " << name;
+    return 0;
+}
+
+TEST(Designs, EveryFigureIsDrawnOnTheGridWithRoomInEachLineAndNoTwoAreAlike) {
     std::set<std::string> names;
-    for (const Figure& f : figures()) {
-        EXPECT_TRUE(names.insert(f.name).second) << f.name;
-        EXPECT_LE(f.roles(), 4) << f.name;
-        for (const char* row : f.rows) ASSERT_EQ(std::string(row).size(), 8u) << f.name;
+    std::map<uint64_t, std::string> seen;
+    int four = 0;
+    for (size_t f = 0; f < figures().size(); ++f) {
+        const Figure& figure = figures()[f];
+        EXPECT_TRUE(names.insert(figure.name).second) << figure.name;
+        EXPECT_LE(figure.roles(), 4) << figure.name;
+        EXPECT_GT(figure.cells(), 0) << figure.name;
+        for (const std::string& row : figure.rows)
+            for (char c : row)
+                EXPECT_TRUE(c == '.' || (c >= 'a' && c <= 'd') || pictureColour(c) > 0)
+                    << figure.name << " " << c;
         for (int i = 0; i < 8; ++i) {
             bool fullRow = true, fullColumn = true;
             for (int j = 0; j < 8; ++j) {
-                fullRow &= f.rows[size_t(i)][j] != '.';
-                fullColumn &= f.rows[size_t(j)][i] != '.';
+                fullRow &= figure.rows[size_t(i)][size_t(j)] != '.';
+                fullColumn &= figure.rows[size_t(j)][size_t(i)] != '.';
             }
-            EXPECT_FALSE(fullRow || fullColumn) << f.name << " line " << i;
+            EXPECT_FALSE(fullRow || fullColumn) << figure.name << " line " << i;
         }
+        Design d;
+        d.figure = int(f);
+        const auto [at, fresh] = seen.try_emplace(figureKey(drawDesign(d)), figure.name);
+        EXPECT_TRUE(fresh) << figure.name << " shows the same figure as " << at->second;
+        four += figure.kind == "four";
     }
+    // Enough figures for every stage to show a new one most of the time, and enough four-lines boards
+    // for those stages to keep their spacing.
+    EXPECT_GE(int(figures().size()), kDistinctFigures + 30);
+    EXPECT_GE(four, 12);
+}
+
+TEST(Designs, AFigureIsTheSameWhereverItSitsAndHoweverItIsTurnedColouredOrChained) {
+    Design heart;
+    heart.figure = figureNamed("heart");
+    const uint64_t key = figureKey(drawDesign(heart));
+    Design arrow;
+    arrow.figure = figureNamed("arrow");
+    for (int t = 0; t < 8; ++t) {
+        arrow.transform = t;
+        arrow.colours = {t % 7 + 1, 2, 3, 4};
+        arrow.maxChains = t;
+        arrow.chainedShare = 10 * t;
+        arrow.chainSeed = uint32_t(t);
+        EXPECT_EQ(figureKey(drawDesign(arrow)), figureKey(drawDesign(Design{.figure = arrow.figure}))) << t;
+        EXPECT_NE(figureKey(drawDesign(arrow)), key) << t;
+    }
+    // Moved by a cell, and two figures told apart by one cell.
+    Codes moved{};
+    const Codes drawn = drawDesign(heart);
+    for (int x = 1; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) moved[size_t(x)][size_t(y)] = drawn[size_t(x - 1)][size_t(y)];
+    EXPECT_EQ(figureKey(moved), key);
+    moved[7][0] = 10;
+    EXPECT_NE(figureKey(moved), key);
+    EXPECT_EQ(figureKey(Codes{}), 0u);
+}
+
+TEST(Designs, APictureKeepsItsOwnColoursAndARoleTakesTheStagesColour) {
+    Design house;
+    house.figure = figureNamed("house");
+    house.colours = {7, 7, 7, 7};
+    const Codes codes = drawDesign(house);
+    const Figure& figure = figures()[size_t(house.figure)];
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            const char c = figure.rows[size_t(7 - y)][size_t(x)];
+            EXPECT_EQ(codes[size_t(x)][size_t(y)], c == '.' ? 0 : 10 * pictureColour(c)) << x << "," << y;
+        }
+    EXPECT_EQ(pictureColour('R'), 1);
+    EXPECT_EQ(pictureColour('P'), 7);
+    EXPECT_EQ(pictureColour('a'), 0);
+    Design ring;
+    ring.figure = figureNamed("ring");
+    ring.colours = {5, 1, 1, 1};
+    EXPECT_EQ(drawDesign(ring)[1][1], 50);
 }
 
 TEST(Designs, ChainsKeepTheFigureAndItsMirrorSymmetry) {
     Design d;
-    d.figure = 21;  // a ring
+    d.figure = figureNamed("ring");
     d.maxChains = 9;
     d.chainedShare = 50;
     d.chainSeed = 4;
@@ -139,9 +243,52 @@ TEST(Designs, ChainsKeepTheFigureAndItsMirrorSymmetry) {
         for (int y = 0; y < 8; ++y) {
             EXPECT_EQ(codes[size_t(x)][size_t(y)], codes[size_t(7 - x)][size_t(y)]);
             chained += codes[size_t(x)][size_t(y)] % 10 > 0;
-            EXPECT_EQ(codes[size_t(x)][size_t(y)] >= 10, figures()[21].rows[size_t(7 - y)][x] != '.');
+            EXPECT_EQ(codes[size_t(x)][size_t(y)] >= 10,
+                      figures()[size_t(d.figure)].rows[size_t(7 - y)][size_t(x)] != '.');
         }
     EXPECT_GT(chained, 0);
+}
+
+TEST(LevelRules, FiguresAreCountedAndARepeatTooSoonOrTooOftenIsFound) {
+    auto stage = [](const std::string& name, int transform) {
+        LevelData l;
+        l.missions[0] = {1, 100};
+        Design d;
+        d.figure = figureNamed(name);
+        d.transform = transform;
+        l.cells = drawDesign(d);
+        return l;
+    };
+    struct Case {
+        const char* why;
+        std::vector<std::pair<int, std::string>> shown;  // (stage, figure)
+        int distinct;
+        std::vector<int> faulty;
+    };
+    const std::vector<Case> cases = {
+        {"spaced out", {{1, "heart"}, {2, "arrow"}, {41, "heart"}, {81, "heart"}}, 2, {}},
+        {"turned is the same", {{1, "arrow"}, {39, "arrow"}}, 1, {39}},
+        {"a fourth use",
+         {{1, "arrow"}, {41, "arrow"}, {81, "arrow"}, {121, "arrow"}, {161, "heart"}},
+         2,
+         {121}},
+        {"too soon, then fine again", {{1, "ring"}, {30, "ring"}, {70, "ring"}}, 1, {30}},
+    };
+    for (const Case& c : cases) {
+        std::vector<LevelData> levels(size_t(c.shown.back().first), LevelData{});
+        // The stages in between start from boards of one cell each, all in the same place.
+        LevelData dot;
+        dot.cells[0][0] = 10;
+        std::fill(levels.begin(), levels.end(), dot);
+        int transform = 0;
+        for (const auto& [at, name] : c.shown) levels[size_t(at - 1)] = stage(name, transform++ % 8);
+        const FigureUse use = figureUse(levels);
+        std::vector<int> faulty;
+        for (const auto& [at, why] : use.faults)
+            if (levels[size_t(at - 1)].cells != dot.cells) faulty.push_back(at);
+        EXPECT_EQ(use.distinct, c.distinct + 1) << c.why;  // and the dot
+        EXPECT_EQ(faulty, c.faulty) << c.why;
+    }
 }
 
 TEST(Plan, CurveFallsFromAlmostAllToAThirdWithReliefEveryFifthStage) {

@@ -2,198 +2,77 @@
 
 #include <algorithm>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 
 namespace levels {
 
+namespace {
+
+// The sheet's blocks: a line of names, then eight lines with one 8-cell row of each named figure.
+std::vector<Figure> readSheet(const char* sheet) {
+    std::vector<Figure> all;
+    std::istringstream in(sheet);
+    std::string line, kind;
+    Turns turns = Turns::all;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        std::istringstream words(line);
+        if (line.starts_with("==")) {
+            std::string mode;
+            words >> mode >> kind >> mode;
+            turns = mode == "upright" ? Turns::none : mode == "mirror" ? Turns::mirror : Turns::all;
+            continue;
+        }
+        const size_t first = all.size();
+        for (std::string name; words >> name;) all.push_back({name, kind, {}, turns});
+        for (size_t row = 0; row < 8; ++row) {
+            if (!std::getline(in, line)) throw std::logic_error("the figure sheet ends inside a block");
+            std::istringstream cells(line);
+            for (size_t f = first; f < all.size(); ++f)
+                if (!(cells >> all[f].rows[row]) || all[f].rows[row].size() != 8)
+                    throw std::logic_error("figure " + all[f].name + ": row " + std::to_string(row) +
+                                           " is not 8 cells");
+        }
+    }
+    return all;
+}
+
+// The 64 cells as bits, bit 8 * y + x.
+uint64_t bitsOf(const std::array<std::array<bool, 8>, 8>& filled) {
+    uint64_t bits = 0;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            if (filled[size_t(x)][size_t(y)]) bits |= uint64_t(1) << (8 * y + x);
+    return bits;
+}
+
+}  // namespace
+
 int Figure::cells() const {
     int n = 0;
-    for (const char* row : rows)
-        for (int x = 0; x < 8; ++x) n += row[x] != '.';
+    for (const std::string& row : rows)
+        n += int(std::count_if(row.begin(), row.end(), [](char c) { return c != '.'; }));
     return n;
 }
 
 int Figure::roles() const {
     int n = 0;
-    for (const char* row : rows)
-        for (int x = 0; x < 8; ++x)
-            if (row[x] != '.') n = std::max(n, row[x] - 'a' + 1);
+    for (const std::string& row : rows)
+        for (char c : row)
+            if (c >= 'a' && c <= 'd') n = std::max(n, c - 'a' + 1);
     return n;
 }
 
 const std::vector<Figure>& figures() {
-    // Every figure leaves at least one free cell in each line: a full line at the start could never
-    // be cleared, since only lines through a placed piece are.
-    static const std::vector<Figure> all = {
-        {"corner dots",
-         "figure",
-         {"a......a", "........", "........", "........", "........", "........", "........", "a......a"}},
-        {"small ring",
-         "frame",
-         {"........", "........", "........", "...aa...", "..a..a..", "...aa...", "........", "........"}},
-        {"gem",
-         "figure",
-         {"........", "........", "...aa...", "..abba..", "..abba..", "...aa...", "........", "........"}},
-        {"bumps",
-         "pillars",
-         {"........", "........", "........", "........", "........", "........", "a..bb..a", "aa.bb.aa"}},
-        {"smile",
-         "figure",
-         {"........", "........", "..a..a..", "..a..a..", "........", ".b....b.", "..bbbb..", "........"}},
-        {"corners",
-         "frame",
-         {"aa....aa", "a......a", "........", "........", "........", "........", "a......a", "aa....aa"}},
-        {"steps",
-         "stairs",
-         {"........", "........", "........", "........", "a.......", "aa......", "aaa.....", "aaaa...."},
-         true},
-        {"square ring",
-         "frame",
-         {"........", "........", "..aaaa..", "..a..a..", "..a..a..", "..aaaa..", "........", "........"}},
-        {"checker floor",
-         "checkers",
-         {"........", "........", "........", "........", "........", "a.a.a.a.", ".b.b.b.b", "a.a.a.a."}},
-        {"letter T",
-         "letter",
-         {"........", ".aaaaaa.", "...aa...", "...aa...", "...aa...", "...aa...", "...aa...", "........"},
-         false},
-        {"letter L",
-         "letter",
-         {"........", ".aa.....", ".aa.....", ".aa.....", ".aa.....", ".aa.....", ".aaaaaa.", "........"},
-         false},
-        {"letter X",
-         "letter",
-         {"........", ".a....a.", "..a..a..", "...aa...", "...aa...", "..a..a..", ".a....a.", "........"},
-         false},
-        {"diamond",
-         "figure",
-         {"...aa...", "..a..a..", ".a....a.", "a......a", "a......a", ".a....a.", "..a..a..", "...aa..."}},
-        {"heart",
-         "figure",
-         {"........", ".aa..aa.", "a..aa..a", "a......a", ".a....a.", "..a..a..", "...aa...", "........"},
-         false},
-        {"letter H",
-         "letter",
-         {"........", ".a....a.", ".a....a.", ".aaaaaa.", ".a....a.", ".a....a.", ".a....a.", "........"},
-         false},
-        {"letter U",
-         "letter",
-         {"........", ".a....a.", ".a....a.", ".a....a.", ".a....a.", ".a....a.", "..aaaa..", "........"},
-         false},
-        {"letter C",
-         "letter",
-         {"........", "..aaaa..", ".a....a.", ".a......", ".a......", ".a....a.", "..aaaa..", "........"},
-         false},
-        {"letter Z",
-         "letter",
-         {"........", ".aaaaaa.", ".....a..", "....a...", "...a....", "..a.....", ".aaaaaa.", "........"},
-         false},
-        {"letter A",
-         "letter",
-         {"........", "...aa...", "..a..a..", ".a....a.", ".aaaaaa.", ".a....a.", ".a....a.", "........"},
-         false},
-        {"letter E",
-         "letter",
-         {"........", ".aaaaa..", ".a......", ".aaaa...", ".a......", ".a......", ".aaaaa..", "........"},
-         false},
-        {"letter S",
-         "letter",
-         {"........", "..aaaa..", ".a......", "..aaa...", ".....a..", ".....a..", ".aaaa...", "........"},
-         false},
-        {"ring",
-         "frame",
-         {"........", ".aaaaaa.", ".a....a.", ".a....a.", ".a....a.", ".a....a.", ".aaaaaa.", "........"}},
-        {"open frame",
-         "frame",
-         {"aaa..aaa", "a......a", "a......a", "........", "........", "a......a", "a......a", "aaa..aaa"}},
-        {"valley",
-         "stairs",
-         {"........", "........", "........", "a......a", "aa....aa", "abb..bba", "abb..bba", "abb..bba"}},
-        {"pyramid",
-         "stairs",
-         {"........", "........", "........", "...aa...", "..abba..", ".abccba.", "abc..cba", "abc..cba"}},
-        {"arrow",
-         "figure",
-         {"........", "...a....", "..aa....", ".aaabbb.", ".aaabbb.", "..aa....", "...a....", "........"}},
-        {"hourglass",
-         "figure",
-         {".aaaaaa.", "..aaaa..", "...aa...", "........", "........", "...bb...", "..bbbb..", ".bbbbbb."}},
-        {"cross",
-         "figure",
-         {"...aa...", "...aa...", "...aa...", "bbb..bbb", "bbb..bbb", "...aa...", "...aa...", "...aa..."}},
-        {"pillars",
-         "pillars",
-         {"........", "........", "a..bb..a", "a..bb..a", "a..bb..a", "a..bb..a", "a..bb..a", "a..bb..a"}},
-        {"twin towers",
-         "pillars",
-         {"........", ".aa..aa.", ".aa..aa.", ".ab..ba.", ".ab..ba.", ".ab..ba.", ".ab..ba.", ".ab..ba."}},
-        {"stripes",
-         "checkers",
-         {"........", "aaa..aaa", "........", "bbb..bbb", "........", "ccc..ccc", "........", "ddd..ddd"}},
-        {"cat",
-         "figure",
-         {"........", ".a....a.", ".aa..aa.", ".aaaaaa.", ".a.bb.a.", ".aaaaaa.", "..aaaa..", "........"},
-         false},
-        {"tree",
-         "figure",
-         {"........", "...aa...", "..aaaa..", ".aaaaaa.", "...bb...", ".aaaaaa.", "...bb...", "...bb..."},
-         false},
-        {"house",
-         "figure",
-         {"...aa...", "..aaaa..", ".aaaaaa.", ".b....b.", ".b.cc.b.", ".b.cc.b.", ".b....b.", ".bbbbbb."},
-         false},
-        {"blocks",
-         "checkers",
-         {"aa..aa..", "aa..aa..", "..bb..bb", "..bb..bb", "aa..aa..", "aa..aa..", "..bb..bb", "..bb..bb"}},
-        {"double frame",
-         "frame",
-         {"aaa..aaa", "a......a", "a.bbbb.a", "..b..b..", "..b..b..", "a.bbbb.a", "a......a", "aaa..aaa"}},
-        {"big steps",
-         "stairs",
-         {"........", "a.......", "aa......", "aab.....", "aabb....", "aabbc...", "aabbcc..", "aabbccd."},
-         true},
-        {"checker heart",
-         "checkers",
-         {"........", "........", "..a.a...", ".a.a.a..", "..a.a.a.", "...a.a..", "....a...", "........"}},
-        {"castle",
-         "pillars",
-         {"a.a..a.a", "aaa..aaa", "aba..aba", "aba..aba", "aba..aba", "aba..aba", "aaa..aaa", "........"}},
-        {"spiral",
-         "figure",
-         {"aaaaaaa.", ".......a", ".aaaaa.a", ".a...a.a", ".a.a.a.a", ".a.aaa.a", ".a.....a", ".aaaaaaa"}},
-        {"letter O",
-         "letter",
-         {"........", "..aaaa..", ".a....a.", ".a....a.", ".a....a.", ".a....a.", "..aaaa..", "........"},
-         false},
-        {"letter N",
-         "letter",
-         {"........", ".a....a.", ".aa...a.", ".a.a..a.", ".a..a.a.", ".a...aa.", ".a....a.", "........"},
-         false},
-        {"letter K",
-         "letter",
-         {"........", ".a...a..", ".a..a...", ".aaa....", ".aaa....", ".a..a...", ".a...a..", "........"},
-         false},
-        {"letter M",
-         "letter",
-         {"........", ".a....a.", ".aa..aa.", ".a.aa.a.", ".a....a.", ".a....a.", ".a....a.", "........"},
-         false},
-        {"letter Y",
-         "letter",
-         {"........", ".a....a.", "..a..a..", "...aa...", "...aa...", "...aa...", "...aa...", "........"},
-         false},
-        {"zigzag",
-         "stairs",
-         {"........", "a...a...", ".a.a.a.a", "..a...a.", "........", "b...b...", ".b.b.b.b", "..b...b."}},
-        {"window",
-         "frame",
-         {"aaa..aaa", "a..bb..a", "a..bb..a", ".bb..bb.", ".bb..bb.", "a..bb..a", "a..bb..a", "aaa..aaa"}},
-        {"wave",
-         "stairs",
-         {"........", "........", "..aa....", ".a..a..a", "a....aa.", "........", "bb....bb", "b.bbbb.b"}},
-        {"ladder",
-         "pillars",
-         {".a....a.", ".abbbba.", ".a....a.", ".abbbba.", ".a....a.", ".abbbba.", ".a....a.", "........"}},
-    };
+    static const std::vector<Figure> all = readSheet(kFigureSheet);
     return all;
+}
+
+int pictureColour(char c) {
+    constexpr std::string_view capitals = "ROYGCBP";
+    const size_t at = capitals.find(c);
+    return at == std::string_view::npos ? 0 : int(at) + 1;
 }
 
 Codes drawDesign(const Design& design) {
@@ -201,12 +80,14 @@ Codes drawDesign(const Design& design) {
     Codes codes{};
     for (int row = 0; row < 8; ++row) {
         for (int col = 0; col < 8; ++col) {
-            const char c = figure.rows[size_t(row)][col];
+            const char c = figure.rows[size_t(row)][size_t(col)];
             if (c == '.') continue;
             int x = col, y = 7 - row;
+            if (design.transform & 4) std::swap(x, y);
             if (design.transform & 1) x = 7 - x;
             if (design.transform & 2) y = 7 - y;
-            codes[size_t(x)][size_t(y)] = 10 * design.colours[size_t(c - 'a')];
+            const int colour = c >= 'a' && c <= 'd' ? design.colours[size_t(c - 'a')] : pictureColour(c);
+            codes[size_t(x)][size_t(y)] = 10 * colour;
         }
     }
     if (design.maxChains <= 0 || design.chainedShare <= 0) return codes;
@@ -226,6 +107,36 @@ Codes drawDesign(const Design& design) {
         }
     }
     return codes;
+}
+
+uint64_t figureKey(const Codes& cells) {
+    uint64_t key = ~uint64_t(0);
+    for (int t = 0; t < 8; ++t) {
+        std::array<std::array<bool, 8>, 8> filled{};
+        int left = 8, bottom = 8;
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) {
+                if (cells[size_t(x)][size_t(y)] < 10) continue;
+                int tx = x, ty = y;
+                if (t & 4) std::swap(tx, ty);
+                if (t & 1) tx = 7 - tx;
+                if (t & 2) ty = 7 - ty;
+                left = std::min(left, tx);
+                bottom = std::min(bottom, ty);
+            }
+        if (left == 8) return 0;  // an empty board
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) {
+                if (cells[size_t(x)][size_t(y)] < 10) continue;
+                int tx = x, ty = y;
+                if (t & 4) std::swap(tx, ty);
+                if (t & 1) tx = 7 - tx;
+                if (t & 2) ty = 7 - ty;
+                filled[size_t(tx - left)][size_t(ty - bottom)] = true;
+            }
+        key = std::min(key, bitsOf(filled));
+    }
+    return key;
 }
 
 }  // namespace levels

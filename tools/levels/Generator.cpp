@@ -134,6 +134,7 @@ Measure measure(const LevelData& level, int seeds) {
         const autoplay::GameResult r = autoplay::playStage(stage, uint32_t(seed), player);
         ++m.games;
         if (r.won) {
+            if (!m.wins) m.firstWin = seed;
             ++m.wins;
             moves.push_back(r.moves);
         }
@@ -195,7 +196,9 @@ MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search) {
         if (!levelFault(level).empty()) return false;
         const Measure m = last = measure(level, kValidationSeeds);
         lastShare = m.share();
-        if (passes(stage, m.share())) {
+        // A stage near the curve may still lose its first few seeded games, which the quick check
+        // plays: such a stage is not kept either.
+        if (passes(stage, m.share()) && m.firstWin <= kQuickTries) {
             best = {level, m, true};
             return true;
         }
@@ -212,7 +215,8 @@ MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search) {
     };
     for (int k = search.variant; k < search.variant + 8; ++k) {
         const Design design = designFor(plan, k, seed);
-        if (search.taken.contains(drawDesign(design))) continue;
+        const Codes board = drawDesign(design);
+        if (search.taken.contains(board) || search.avoid.contains(figureKey(board))) continue;
         const std::vector<int> kinds = kindsFor(plan, k);
         // The targets may range around the planned scale; higher targets are never easier, so the
         // scale is bisected on a log axis.
@@ -287,6 +291,37 @@ std::vector<std::pair<int, int>> repeatedBoards(const std::vector<LevelData>& le
         if (!fresh) repeats.push_back({int(i) + 1, it->second});
     }
     return repeats;
+}
+
+FigureUse figureUse(const std::vector<LevelData>& levels) {
+    FigureUse use;
+    std::map<uint64_t, std::vector<int>> stages;  // figure -> the stages showing it so far
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const int stage = int(i) + 1;
+        std::vector<int>& before = stages[figureKey(levels[i].cells)];
+        if (!before.empty() && stage - before.back() < kRepeatGap)
+            use.faults.push_back({stage, "the figure of stage " + std::to_string(before.back()) + " again, " +
+                                             std::to_string(stage - before.back()) + " stages on (at least " +
+                                             std::to_string(kRepeatGap) + " wanted)"});
+        else if (int(before.size()) == kMostUses)
+            use.faults.push_back({stage, "a figure shown " + std::to_string(kMostUses) +
+                                             " times already, first at stage " +
+                                             std::to_string(before.front())});
+        before.push_back(stage);
+    }
+    use.distinct = int(stages.size());
+    return use;
+}
+
+std::vector<int> unusedMissions(const std::vector<LevelData>& levels) {
+    std::set<int> asked;
+    for (const LevelData& level : levels)
+        for (const auto& [num, target] : level.missions)
+            if (target > 0) asked.insert(num);
+    std::vector<int> unused;
+    for (int num : {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17})
+        if (!asked.contains(num)) unused.push_back(num);
+    return unused;
 }
 
 }  // namespace levels

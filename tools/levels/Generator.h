@@ -16,10 +16,14 @@ namespace levels {
 
 constexpr int kValidationSeeds = 200;
 
+// The check's quick test: every stage is won within this many seeded games.
+constexpr int kQuickTries = 8;
+
 struct Measure {
     int wins = 0;
     int games = 0;
     int medianMoves = 0;  // of the games won; 0 when none
+    int firstWin = 0;     // the first seed won; 0 when none
     double share() const { return games ? double(wins) / games : 0; }
 };
 
@@ -36,9 +40,10 @@ struct MadeStage {
 };
 
 struct StageSearch {
-    int variant = 0;        // the first of the eight boards tried
-    std::set<Codes> taken;  // boards other stages start from: never kept again
-    bool fine = false;      // when no board passes, move one mission target at a time
+    int variant = 0;           // the first of the eight boards tried
+    std::set<Codes> taken;     // boards other stages start from: never kept again
+    std::set<uint64_t> avoid;  // figures (`figureKey`) the stage may not show
+    bool fine = false;         // when no board passes, move one mission target at a time
 };
 
 MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search = {});
@@ -46,6 +51,18 @@ MadeStage makeStage(int stage, uint32_t seed, const StageSearch& search = {});
 // Every stage (1-based index into `levels`) whose start board repeats an earlier stage's, with the
 // first stage that has it.
 std::vector<std::pair<int, int>> repeatedBoards(const std::vector<LevelData>& levels);
+
+// How the stages share their figures (`figureKey`): how many different ones they show, and every
+// stage whose figure comes back too soon after its last use or once more than kMostUses allows, with
+// what is wrong.
+struct FigureUse {
+    int distinct = 0;
+    std::vector<std::pair<int, std::string>> faults;  // (stage, fault), 1-based
+};
+FigureUse figureUse(const std::vector<LevelData>& levels);
+
+// The mission numbers some event counts (1-5, 11-17) that no stage of `levels` asks for.
+std::vector<int> unusedMissions(const std::vector<LevelData>& levels);
 
 // Runs `work(i)` for i in [0, n) on `jobs` threads.
 void parallelFor(int n, int jobs, const std::function<void(int)>& work);

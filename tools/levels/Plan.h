@@ -11,6 +11,10 @@ namespace levels {
 
 constexpr int kStages = 300;
 
+// How the stages share their figures: at least kDistinctFigures different ones, none used more than
+// kMostUses times, and a figure used again only kRepeatGap stages or more after its last use.
+constexpr int kDistinctFigures = 200, kMostUses = 3, kRepeatGap = 40;
+
 struct StagePlan {
     int stage = 0;
     double target = 0;       // wanted win share
@@ -28,6 +32,11 @@ struct StagePlan {
 double targetShare(int stage);
 
 StagePlan planFor(int stage, uint32_t seed);
+
+// The stages that ask for four lines at once: every third from stage 256 on, leaving out the relief
+// stages. The automatic player finishes four lines at once in under half its games at best, so these
+// come where the curve wants less than that.
+bool asksFourLines(int stage);
 
 // The `k`-th board tried for a plan: 0 is the planned one, then mostly lighter ones, a few heavier.
 Design designFor(const StagePlan& plan, int k, uint32_t seed);

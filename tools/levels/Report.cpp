@@ -51,6 +51,27 @@ void textLeft(Canvas& cv, const FontFace& font, const std::string& s, float size
     text(cv, font, s, size, {left.x + w / 2, left.y}, colour);
 }
 
+// Text whose ink ends at x (right aligned).
+void textRight(Canvas& cv, const FontFace& font, const std::string& s, float size, Vec2 right, Color colour) {
+    const float w = font.measure(s, size).width();
+    text(cv, font, s, size, {right.x - w / 2, right.y}, colour);
+}
+
+// The sheet's name of the figure a board shows; empty when it is none of them.
+std::string figureName(const Codes& cells) {
+    static const std::map<uint64_t, std::string> names = [] {
+        std::map<uint64_t, std::string> byKey;
+        for (size_t f = 0; f < figures().size(); ++f) {
+            Design d;
+            d.figure = int(f);
+            byKey.emplace(figureKey(drawDesign(d)), figures()[f].name);
+        }
+        return byKey;
+    }();
+    const auto it = names.find(figureKey(cells));
+    return it == names.end() ? std::string() : it->second;
+}
+
 void line(Canvas& cv, Vec2 a, Vec2 b, float width, Color colour) {
     const Box box{std::min(a.x, b.x) - width - 2, std::min(a.y, b.y) - width - 2,
                   std::max(a.x, b.x) + width + 2, std::max(a.y, b.y) + width + 2};
@@ -102,7 +123,7 @@ std::string missionsShort(const LevelData& level) {
 std::string reportCsv(const std::vector<StageReport>& stages) {
     std::string csv =
         "stage,target_share,win_share,median_moves_to_win,missions,mission_count,most_chains,chained_cells,"
-        "filled_cells,removed_shapes\n";
+        "filled_cells,removed_shapes,figure\n";
     for (const StageReport& r : stages) {
         std::string missions, removed;
         int count = 0;
@@ -113,9 +134,10 @@ std::string reportCsv(const std::vector<StageReport>& stages) {
         }
         for (int shape : r.level.remove) removed += (removed.empty() ? "" : " ") + std::to_string(shape);
         char line[512];
-        std::snprintf(line, sizeof line, "%d,%.3f,%.3f,%d,%s,%d,%d,%d,%d,%s\n", r.stage, targetShare(r.stage),
-                      r.result.share(), r.result.medianMoves, missions.c_str(), count, mostChains(r.level),
-                      chainedCells(r.level), filledCells(r.level), removed.c_str());
+        std::snprintf(line, sizeof line, "%d,%.3f,%.3f,%d,%s,%d,%d,%d,%d,%s,%s\n", r.stage,
+                      targetShare(r.stage), r.result.share(), r.result.medianMoves, missions.c_str(), count,
+                      mostChains(r.level), chainedCells(r.level), filledCells(r.level), removed.c_str(),
+                      figureName(r.level.cells).c_str());
         csv += line;
     }
     return csv;
@@ -189,7 +211,8 @@ eng::Image reportSheet(const std::vector<StageReport>& stages, const std::string
     const float W = float(columns * tileW + pad), H = float(rows * tileH + pad + 70);
     Canvas cv(W, H, 1);
     cv.paint(Paint::vertical(0, art::palette::bgTop, H, art::palette::bgBottom), [](Vec2) { return 1.0f; });
-    text(cv, bold, "The 300 stages: start boards, missions and win share", 26, {W / 2, 30}, Color::white());
+    text(cv, bold, "The 300 stages: start boards, their figures, missions and win share", 26, {W / 2, 30},
+         Color::white());
     text(cv, label,
          "S score  L lines  D/T/Q two/three/four lines at once  C colour:cells  -n shapes removed  padlock = "
          "chains",
@@ -213,6 +236,8 @@ eng::Image reportSheet(const std::vector<StageReport>& stages, const std::string
         char head[64];
         std::snprintf(head, sizeof head, "%d   %d%%", r.stage, int(std::lround(100 * r.result.share())));
         textLeft(cv, bold, head, 14, {float(x0 + 2), float(y0 + board + 12)}, Color::white());
+        textRight(cv, label, figureName(r.level.cells), 11, {float(x0 + board - 2), float(y0 + board + 12)},
+                  Color::rgb(0x9aa3c7));
         std::string info = missionsShort(r.level);
         if (!r.level.remove.empty()) info += "  -" + std::to_string(r.level.remove.size());
         textLeft(cv, label, info, 11, {float(x0 + 2), float(y0 + board + 30)}, Color::rgb(0xb8c0e0));

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,7 +30,7 @@ struct Args {
     uint32_t seed = 20261224;
     int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     int from = 1, to = kStages;
-    int tries = 8;
+    int tries = kQuickTries;
     bool curve = false;
     std::string fonts = OCTO_FONT_DIR;
 };
@@ -87,11 +89,20 @@ int make(const Args& a) {
     std::vector<StageSearch> search(static_cast<size_t>(n));
     std::vector<int> todo(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) todo[size_t(i)] = i;
+    // Stages whose figure comes back too soon or too often, over the whole set as made so far (a
+    // range of stages is judged by itself).
+    std::set<int> figureFaults;
     auto fault = [&](int i) {
-        if (!made[size_t(i)].passed) return true;
+        if (!made[size_t(i)].passed || figureFaults.contains(i)) return true;
         for (int j = 0; j < n; ++j)
             if (j != i && made[size_t(i)].level.cells == made[size_t(j)].level.cells) return j < i;
         return false;
+    };
+    auto findFigureFaults = [&] {
+        std::vector<LevelData> levels;
+        for (const MadeStage& m : made) levels.push_back(m.level);
+        figureFaults.clear();
+        for (const auto& [stage, why] : figureUse(levels).faults) figureFaults.insert(stage - 1);
     };
     // Stages are made independently (so threads cannot change the result). A stage that does not pass,
     // or whose board repeats an earlier stage's, is made again from further designs; after a few rounds
@@ -107,23 +118,31 @@ int make(const Args& a) {
                          targetShare(a.from + i), m.result.share(), m.result.medianMoves,
                          missionsText(m.level).c_str(), m.passed ? "" : "FAILED");
         });
+        findFigureFaults();
         todo.clear();
         for (int i = 0; i < n; ++i)
             if (fault(i)) todo.push_back(i);
-        // The boards of the stages that stay as they are.
+        // The boards and figures of the stages that stay as they are.
         std::set<Codes> kept;
-        for (int j = 0, t = 0; j < n; ++j) {
-            if (t < int(todo.size()) && todo[size_t(t)] == j) {
-                ++t;
-                continue;
+        std::vector<bool> stays(size_t(n), true);
+        for (int i : todo) stays[size_t(i)] = false;
+        std::map<uint64_t, int> keptUses;
+        for (int j = 0; j < n; ++j)
+            if (stays[size_t(j)]) {
+                kept.insert(made[size_t(j)].level.cells);
+                ++keptUses[figureKey(made[size_t(j)].level.cells)];
             }
-            kept.insert(made[size_t(j)].level.cells);
-        }
         for (int i : todo) {
             StageSearch& s = search[size_t(i)];
             s.fine = round + 1 > kRetries;
             s.variant = round + 1 == kRetries + 1 ? 0 : s.variant + 8;
             if (s.fine) s.taken = kept;
+            // A stage made again keeps clear of the figures near it and of those used up.
+            s.avoid.clear();
+            for (const auto& [key, uses] : keptUses)
+                if (uses >= kMostUses) s.avoid.insert(key);
+            for (int j = std::max(0, i - kRepeatGap + 1); j < std::min(n, i + kRepeatGap); ++j)
+                if (stays[size_t(j)]) s.avoid.insert(figureKey(made[size_t(j)].level.cells));
         }
     }
     // Only stages that pass and start from a board of their own are written.
@@ -134,10 +153,18 @@ int make(const Args& a) {
     }
     for (int i : todo)
         std::fprintf(stderr, "stage %d: %s, not written\n", a.from + i,
-                     made[size_t(i)].passed ? "its board repeats an earlier stage's" : "off the curve");
+                     !made[size_t(i)].passed    ? "off the curve"
+                     : figureFaults.contains(i) ? "its figure comes back too soon or too often"
+                                                : "its board repeats an earlier stage's");
     std::fprintf(stderr, "%d stages written to %s in %.0f s, %zu not passing or not new\n",
                  n - int(todo.size()), out.c_str(), seconds(start), todo.size());
     return todo.empty() ? 0 : 1;
+}
+
+std::vector<LevelData> levelsOf(const std::vector<StageReport>& stages) {
+    std::vector<LevelData> levels;
+    for (const StageReport& r : stages) levels.push_back(r.level);
+    return levels;
 }
 
 // Every level file of the folder, read and checked; nothing when one is missing or unsound.
@@ -162,10 +189,23 @@ std::optional<std::vector<StageReport>> readAll(const std::string& dir) {
         stages.push_back({stage, *level, {}});
     }
     if (!ok) return std::nullopt;
-    std::vector<LevelData> levels;
-    for (const StageReport& r : stages) levels.push_back(r.level);
+    const std::vector<LevelData> levels = levelsOf(stages);
     for (const auto& [stage, sameAs] : repeatedBoards(levels)) {
         std::fprintf(stderr, "stage %d: the same start board as stage %d\n", stage, sameAs);
+        ok = false;
+    }
+    for (int num : unusedMissions(levels)) {
+        std::fprintf(stderr, "mission %d is asked for by no stage\n", num);
+        ok = false;
+    }
+    const FigureUse figures = figureUse(levels);
+    for (const auto& [stage, fault] : figures.faults) {
+        std::fprintf(stderr, "stage %d: %s\n", stage, fault.c_str());
+        ok = false;
+    }
+    if (figures.distinct < kDistinctFigures) {
+        std::fprintf(stderr, "figures: %d different, at least %d wanted\n", figures.distinct,
+                     kDistinctFigures);
         ok = false;
     }
     if (!ok) return std::nullopt;
@@ -215,10 +255,10 @@ int check(const Args& a) {
     const int average = total / kClassicGames;
     std::fprintf(
         stderr,
-        "%d stages read, %d failing (won within %d seeded games%s); classic average %d over %d games (at "
-        "least %d wanted); %.1f s\n",
-        kStages, failed, a.tries, a.curve ? ", on the curve" : "", average, kClassicGames, kSensible,
-        seconds(start));
+        "%d stages read, %d different figures, %d failing (won within %d seeded games%s); classic average %d "
+        "over %d games (at least %d wanted); %.1f s\n",
+        kStages, figureUse(levelsOf(*stages)).distinct, failed, a.tries, a.curve ? ", on the curve" : "",
+        average, kClassicGames, kSensible, seconds(start));
     return failed || average < kSensible ? 1 : 0;
 }
 

@@ -1,0 +1,36 @@
+# `octo_levels check` on two altered copies of the stage files: in the first, stage 100 starts from
+# stage 80's board upside down (its own missions kept); in the second, every stage starts from an empty
+# board. The check must refuse the figure shown again 20 stages on, and a set of stages with too few
+# different figures.
+#   cmake -DTOOL=... -DMAP=... -DWORK=... -P FigureUse.cmake
+function(check_refuses what expected)
+  execute_process(COMMAND "${TOOL}" check --dir "${WORK}" --jobs 2 RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(rc EQUAL 0 OR NOT err MATCHES "${expected}")
+    message(FATAL_ERROR "the check did not refuse ${what} (exit ${rc}):\n${err}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(GLOB files "${MAP}/*.txt")
+file(COPY ${files} DESTINATION "${WORK}")
+file(STRINGS "${MAP}/100.txt" own)
+file(STRINGS "${MAP}/80.txt" other)
+list(SUBLIST own 0 2 text)
+list(SUBLIST other 2 8 board)
+list(REVERSE board)
+list(APPEND text ${board})
+list(JOIN text "\n" text)
+file(WRITE "${WORK}/100.txt" "${text}\n")
+check_refuses("a figure shown again too soon" "stage 100: the figure of stage 80 again, 20 stages on")
+
+string(REPEAT "0,0,0,0,0,0,0,0,\n" 8 empty)
+foreach(file ${files})
+  file(STRINGS "${file}" lines)
+  list(SUBLIST lines 0 2 head)
+  list(JOIN head "\n" head)
+  get_filename_component(name "${file}" NAME)
+  file(WRITE "${WORK}/${name}" "${head}\n${empty}")
+endforeach()
+check_refuses("too few figures" "figures: 1 different, at least 200 wanted\n")
+file(REMOVE_RECURSE "${WORK}")
