@@ -240,7 +240,8 @@ Game::Game(Options options) : options_(std::move(options)) {
 
     rt.addDumpProvider([&rt](nlohmann::json& j) {
         nlohmann::json prefs;
-        for (const char* key : {"classicBestScore", "clearLevel", "playTime", "snd", "autoLogin"})
+        for (const char* key : {"classicBestScore", "clearLevel", "playTime", "snd", "autoLogin", "music",
+                                "vibrate", "guideDone"})
             prefs[key] = rt.prefs().get(key);
         j["prefs"] = prefs;
     });

@@ -112,6 +112,9 @@ public:
     // Names of the sounds played since the last call (headless records them; others return none).
     virtual std::vector<std::string> takePlayedSounds() { return {}; }
 
+    // Whether the device can vibrate (a browser's vibration call); a phone is asked through its bridge.
+    virtual bool canVibrate() const { return false; }
+
     virtual void openUrl(const std::string& url) = 0;
     // Seconds of game time the frame that is about to run covers.
     virtual double frameDelta() = 0;

@@ -84,6 +84,17 @@ float lock(Vec2 p) {
                     -motif::keyhole(p, c, s));
 }
 
+float gear(Vec2 p) {
+    // Eight rounded teeth round a ring, the axle's hole in the middle.
+    float teeth = 1e9f;
+    for (int i = 0; i < 8; ++i) {
+        const float a = kPi * float(i) / 4;
+        teeth = std::min(teeth, sdf::capsule(p, polar(kMid, 16, a), polar(kMid, 22, a), 5.2f));
+    }
+    const float body = std::min(sdf::circle(p, kMid, 18), teeth);
+    return std::max(body, -sdf::circle(p, kMid, 7.5f));
+}
+
 // `inside` bounds the shape (where it is at most 0; it is a distance, or less than one, outside): the
 // pixels beyond it and its shadow's reach are left as they are without measuring them.
 void drawIcon(Studio& studio, const std::string& name, const Shape& shape, Box inside = {}) {
@@ -123,6 +134,7 @@ void drawButtonIcons(Studio& studio) {
                          sdf::capsule(p, tip, {34, 51}, 3.8f)});
     });
     drawIcon(studio, "ic_lock", lock);
+    drawIcon(studio, "ic_gear", gear, {6, 6, 66, 66});
     // The endless classic game: an infinity sign (a lemniscate, traced as a closed polyline).
     // Its points are worked out once, not at every pixel.
     drawIcon(studio, "ic_classic",

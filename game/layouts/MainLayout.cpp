@@ -186,6 +186,11 @@ void buildMain(eng::Runtime& rt) {
     label(face, "setSoundCaption", "SOUND", {260, top - kCaptionY, 0}, 22, eng::Font::SemiBold, colour::muted,
           menuDepth::headerUi);
 
+    // The settings card opens from a gear at the header's top right, clear of the pop-ups' band.
+    eng::Object& settings = buildSettings(rt);
+    iconButton(face, "settings", "ic_gear", {300, top - kTitleY - 10, 0}, 0.75f * kDisc, menuDepth::headerUi,
+               call(settings, "open"));
+
     buildExitDialog(rt, manager, menu, scale);
 
     eng::Object& blind = rt.createRoot("blind");

@@ -48,7 +48,7 @@ art::Showing shownSizes(const eng::Runtime& rt) {
     for (float k : kIconButtonScales) {
         add("btn_disc", 120, 120, u * k);
         for (const char* icon :
-             {"ic_pause", "ic_play", "ic_home", "ic_replay", "ic_eye", "ic_close", "ic_video"})
+             {"ic_pause", "ic_play", "ic_home", "ic_replay", "ic_eye", "ic_close", "ic_video", "ic_gear"})
             add(icon, 72, 72, u * k);
     }
     // The menu's header: the foot of its backdrop, stretched sideways like the background, and its

@@ -43,6 +43,7 @@ public:
     bool screenshot(const std::string& path) override;
     int loadSound(const eng::SoundData& sound) override;
     void playSound(int sound, float volume) override;
+    bool canVibrate() const override;
     void openUrl(const std::string& url) override;
     double frameDelta() override;
     void log(const std::string& line) override;
