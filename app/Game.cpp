@@ -23,6 +23,7 @@
 #include "game/layouts/Screens.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/ServicesDump.h"
+#include "game/shell/Music.h"
 #include "game/shell/SoundSource.h"
 #include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
@@ -273,6 +274,7 @@ Game::Game(Options options) : options_(std::move(options)) {
     eng::Object& keeper = rt.createRoot("ArtKeeper");
     rt.keepAcrossScreens(keeper);
     keeper.add<ArtKeeper>(*this);
+    ensureMusic(rt, kSampleRate);
     ok_ = true;
 }
 
