@@ -1,6 +1,5 @@
 #include "game/art/IconArt.h"
 
-#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -135,39 +134,6 @@ void drawButtonIcons(Studio& studio) {
     });
     drawIcon(studio, "ic_lock", lock);
     drawIcon(studio, "ic_gear", gear, {6, 6, 66, 66});
-    // The endless classic game: an infinity sign (a lemniscate, traced as a closed polyline).
-    // Its points are worked out once, not at every pixel.
-    drawIcon(studio, "ic_classic",
-             [](Vec2 p) {
-                 constexpr int kSteps = 48;
-                 static const auto points = [] {
-                     std::array<Vec2, kSteps + 1> at;
-                     for (int i = 0; i <= kSteps; ++i) {
-                         const float t = 2 * kPi * float(i) / kSteps, s = std::sin(t), c = std::cos(t);
-                         const float k = 25 / (1 + s * s);
-                         at[std::size_t(i)] = Vec2{36 + k * c, 36 + k * s * c};
-                     }
-                     return at;
-                 }();
-                 // Each segment's middle and half its length: a segment whose middle is farther than the
-                 // nearest so far plus that (and a margin over rounding) cannot be nearer.
-                 static const auto reach = [] {
-                     std::array<std::pair<Vec2, float>, kSteps> at;
-                     for (std::size_t i = 1; i < points.size(); ++i)
-                         at[i - 1] = {(points[i - 1] + points[i]) * 0.5f,
-                                      0.5f * length(points[i] - points[i - 1]) + 1e-3f};
-                     return at;
-                 }();
-                 float d = 1e9f;
-                 for (std::size_t i = 1; i < points.size(); ++i) {
-                     const auto& [middle, half] = reach[i - 1];
-                     const float far = d + half;
-                     if (dot(p - middle, p - middle) > far * far) continue;
-                     d = std::min(d, sdf::segment(p, points[i - 1], points[i]));
-                 }
-                 return d - 4;
-             },
-             {6.5f, 22.5f, 65.5f, 49.5f});
 }
 
 void drawMissionIcons(Studio& studio) {
