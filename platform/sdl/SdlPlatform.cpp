@@ -19,7 +19,7 @@
 // A link in a new tab that cannot reach back into the game's page.
 EM_JS(void, openInNewTab, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
-EM_JS(int, pageCanVibrate, (), { return typeof navigator.vibrate == = "function" ? 1 : 0; });
+EM_JS(int, pageCanVibrate, (), { return navigator.vibrate ? 1 : 0; });
 #endif
 
 namespace plat {
