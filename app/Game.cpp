@@ -23,6 +23,7 @@
 #include "game/layouts/Screens.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/ServicesDump.h"
+#include "game/shell/Music.h"
 #include "game/shell/SoundSource.h"
 #include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
@@ -240,7 +241,8 @@ Game::Game(Options options) : options_(std::move(options)) {
 
     rt.addDumpProvider([&rt](nlohmann::json& j) {
         nlohmann::json prefs;
-        for (const char* key : {"classicBestScore", "clearLevel", "playTime", "snd", "autoLogin"})
+        for (const char* key : {"classicBestScore", "clearLevel", "playTime", "snd", "autoLogin", "music",
+                                "vibrate", "guideDone"})
             prefs[key] = rt.prefs().get(key);
         j["prefs"] = prefs;
     });
@@ -272,6 +274,7 @@ Game::Game(Options options) : options_(std::move(options)) {
     eng::Object& keeper = rt.createRoot("ArtKeeper");
     rt.keepAcrossScreens(keeper);
     keeper.add<ArtKeeper>(*this);
+    ensureMusic(rt, kSampleRate);
     ok_ = true;
 }
 

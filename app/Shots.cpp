@@ -304,6 +304,17 @@ std::vector<Shot> shots(const Options& base) {
              wantAt(f, d, "/ads/banner2", true);  // the medium rectangle above the dialog
          },
          1},
+        {"main-settings", "MAIN", 1.4, [](int, int) { return std::string("at 1.0 tap settings\n"); },
+         [](Faults& f, const Json& d) {
+             wantAt(f, d, "/screen", "MAIN");
+             wantAt(f, d, "/settingsPanel", true);
+         }},
+        {"main-android-settings", "MAIN", 1.4, [](int, int) { return std::string("at 1.0 tap settings\n"); },
+         [](Faults& f, const Json& d) {
+             wantAt(f, d, "/screen", "MAIN");
+             wantAt(f, d, "/settingsPanel", true);
+         },
+         1},
         {"more-installed",
          "MORE",
          0.5,
@@ -363,6 +374,14 @@ std::vector<Shot> shots(const Options& base) {
          [](Faults& f, const Json& d) {
              wantPaused(f, d);
              wantAt(f, d, "/ads/banner2", false);
+         }},
+        {"classic-settings", "CLASSIC", 1.8,
+         [](int, int) {
+             return std::string("at 0.2 deal 25 8 21\nat 0.8 tap pauseGame\nat 1.3 tap settings\n");
+         },
+         [](Faults& f, const Json& d) {
+             wantPaused(f, d);
+             wantAt(f, d, "/settingsPanel", true);
          }},
         {"classic-continue", "CLASSIC", 4.6, lossScript,
          [](Faults& f, const Json& d) { wantContinue(f, d, "CLASSIC"); }},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,19 @@ public:
     virtual void playSound(int sound, float volume) = 0;
     // Names of the sounds played since the last call (headless records them; others return none).
     virtual std::vector<std::string> takePlayedSounds() { return {}; }
+
+    // The music: one stream of mono chunks, each played straight after the one before, at the rate of
+    // the cues. A backend without sound takes them and plays nothing.
+    virtual void queueMusic(std::vector<int16_t> samples) { (void)samples; }
+    // Seconds of music handed over and not heard yet; a backend that plays none wants none, ever.
+    virtual double musicQueued() const { return std::numeric_limits<double>::infinity(); }
+    // The stream's volume, 0..1; at 0 it holds where it is (nothing is used up) until it is raised.
+    virtual void setMusicVolume(float volume) { (void)volume; }
+    // Seconds of music heard since the last call (headless records them; others return none).
+    virtual double takeMusicHeard() { return 0; }
+
+    // Whether the device can vibrate (a browser's vibration call); a phone is asked through its bridge.
+    virtual bool canVibrate() const { return false; }
 
     virtual void openUrl(const std::string& url) = 0;
     // Seconds of game time the frame that is about to run covers.

@@ -34,7 +34,7 @@
 // | combo_2 ... combo_6          | 260..460 x 110 |           | multi-line words                       |
 // | txt_pause, txt_gameover,     | 300..480 x 90 |            | panel titles                           |
 // |   txt_clear, txt_stage       |             |              |                                        |
-// | ic_pause ... ic_classic (13) | 72 x 72     |              | white button icons                     |
+// | ic_pause ... ic_gear (13)    | 72 x 72     |              | white button icons                     |
 // | m_1 ... m_5                  | 64 x 64     |              | mission icons (score, lines, x2-x4)    |
 // | bg                           | 720 x 1280  |              | screen background                      |
 // | menu_top                     | 720 x 70    |              | the menu header's foot, fading out      |

@@ -1,6 +1,5 @@
 #include "game/art/IconArt.h"
 
-#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -84,6 +83,17 @@ float lock(Vec2 p) {
                     -motif::keyhole(p, c, s));
 }
 
+float gear(Vec2 p) {
+    // Eight rounded teeth round a ring, the axle's hole in the middle.
+    float teeth = 1e9f;
+    for (int i = 0; i < 8; ++i) {
+        const float a = kPi * float(i) / 4;
+        teeth = std::min(teeth, sdf::capsule(p, polar(kMid, 16, a), polar(kMid, 22, a), 5.2f));
+    }
+    const float body = std::min(sdf::circle(p, kMid, 18), teeth);
+    return std::max(body, -sdf::circle(p, kMid, 7.5f));
+}
+
 // `inside` bounds the shape (where it is at most 0; it is a distance, or less than one, outside): the
 // pixels beyond it and its shadow's reach are left as they are without measuring them.
 void drawIcon(Studio& studio, const std::string& name, const Shape& shape, Box inside = {}) {
@@ -123,39 +133,7 @@ void drawButtonIcons(Studio& studio) {
                          sdf::capsule(p, tip, {34, 51}, 3.8f)});
     });
     drawIcon(studio, "ic_lock", lock);
-    // The endless classic game: an infinity sign (a lemniscate, traced as a closed polyline).
-    // Its points are worked out once, not at every pixel.
-    drawIcon(studio, "ic_classic",
-             [](Vec2 p) {
-                 constexpr int kSteps = 48;
-                 static const auto points = [] {
-                     std::array<Vec2, kSteps + 1> at;
-                     for (int i = 0; i <= kSteps; ++i) {
-                         const float t = 2 * kPi * float(i) / kSteps, s = std::sin(t), c = std::cos(t);
-                         const float k = 25 / (1 + s * s);
-                         at[std::size_t(i)] = Vec2{36 + k * c, 36 + k * s * c};
-                     }
-                     return at;
-                 }();
-                 // Each segment's middle and half its length: a segment whose middle is farther than the
-                 // nearest so far plus that (and a margin over rounding) cannot be nearer.
-                 static const auto reach = [] {
-                     std::array<std::pair<Vec2, float>, kSteps> at;
-                     for (std::size_t i = 1; i < points.size(); ++i)
-                         at[i - 1] = {(points[i - 1] + points[i]) * 0.5f,
-                                      0.5f * length(points[i] - points[i - 1]) + 1e-3f};
-                     return at;
-                 }();
-                 float d = 1e9f;
-                 for (std::size_t i = 1; i < points.size(); ++i) {
-                     const auto& [middle, half] = reach[i - 1];
-                     const float far = d + half;
-                     if (dot(p - middle, p - middle) > far * far) continue;
-                     d = std::min(d, sdf::segment(p, points[i - 1], points[i]));
-                 }
-                 return d - 4;
-             },
-             {6.5f, 22.5f, 65.5f, 49.5f});
+    drawIcon(studio, "ic_gear", gear, {6, 6, 66, 66});
 }
 
 void drawMissionIcons(Studio& studio) {

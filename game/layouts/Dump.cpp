@@ -11,6 +11,7 @@
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Screens.h"
 #include "game/shell/Names.h"
+#include "game/shell/Settings.h"
 #include "game/shell/Vars.h"
 #include "game/shell/Waiting.h"
 #include "game/stage/LevelManager.h"
@@ -94,6 +95,9 @@ void installDumpProviders(eng::Runtime& runtime) {
     // On every screen: whether a game in progress is waiting to be picked up.
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
         j["resumable"] = waitingGame(runtime, "classic") || waitingGame(runtime, "stage");
+        // On the screens that have the settings card: whether it is open.
+        if (const Settings* settings = runtime.find<Settings>(Settings::kObjectName))
+            j["settingsPanel"] = settings->isOpen();
     });
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
         if (runtime.screenName() != names::classicScreen) return;

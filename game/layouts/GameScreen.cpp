@@ -205,12 +205,16 @@ void buildBoard(eng::Object& ui, ClassicManager& cm) {
     cm.comboEffect = combo.object().ref();
 }
 
-eng::Ref<eng::Object> buildPauseContent(eng::Object& card, eng::Object& manager) {
-    return endContent(card, manager, "pauseObj",
-                      {{"resumeGame", "ic_play", "RESUME", {0, -128, 0}, 400},
-                       {"goHome", "ic_home", nullptr, {-150, -268, 0}, 0.9f},
-                       {"replay", "ic_replay", nullptr, {0, -268, 0}, 0.9f},
-                       {"showGameView", "ic_eye", nullptr, {150, -268, 0}, 0.9f}});
+eng::Ref<eng::Object> buildPauseContent(eng::Object& card, eng::Object& manager, eng::Object& settings) {
+    const eng::Ref<eng::Object> content =
+        endContent(card, manager, "pauseObj",
+                   {{"resumeGame", "ic_play", "RESUME", {0, -128, 0}, 400},
+                    {"goHome", "ic_home", nullptr, {-225, -268, 0}, 0.9f},
+                    {"replay", "ic_replay", nullptr, {-75, -268, 0}, 0.9f},
+                    {"showGameView", "ic_eye", nullptr, {75, -268, 0}, 0.9f}});
+    iconButton(*content, "settings", "ic_gear", {225, -268, 0}, 0.9f * kDisc, depth::content,
+               call(settings, "open"));
+    return content;
 }
 
 eng::Ref<eng::Object> buildContinueContent(eng::Object& card, eng::Object& manager) {
@@ -245,7 +249,7 @@ eng::Object& buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& c
     eng::Object& card = node(view, "card", {0, cardAt, 0});
     sprite(card, "cardBack", "panel", {}, depth::panel, {600, 740});
 
-    cm.pauseObj = buildPauseContent(card, manager);
+    cm.pauseObj = buildPauseContent(card, manager, buildSettings(ui.runtime()));
     cm.continueObj = buildContinueContent(card, manager);
     cm.gameOverObj = buildGameOverContent(card, manager);
 

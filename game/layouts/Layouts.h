@@ -13,6 +13,8 @@ void buildMain(eng::Runtime& runtime);
 void buildClassic(eng::Runtime& runtime);
 void buildLevel(eng::Runtime& runtime);
 
+// The settings card of a screen, closed; returns the object whose "open" opens it.
+eng::Object& buildSettings(eng::Runtime& runtime);
 // The dump keys of the menu screens ("MAIN", "MORE").
 void installMenuDump(eng::Runtime& runtime);
 // What every screen stands on: its background, stretched across by the screen's controller, and the

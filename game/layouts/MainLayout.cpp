@@ -30,8 +30,9 @@ constexpr int blind = 200;
 }  // namespace menuDepth
 
 // The header, in the interface's own units down from the top of the free screen: the title, the best
-// score, the row of round buttons with their captions; the strip starts below it.
-constexpr float kTitleY = 126, kBestY = 192, kButtonsY = 292, kCaptionY = 366, kHeaderBottom = 398;
+// score, the play button, the row of round buttons with their captions; the strip starts below it.
+constexpr float kTitleY = 126, kBestY = 192, kPlayY = 286, kButtonsY = 406, kCaptionY = 480,
+                kHeaderBottom = 512;
 // The band above the title's capitals (they rise 30 units above its centre) that pop-ups may take.
 constexpr float kToastY = 46, kToastHeight = 80;
 // Half a stage button, and the gap between the header and the first row.
@@ -64,10 +65,10 @@ eng::Template stageButton() {
 
 // A round header button with its caption underneath.
 void headerButton(eng::Object& face, eng::Object& manager, const std::string& method, const std::string& icon,
-                  const char* caption, float x, float y, eng::Color tint = colour::muted) {
+                  const char* caption, float x, float y) {
     iconButton(face, method, icon, {x, y, 0}, kMenuButton, menuDepth::headerUi, call(manager, method));
     label(face, method + "Caption", caption, {x, y - (kCaptionY - kButtonsY), 0}, 22, eng::Font::SemiBold,
-          tint, menuDepth::headerUi);
+          colour::muted, menuDepth::headerUi);
 }
 
 void buildExitDialog(eng::Runtime& rt, eng::Object& manager, MainManager& menu, float scale) {
@@ -170,21 +171,30 @@ void buildMain(eng::Runtime& rt) {
     menu.bestTxt = eng::refOf(label(face, "bestTxt", "", {20, top - kBestY, 0}, 34, eng::Font::Bold,
                                     colour::gold, menuDepth::headerUi));
 
-    const float y = top - kButtonsY;
-    // A classic game left in progress waits to be picked up: its button says so.
+    // The classic game is the menu's first button, the one a newcomer presses: it plays, or picks up a
+    // classic game left in progress.
     const bool waiting = waitingGame(rt, "classic").has_value();
-    headerButton(face, manager, "classicMode", "ic_classic", waiting ? "RESUME" : "CLASSIC", -260, y,
-                 waiting ? colour::gold : colour::muted);
-    headerButton(face, manager, "leaderboard", "ic_trophy", "RANKS", -130, y);
-    headerButton(face, manager, "achivement", "ic_medal", "AWARDS", 0, y);
-    headerButton(face, manager, "moreGames", "ic_games", "GAMES", 130, y);
-    eng::Sprite& sound = sprite(face, "setSound", "bt_sound_01", {260, y, 0}, menuDepth::headerUi);
+    eng::Object& play =
+        pillButton(face, "classicMode", "ic_play", waiting ? "RESUME" : "PLAY", {0, top - kPlayY, 0}, 440,
+                   menuDepth::headerUi, call(manager, "classicMode"), 48);
+    if (eng::Object* caption = play.child("caption")) caption->name = "classicModeCaption";
+
+    const float y = top - kButtonsY;
+    headerButton(face, manager, "leaderboard", "ic_trophy", "RANKS", -195, y);
+    headerButton(face, manager, "achivement", "ic_medal", "AWARDS", -65, y);
+    headerButton(face, manager, "moreGames", "ic_games", "GAMES", 65, y);
+    eng::Sprite& sound = sprite(face, "setSound", "bt_sound_01", {195, y, 0}, menuDepth::headerUi);
     auto& soundBox = sound.object().add<eng::BoxCollider>();
     soundBox.size = {kMenuButton, kMenuButton};
     sound.object().add<eng::Button>().onClick = eng::Call{manager.ref(), "setSound", {}};
     menu.sndImg = eng::refOf(sound);
-    label(face, "setSoundCaption", "SOUND", {260, top - kCaptionY, 0}, 22, eng::Font::SemiBold, colour::muted,
+    label(face, "setSoundCaption", "SOUND", {195, top - kCaptionY, 0}, 22, eng::Font::SemiBold, colour::muted,
           menuDepth::headerUi);
+
+    // The settings card opens from a gear at the header's top right, clear of the pop-ups' band.
+    eng::Object& settings = buildSettings(rt);
+    iconButton(face, "settings", "ic_gear", {300, top - kTitleY - 10, 0}, 0.75f * kDisc, menuDepth::headerUi,
+               call(settings, "open"));
 
     buildExitDialog(rt, manager, menu, scale);
 

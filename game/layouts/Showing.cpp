@@ -48,7 +48,7 @@ art::Showing shownSizes(const eng::Runtime& rt) {
     for (float k : kIconButtonScales) {
         add("btn_disc", 120, 120, u * k);
         for (const char* icon :
-             {"ic_pause", "ic_play", "ic_home", "ic_replay", "ic_eye", "ic_close", "ic_video"})
+             {"ic_pause", "ic_play", "ic_home", "ic_replay", "ic_eye", "ic_close", "ic_video", "ic_gear"})
             add(icon, 72, 72, u * k);
     }
     // The menu's header: the foot of its backdrop, stretched sideways like the background, and its
@@ -56,8 +56,7 @@ art::Showing shownSizes(const eng::Runtime& rt) {
     const eng::Vec2 header = menuHeaderSize(rt, u);
     showing.sizes.push_back({"menu_top", header.x, header.y, wide, 1, header.y - kMenuHeaderFade});
     add("btn_disc", 120, 120, u * kMenuButton / 120);
-    for (const char* icon : {"ic_classic", "ic_trophy", "ic_medal", "ic_games"})
-        add(icon, 72, 72, u * kMenuButton / 120);
+    for (const char* icon : {"ic_trophy", "ic_medal", "ic_games"}) add(icon, 72, 72, u * kMenuButton / 120);
     // Pill buttons and their icons, the new-best badge and the look-back hint's arrow. The end and pause
     // card keeps its slices: drawn whole it would take 4 MB at 1080 x 2340 for a card seen only with
     // the game stopped.

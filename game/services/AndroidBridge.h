@@ -16,6 +16,8 @@ public:
     virtual void callStatic(const std::string& className, const std::string& method) = 0;
     // A method with one boolean argument on the activity in the runtime player's "currentActivity".
     virtual void callActivity(const std::string& method, bool argument) = 0;
+    // Whether the phone has a vibrator (the system's Vibrator service).
+    virtual bool hasVibrator() = 0;
 };
 
 // The bridge of this build: found if it exists already, else created (it survives screen changes).

@@ -28,6 +28,12 @@ void DesktopAndroidBridge::callActivity(const std::string& method, bool argument
     eng::log("android bridge: " + calls.back());
 }
 
+bool DesktopAndroidBridge::hasVibrator() {
+    calls.push_back("Vibrator.hasVibrator");
+    eng::log("android bridge: " + calls.back());
+    return true;
+}
+
 void DesktopAndroidBridge::loadApps() {
     answerDue_ = true;
 }

@@ -22,6 +22,8 @@ public:
 
     void callStatic(const std::string& className, const std::string& method) override;
     void callActivity(const std::string& method, bool argument) override;
+    // Recorded as "Vibrator.hasVibrator"; the stand-in is a phone, and phones have one.
+    bool hasVibrator() override;
     // The plug-in's "loadApps": queues the answer for the next frame.
     void loadApps();
 

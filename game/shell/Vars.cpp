@@ -22,6 +22,8 @@ bool Vars::isTest = Vars::testBuild;
 void Vars::reset() {
     screenWid = 0;
     snd = 0;
+    music = 0;
+    vibrate = 0;
     maxLevel = 300;
     level = 0;
     clearLevel = 0;
@@ -42,7 +44,9 @@ int Vars::saved(const std::string& key) {
     if (!p) return 0;
     int value = p->get(key);
     // "clearLevel" above the number of stages is limited where it is read, as the menu needs it.
-    auto [low, high] = key == "snd" || key == "autoLogin" ? std::pair(0, 1) : std::pair(0, INT_MAX);
+    const bool flag =
+        key == "snd" || key == "autoLogin" || key == "music" || key == "vibrate" || key == "guideDone";
+    auto [low, high] = flag ? std::pair(0, 1) : std::pair(0, INT_MAX);
     if (value >= low && value <= high) return value;
     eng::log("saved value " + key + " = " + std::to_string(value) + " is out of its range " +
              std::to_string(low) + " to " + std::to_string(high) + "; using 0");
@@ -57,6 +61,8 @@ void Vars::loadVars() {
     classicBestScore = saved("classicBestScore");
     playTime = saved("playTime");
     snd = saved("snd");
+    music = saved("music");
+    vibrate = saved("vibrate");
     if (isTest) maxLevel = testMaxLevel;
     clearLevel = saved("clearLevel");
     if (clearLevel > maxLevel) clearLevel = maxLevel;

@@ -1,10 +1,13 @@
 #include "platform/headless/HeadlessPlatform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "platform/sdl/Paths.h"
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/SdlAudio.h"
 
 namespace plat {
 
@@ -90,6 +93,24 @@ int HeadlessPlatform::loadSound(const eng::SoundData& sound) {
 
 void HeadlessPlatform::playSound(int sound, float) {
     if (sound >= 0 && size_t(sound) < soundNames_.size()) played_.push_back(soundNames_[size_t(sound)]);
+}
+
+void HeadlessPlatform::queueMusic(std::vector<int16_t> samples) {
+    musicQueued_ += double(samples.size()) / SdlAudio::kRate;
+}
+
+double HeadlessPlatform::takeMusicHeard() {
+    return std::exchange(musicHeard_, 0.0);
+}
+
+double HeadlessPlatform::frameDelta() {
+    constexpr double kStep = 1.0 / 60;
+    if (musicVolume_ > 0) {
+        const double heard = std::min(kStep, musicQueued_);
+        musicQueued_ -= heard;
+        musicHeard_ += heard;
+    }
+    return kStep;
 }
 
 std::vector<std::string> HeadlessPlatform::takePlayedSounds() {

@@ -43,8 +43,14 @@ public:
     int loadSound(const eng::SoundData& sound) override;
     void playSound(int sound, float volume) override;
     std::vector<std::string> takePlayedSounds() override;
+    // The music is not mixed: each frame at a volume above 0 uses up a frame's worth of what is queued
+    // and records it as heard.
+    void queueMusic(std::vector<int16_t> samples) override;
+    double musicQueued() const override { return musicQueued_; }
+    void setMusicVolume(float volume) override { musicVolume_ = volume; }
+    double takeMusicHeard() override;
     void openUrl(const std::string& url) override;
-    double frameDelta() override { return 1.0 / 60; }
+    double frameDelta() override;
     void log(const std::string& line) override;
 
     // The last presented frame as straight RGBA.
@@ -68,6 +74,8 @@ private:
     long skipped_ = 0;  // frames that showed the same
     std::vector<std::string> soundNames_;
     std::vector<std::string> played_;
+    double musicQueued_ = 0, musicHeard_ = 0;
+    float musicVolume_ = 0;
 };
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace plat {
 
@@ -91,8 +92,49 @@ void SdlAudio::play(int sound, float volume) {
     SDL_UnlockAudioDevice(device_);
 }
 
+void SdlAudio::queueMusic(std::vector<int16_t> samples) {
+    open();
+    if (!device_ || samples.empty()) return;
+    SDL_LockAudioDevice(device_);
+    musicLeft_ += samples.size();
+    music_.push_back(std::move(samples));
+    SDL_UnlockAudioDevice(device_);
+}
+
+double SdlAudio::musicQueued() const {
+    // Without a device no more is wanted, ever.
+    if (!device_) return tried_ ? std::numeric_limits<double>::infinity() : 0;
+    SDL_LockAudioDevice(device_);
+    const size_t left = musicLeft_;
+    SDL_UnlockAudioDevice(device_);
+    return double(left) / kRate;
+}
+
+void SdlAudio::setMusicVolume(float volume) {
+    if (!device_) return;
+    const int v = int(std::lround(std::clamp(volume, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
+    SDL_LockAudioDevice(device_);
+    musicVolume_ = v;
+    SDL_UnlockAudioDevice(device_);
+}
+
 void SdlAudio::mix(Uint8* stream, int length) {
     std::memset(stream, 0, size_t(length));  // silence for signed 16-bit samples
+    // The music first, chunk after chunk, so the cues sound over it.
+    for (size_t done = 0; musicVolume_ > 0 && !music_.empty() && done < size_t(length);) {
+        const std::vector<int16_t>& chunk = music_.front();
+        const size_t n = std::min((size_t(length) - done) / sizeof(int16_t), chunk.size() - musicAt_);
+        SDL_MixAudioFormat(stream + done, reinterpret_cast<const Uint8*>(chunk.data() + musicAt_), kFormat,
+                           Uint32(n * sizeof(int16_t)), musicVolume_);
+        done += n * sizeof(int16_t);
+        musicAt_ += n;
+        musicLeft_ -= n;
+        if (musicAt_ >= chunk.size()) {
+            music_.pop_front();
+            musicAt_ = 0;
+        }
+        if (n == 0) break;
+    }
     for (Voice& voice : voices_) {
         if (voice.sound < 0) continue;
         const std::vector<Uint8>& data = sounds_[size_t(voice.sound)];

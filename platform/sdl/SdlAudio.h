@@ -3,6 +3,8 @@
 // voices mixed with SDL_MixAudioFormat is all the game needs. A mixing library would bring a score
 // of decoders and their libraries into every start. Without an audio device it stays silent:
 // loading and playing still work and do nothing, so the game never has to ask.
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,8 +41,14 @@ public:
     // Plays once on a free voice (or the oldest one when all are busy), volume 0..1.
     void play(int sound, float volume);
 
-    // What the device is handed: every playing voice mixed into `length` bytes of silence. Called on
-    // SDL's audio thread with the device locked; public so the mixing can be checked without one.
+    // The music stream: chunks of mono samples at kRate, played one after another with no gap under the
+    // cues; at volume 0 it holds where it is.
+    void queueMusic(std::vector<int16_t> samples);
+    double musicQueued() const;
+    void setMusicVolume(float volume);
+
+    // What the device is handed: the music and every playing voice mixed into `length` bytes of silence.
+    // Called on SDL's audio thread with the device locked; public so the mixing can be checked without one.
     void mix(Uint8* stream, int length);
     int playing() const;
     // Bytes of the device's format a loaded sound holds.
@@ -60,6 +68,10 @@ private:
     SDL_AudioDeviceID device_ = 0;
     std::vector<std::vector<Uint8>> sounds_;  // in the device's format; empty while silent
     Voice voices_[kVoices];
+    std::deque<std::vector<int16_t>> music_;  // the front chunk is the one playing
+    size_t musicAt_ = 0;                      // samples of the front chunk already played
+    size_t musicLeft_ = 0;                    // samples queued and not played, over every chunk
+    int musicVolume_ = 0;                     // 0..SDL_MIX_MAXVOLUME
     unsigned starts_ = 0;
 };
 

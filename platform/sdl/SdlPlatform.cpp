@@ -19,6 +19,7 @@
 // A link in a new tab that cannot reach back into the game's page.
 EM_JS(void, openInNewTab, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+EM_JS(int, pageCanVibrate, (), { return navigator.vibrate ? 1 : 0; });
 #endif
 
 namespace plat {
@@ -302,6 +303,14 @@ int SdlPlatform::loadSound(const eng::SoundData& sound) {
 
 void SdlPlatform::playSound(int sound, float volume) {
     audio_.play(sound, volume);
+}
+
+bool SdlPlatform::canVibrate() const {
+#ifdef __EMSCRIPTEN__
+    return pageCanVibrate() != 0;
+#else
+    return false;
+#endif
 }
 
 void SdlPlatform::openUrl(const std::string& url) {

@@ -43,6 +43,10 @@ public:
     bool screenshot(const std::string& path) override;
     int loadSound(const eng::SoundData& sound) override;
     void playSound(int sound, float volume) override;
+    void queueMusic(std::vector<int16_t> samples) override { audio_.queueMusic(std::move(samples)); }
+    double musicQueued() const override { return audio_.musicQueued(); }
+    void setMusicVolume(float volume) override { audio_.setMusicVolume(volume); }
+    bool canVibrate() const override;
     void openUrl(const std::string& url) override;
     double frameDelta() override;
     void log(const std::string& line) override;

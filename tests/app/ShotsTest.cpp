@@ -60,6 +60,7 @@ TEST(ShotChecks, AStateOtherThanTheNamedOneIsRefused) {
         {"main-allclear", fresh, "the same"},
         {"main-new", exitDialog, "the exit dialog is open"},
         {"main-exit", fresh, "no exit dialog"},
+        {"main-settings", fresh, "the settings card is closed"},
         {"stage-chains", shippedStage10, "a stage without chains"},
         {"stage-chain-break", shippedStage10, "no chain broken"},
         {"stage-preview", shippedStage10, "the preview is closed"},

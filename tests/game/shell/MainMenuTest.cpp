@@ -186,7 +186,7 @@ TEST(MainMenu, AResizedWindowGetsTheMenuBuiltAgainForItsShape) {
 
 TEST(MainMenu, AClassicGameLeftInProgressIsShownAsWaiting) {
     scenario::Game game(menu());
-    EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "CLASSIC");
+    EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "PLAY");
     auto d = game.play("at 0.1 tap classicMode\nat 1.0 tap pauseGame\nat 1.5 tap goHome\nat 2.5 dump\n");
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0]["screen"], names::mainScreen);
@@ -207,7 +207,7 @@ TEST(MainMenu, AStageLeftInProgressIsMarkedOnItsButtonAndPickedUpPaused) {
     EXPECT_EQ(d[0]["resumable"], true);
     EXPECT_TRUE(waiting(5)) << "the stage left in progress bears the mark";
     EXPECT_FALSE(waiting(11)) << "the current stage does not";
-    EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "CLASSIC");
+    EXPECT_EQ(game.rt().find<eng::Label>("classicModeCaption")->text, "PLAY");
 
     // Its button picks the game up, paused.
     d = game.play("at 0.1 tap STAGE 5\nat 0.6 dump\nat 0.7 tap goHome\nat 1.5 dump\n");
@@ -259,7 +259,7 @@ TEST(MainMenu, YesInTheExitDialogKeepsEveryGameInProgress) {
         auto d = again.play("at 0.2 dump\n");
         ASSERT_EQ(d.size(), 1u);
         EXPECT_EQ(d[0]["resumable"], c.classic || c.stage) << "the next start offers them again";
-        EXPECT_EQ(again.rt().find<eng::Label>("classicModeCaption")->text, c.classic ? "RESUME" : "CLASSIC");
+        EXPECT_EQ(again.rt().find<eng::Label>("classicModeCaption")->text, c.classic ? "RESUME" : "PLAY");
         EXPECT_EQ(again.rt().find<StageBtn>("STAGE 5")->waiting(), c.stage);
     }
 }
