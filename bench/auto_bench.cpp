@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/auto/Play.h"
-#include "game/board/BLOCKDATA.h"
 #include "game/board/Rules.h"
+#include "game/rules/BLOCKDATA.h"
 
 namespace {
 

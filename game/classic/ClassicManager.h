@@ -13,10 +13,10 @@
 #include "engine/Widgets.h"
 #include "game/board/Geometry.h"
 #include "game/board/Grid.h"
-#include "game/board/Index.h"
 #include "game/board/Rules.h"
 #include "game/classic/Finger.h"
 #include "game/classic/SavedGame.h"
+#include "game/rules/Board.h"
 
 class BLOCK;
 class CUBE;
@@ -170,9 +170,9 @@ protected:
     virtual const char* panelCue() const;
     // Leaving a game for a new one (replay) asks for an interstitial rather than the top banner.
     virtual bool interstitialDue() const;
-    virtual void onPieceScored();              // the piece's points are in
-    virtual void onLinesCompleted(int lines);  // the lines are found: the multi-line bonus
-    virtual void clearCell(int a, int b);      // one cell of a clear group
+    virtual void onPieceScored();                    // the piece's points are in
+    virtual void onLinesCompleted(int /*lines*/) {}  // the lines are found and their bonus is in
+    virtual void clearCell(int a, int b);            // one cell of a clear group
     // The score stands: after a placement's line points, and at a new game.
     virtual void onScoreSettled();
     virtual void reportResult();  // the game is lost

@@ -40,7 +40,7 @@ SavedGame ClassicManager::captureGame() const {
             for (const Index& c : o.groups[k]) {
                 const size_t x = size_t(c.row), y = size_t(c.col);
                 int& lock = g.locks[x][y];
-                if (lock > 0) {
+                if (rules::clearEntry(lock) == rules::Clearing::BreaksChain) {
                     --lock;
                 } else {
                     // A view keeps its colour through a clear, so a cell in two groups counts twice.

@@ -7,7 +7,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
 
 namespace {
 

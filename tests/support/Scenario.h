@@ -22,11 +22,11 @@
 #include "engine/Runtime.h"
 #include "engine/Script.h"
 #include "game/board/BLOCK.h"
-#include "game/board/BLOCKDATA.h"
 #include "game/board/CUBE.h"
 #include "game/board/Rules.h"
 #include "game/classic/ClassicManager.h"
 #include "game/layouts/Screens.h"
+#include "game/rules/BLOCKDATA.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
@@ -81,7 +81,7 @@ struct Start {
     bool test = false;
     std::string levelUrl;
     std::string assets;
-    std::string dataDir;                 // a data folder of the test's own; empty: a fresh one per game
+    std::string dataDir;  // a data folder of the test's own; empty: a fresh one per game
 
     Start& on(const std::string& name) {
         screen = name;

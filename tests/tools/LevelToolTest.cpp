@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "game/board/Rules.h"
 #include "tools/levels/Designs.h"
 #include "tools/levels/Generator.h"
 #include "tools/levels/LevelText.h"
