@@ -128,6 +128,9 @@ public:
     virtual void closeContinue();
     void continueGame();
 
+    // No placement is on its way.
+    bool settled() const { return landings_ == 0; }
+
     // The three offered pieces, in slot order (null where the layout gave none).
     std::array<BLOCK*, 3> pieces() const;
 
@@ -154,6 +157,8 @@ protected:
     virtual bool canBegin() { return true; }
     // A new game's own set-up, once the end panel's contents are hidden and before the score is reset.
     virtual void beginGame();
+    // A new game's record begins, just before its first deal.
+    virtual void beginRecord();
     // The board a game starts on and a continue plays on: empty.
     virtual void startBoard();
     // The shapes a new game deals from: the first tier.

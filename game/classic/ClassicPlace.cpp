@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "engine/Animation.h"
@@ -8,6 +9,7 @@
 #include "game/board/CUBE.h"
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/GameRecords.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -30,6 +32,10 @@ void ClassicManager::parkBlock() {
             grid.nums[c.row][c.col] = piece->imgNum;
         }
         startCoroutine(checkMatch(std::move(P)));
+        // Recorded as dropped, with the score it will settle at.
+        const std::array<BLOCK*, 3> set = pieces();
+        const int slot = int(std::find(set.begin(), set.end(), piece) - set.begin());
+        GameRecords::placed(slot, int(startpos.x), int(startpos.y), captureGame().score);
     }
     if (preCheck) {
         preCheck = false;

@@ -9,6 +9,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/GameRecords.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 
@@ -81,6 +82,8 @@ bool ClassicManager::restoreGame() {
         discardGame();
         return false;
     }
+    // Its deals came from another run's source: no record can play it again.
+    GameRecords::stop("the game was picked up from its save");
     stopAll();
     begun_ = true;
     bestAtStart_ = g->bestAtStart;

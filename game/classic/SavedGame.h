@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/rules/Game.h"
+#include "game/rules/Record.h"
 
 // A game in progress as it is kept between runs: the game's value (the rules library's) with its mode,
 // and nothing of what is on its way (a save taken during a clear holds the board as it will be when the
@@ -40,5 +41,4 @@ struct SavedGame : rules::Game {
     static void discard(const std::string& folder, const std::string& mode);
 };
 
-// FNV-1a of a text, in hex: the digest that ties a saved game to its level file and its build.
-std::string digestOf(const std::string& text);
+using rules::digestOf;

@@ -59,6 +59,18 @@ Deal deal(Game& game, const level::Level* stage, Random& random) {
     return dealt;
 }
 
+// A continue after a loss: the start board again (the classic game's empty one) with a new set; the
+// score, the missions and the deal counter go on.
+template <class Random>
+void continueGame(Game& game, const level::Level* stage, Random& random) {
+    const Game start = newGame(stage);
+    game.nums = start.nums;
+    game.colours = start.colours;
+    game.locks = start.locks;
+    ++game.continueTime;
+    deal(game, stage, random);
+}
+
 // One entry of a clear group, as it happened.
 struct Entry {
     Index cell;

@@ -5,6 +5,7 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/board/CUBE.h"
+#include "game/classic/GameRecords.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -69,6 +70,11 @@ void LevelManager::setMission() {
 
 std::vector<int> LevelManager::shapePool() const {
     return Vars::blockList;
+}
+
+void LevelManager::beginRecord() {
+    const Levels* levels = Levels::Instance();
+    GameRecords::begin(runtime().prefs().folder(), "stage", Vars::level, levels ? levels->digest : "", 0);
 }
 
 void LevelManager::startBoard() {
