@@ -39,9 +39,7 @@ void ClassicManager::onDeal() {
 }
 
 void ClassicManager::afterDeal() {
-    if (makeBlockTime == 5) randomBlock(2);
-    if (makeBlockTime == 10) randomBlock(3);
-    if (makeBlockTime == 30) randomBlock(4);
+    if (const std::optional<int> tier = rules::widenedTier(makeBlockTime)) randomBlock(*tier);
 }
 
 bool ClassicManager::enableBlock(const BLOCK& piece) const {

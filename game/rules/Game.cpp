@@ -53,7 +53,7 @@ Outcome placeAndClear(Game& game, const level::Level* stage, int slot, int x, in
     Outcome out;
     if (slot < 0 || slot >= int(game.pieces.size())) return out;
     Piece& piece = game.pieces[std::size_t(slot)];
-    const BLOCKDATA::Matrix matrix = BLOCKDATA::get(piece.type);
+    const BLOCKDATA::Matrix& matrix = matrixOf(piece.type);
     if (piece.used || !fitsAt(game.nums, matrix, x, y)) return out;
     out.legal = true;
 

@@ -121,9 +121,19 @@ bool enableBlock(const Values& values, const BLOCKDATA::Matrix& matrix) {
     return false;
 }
 
+const BLOCKDATA::Matrix& matrixOf(int shape) {
+    static const std::array<BLOCKDATA::Matrix, BLOCKDATA::count + 2> matrices = [] {
+        std::array<BLOCKDATA::Matrix, BLOCKDATA::count + 2> all;
+        for (int n = 0; n <= BLOCKDATA::count; ++n) all[std::size_t(n)] = BLOCKDATA::get(n);
+        all.back() = BLOCKDATA::get(-1);  // any other number: no cells
+        return all;
+    }();
+    return shape >= 0 && shape <= BLOCKDATA::count ? matrices[std::size_t(shape)] : matrices.back();
+}
+
 bool noneFits(const Values& values, const std::array<int, 3>& shapes) {
     for (int shape : shapes)
-        if (shape != 0 && enableBlock(values, BLOCKDATA::get(shape))) return false;
+        if (shape != 0 && enableBlock(values, matrixOf(shape))) return false;
     return true;
 }
 
@@ -139,7 +149,7 @@ std::vector<Index> placedCells(const BLOCKDATA::Matrix& matrix, int x, int y) {
 
 int piecePoints(int shape) {
     int cells = 0;
-    for (const auto& line : BLOCKDATA::get(shape))
+    for (const auto& line : matrixOf(shape))
         for (int v : line) cells += v != 0 ? 1 : 0;
     return cells;
 }

@@ -51,6 +51,9 @@ Deal dealShapes(const std::vector<int>& pool, Random& random) {
 
 // --- fitting and placing
 
+// The catalogue's matrix of a shape, built once (BLOCKDATA::get makes a fresh one each call).
+const BLOCKDATA::Matrix& matrixOf(int shape);
+
 // The shape anchored at (x, y) lies on the board with every filled cell on a free value. A matrix with
 // no filled cell never fits: there is nothing to place.
 bool fitsAt(const Values& values, const BLOCKDATA::Matrix& matrix, int x, int y);
