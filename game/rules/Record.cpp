@@ -154,6 +154,8 @@ Verdict verify(const Record& record, const std::optional<std::string>& levelText
     Random random(record.seed);
     random.skip(record.offset);
     v.game = newGame(stage, record.best);
+    v.game.level = record.level;
+    v.game.levelDigest = record.levelDigest;
     deal(v.game, stage, random);
     v.state = lost(v.game) ? "lost" : "playing";
     for (const Step& s : record.steps) {

@@ -74,7 +74,8 @@ std::vector<int> LevelManager::shapePool() const {
 
 void LevelManager::beginRecord() {
     const Levels* levels = Levels::Instance();
-    GameRecords::begin(runtime().prefs().folder(), "stage", Vars::level, levels ? levels->digest : "", 0);
+    GameRecords::begin(runtime().prefs().folder(), "stage", Vars::level, levels ? levels->digest : "",
+                       bestAtStart_);
 }
 
 void LevelManager::startBoard() {

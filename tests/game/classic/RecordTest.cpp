@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/Tween.h"
 #include "game/board/BLOCK.h"
 #include "game/board/Rules.h"
 #include "game/classic/GameRecords.h"
@@ -248,6 +250,98 @@ TEST_F(Record, TheDataFolderKeepsTheLastFewGames) {
     EXPECT_EQ(names.size(), size_t(GameRecords::kKept));
     EXPECT_EQ(names.front(), "game-5.json") << "the oldest went";
     EXPECT_EQ(names.back(), "game-9.json");
+}
+
+// A few dozen games through the running game, their placements drawn at random among the legal ones or
+// clearing the most lines (and a continue taken in some), each placement settled and its game, as the
+// controllers hold it, equal to the one the rules library plays from the game's record.
+struct Compared {
+    int placements = 0, continues = 0, lines = 0;
+};
+
+std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, uint32_t seed, int moves,
+                                                  Compared& compared) {
+    scenario::Game game(how);
+    AdMobManager::Instance()->isRewardLoaded = true;
+    std::mt19937 choosing(seed);
+    std::optional<std::string> level;
+    if (how.level)
+        level = readAll(std::string(OCTO_ASSETS_DIR) + "/map/" + std::to_string(*how.level) + ".txt");
+    auto settle = [&] {
+        for (int frame = 0; frame < 300; ++frame) {
+            bool still = game.cm().settled();
+            for (BLOCK* p : game.cm().pieces()) still = still && !game.rt().tweens().has(p->object());
+            const auto* panel = game.rt().find("missionPreveiwPanel");
+            if (still && !(panel && panel->activeSelf())) return;
+            game.rt().frame();
+        }
+    };
+    game.play("at 0 key back\n");
+    settle();
+    for (int move = 0; move < moves; ++move) {
+        ClassicManager& cm = game.cm();
+        if (cm.gameEnd) {
+            // Lost: every other seed takes the continue once it is offered.
+            if (cm.state == 1 || seed % 2 == 0 || cm.continueTime > 0) return std::nullopt;
+            game.wait(3);
+            if (!cm.isContinueOpen) return "no continue offered";
+            cm.continueGame();
+            ++compared.continues;
+            settle();
+        }
+        std::vector<Choice> legal;
+        for (int slot = 0; slot < 3; ++slot) {
+            BLOCK* p = cm.pieces()[size_t(slot)];
+            if (p->used) continue;
+            for (int x = 0; x < 8; ++x)
+                for (int y = 0; y < 8; ++y)
+                    if (Rules::fitsAt(cm.grid.nums, BLOCKDATA::get(p->type), x, y))
+                        legal.push_back({slot, x, y});
+        }
+        if (legal.empty()) return "nothing fits, yet the game goes on";
+        // Half the moves clear what they can, so that lines, crossings and chains come often.
+        const Choice c = choosing() % 2
+                             ? chooseMove(cm, true)
+                             : legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(choosing)];
+        game.play(game.dropLines(c.slot, c.x, c.y));
+        settle();
+        const std::optional<rules::Record>& record = GameRecords::current();
+        if (!record) return "the record stopped";
+        const rules::Verdict v = rules::verify(*record, level);
+        if (!v.valid) return "move " + std::to_string(move) + ": " + v.why;
+        ++compared.placements;
+        compared.lines += cm.corrcetLineCount;
+        const rules::Game held = cm.captureGame();
+        if (!(held == v.game)) {
+            std::string what = held.nums != v.game.nums           ? "board"
+                               : held.colours != v.game.colours   ? "colours"
+                               : held.locks != v.game.locks       ? "chains"
+                               : held.pieces != v.game.pieces     ? "pieces"
+                               : held.score != v.game.score       ? "score"
+                               : held.missions != v.game.missions ? "missions"
+                                                                  : "counters";
+            return "move " + std::to_string(move) + ": the " + what + " differ";
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(RunningAgreement, AFewDozenGamesThroughTheRunningGameEqualTheRulesAtEveryPlacement) {
+    Compared compared;
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        const std::optional<std::string> fault =
+            agreesAtEveryPlacement(scenario::Start().seeded(seed).size(180, 320), seed, 30, compared);
+        ASSERT_FALSE(fault) << "classic, seed " << seed << ": " << *fault;
+    }
+    for (int stage : {1, 12, 37, 60, 85, 101, 150, 185, 200, 240, 280, 300}) {
+        const std::optional<std::string> fault =
+            agreesAtEveryPlacement(scenario::Start().stage(stage).seeded(uint32_t(stage)).size(180, 320),
+                                   uint32_t(stage), 20, compared);
+        ASSERT_FALSE(fault) << "stage " << stage << ": " << *fault;
+    }
+    EXPECT_GT(compared.placements, 300) << compared.placements;
+    EXPECT_GE(compared.continues, 2) << compared.continues;
+    EXPECT_GT(compared.lines, 25) << compared.lines;
 }
 
 }  // namespace
