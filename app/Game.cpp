@@ -13,6 +13,8 @@
 
 #include "app/AtlasCache.h"
 #include "app/AtlasDrawing.h"
+#include "app/Replay.h"
+#include "engine/AtomicFile.h"
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Parallel.h"
@@ -20,10 +22,12 @@
 #include "engine/Script.h"
 #include "game/art/Art.h"
 #include "game/art/Palette.h"
+#include "game/classic/GameRecords.h"
 #include "game/layouts/Screens.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/ServicesDump.h"
 #include "game/shell/Music.h"
+#include "game/shell/Names.h"
 #include "game/shell/SoundSource.h"
 #include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
@@ -89,6 +93,19 @@ private:
     double due_ = -1;
 };
 
+// A game record to replay, or nothing after a log line saying why not.
+std::optional<rules::Record> readRecord(const std::string& path) {
+    const std::optional<std::string> text = eng::readFile(path);
+    if (!text) {
+        eng::log("cannot read the game record " + path);
+        return std::nullopt;
+    }
+    std::string why;
+    std::optional<rules::Record> record = rules::Record::parse(*text, why);
+    if (!record) eng::log("the game record " + path + " cannot be replayed: " + why);
+    return record;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -107,7 +124,9 @@ std::string usage() {
            "  --shots DIR           write screenshots of the screens' states\n"
            "  --test                test mode: stages come from the level server, keys A and 0 act\n"
            "  --level-url URL       the level server's base URL (http or https)\n"
-           "  --level N             the stage to play when LEVEL opens (0 plays stage 185)\n";
+           "  --level N             the stage to play when LEVEL opens (0 plays stage 185)\n"
+           "  --record FILE         write the record of each game begun, as it goes\n"
+           "  --replay FILE         play a game record through the game, then the script\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -163,6 +182,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "--platform wants android or desktop";
                 return false;
             }
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return false;
+        } else if (a == "--replay") {
+            if (!value(o.replayFile)) return false;
         } else if (a == "--script") {
             if (!value(o.scriptFile)) return false;
         } else if (a == "--frames") {
@@ -206,6 +229,17 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
 
 Game::Game(Options options) : options_(std::move(options)) {
     Vars::reset();  // a game is a fresh start of the program, also when a test runs several
+    GameRecords::start(options_.seed, options_.recordFile);
+    std::optional<rules::Record> replay;
+    if (!options_.replayFile.empty()) {
+        replay = readRecord(options_.replayFile);
+        if (!replay) return;
+        // The record's game is the first one dealt: its mode's screen opens on it.
+        GameRecords::start(replay->seed, options_.recordFile);
+        GameRecords::dealing().skip(replay->offset);
+        options_.screen = replay->mode == "stage" ? names::levelScreen : names::classicScreen;
+        if (replay->mode == "stage") Vars::level = replay->level;
+    }
     if (options_.test) Vars::isTest = true;
     if (options_.level) Vars::level = *options_.level;
     Levels::serverURL = options_.levelUrl.empty() ? Levels::kServerURL : options_.levelUrl;
@@ -257,6 +291,10 @@ Game::Game(Options options) : options_(std::move(options)) {
     } else if (!options_.scriptText.empty()) {
         script = eng::Script::parse(options_.scriptText, out);
         if (!script) return;
+    }
+    if (replay) {
+        if (!script) script = eng::Script::parse("", out);
+        script->lead(replayLead(std::move(*replay)));
     }
     if (script) {
         layouts::installScriptCommands(*script);

@@ -1,6 +1,7 @@
 // The automatic player's speed: placements evaluated per second (fit, write, line clear and judgement
 // of the board) on boards from real play, beside the cost of one fit test of the game's own rules
-// (Rules::fitsAt on board values) measured in the same run, and whole decisions for a fresh set.
+// (Rules::fitsAt on board values) measured in the same run, and whole decisions for a fresh set; and
+// the verification of a long classic game's record with the rules library alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "game/auto/Play.h"
-#include "game/board/BLOCKDATA.h"
 #include "game/board/Rules.h"
+#include "game/rules/BLOCKDATA.h"
+#include "game/rules/Random.h"
+#include "game/rules/Record.h"
 
 namespace {
 
@@ -113,6 +116,38 @@ void BM_DecisionForASet(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// A classic game of the automatic player as a record: its placements with the scores they settle at.
+const rules::Record& longRecord() {
+    static const rules::Record record = [] {
+        rules::Record r;
+        r.seed = 3;
+        rules::Random random(r.seed);
+        rules::Game g = rules::newGame();
+        rules::deal(g, nullptr, random);
+        AutoPlayer player;
+        Position p = Position::classic();
+        for (int move = 0; move < 2000; ++move) {
+            Hand hand{};
+            for (size_t i = 0; i < 3; ++i) hand[i] = g.pieces[i].used ? 0 : g.pieces[i].type;
+            const std::optional<Move> m = player.choose(p, hand);
+            if (!m) break;
+            const ShapeMasks& s = shape(hand[size_t(m->slot)]);
+            place(p, s, s.base << bitOf(m->x, m->y));
+            const rules::Outcome o = rules::place(g, nullptr, m->slot, m->x, m->y, random);
+            r.steps.push_back({rules::Step::place, m->slot, m->x, m->y, g.score});
+            if (o.lost) break;
+        }
+        return r;
+    }();
+    return record;
+}
+
+void BM_VerifyRecord(benchmark::State& state) {
+    const rules::Record& r = longRecord();
+    for (auto _ : state) benchmark::DoNotOptimize(rules::verify(r));
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 class Collect : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ns;
@@ -132,7 +167,8 @@ int main(int argc, char** argv) {
     using Fn = void (*)(benchmark::State&);
     const std::pair<const char*, Fn> runs[] = {{"BM_PlacementEvaluated", BM_PlacementEvaluated},
                                                {"BM_RulesFitTest", BM_RulesFitTest},
-                                               {"BM_DecisionForASet", BM_DecisionForASet}};
+                                               {"BM_DecisionForASet", BM_DecisionForASet},
+                                               {"BM_VerifyRecord", BM_VerifyRecord}};
     for (const auto& [name, fn] : runs)
         benchmark::RegisterBenchmark(name, fn)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
@@ -144,5 +180,9 @@ int main(int argc, char** argv) {
             "automatic player: %.1f M placements evaluated/s (target >= 5 M/s); one fit test of the "
             "rules %.1f ns, a whole evaluated placement %.2f x that\n",
             1e3 / place, fit, place / fit);
+    if (const double verify = reporter.ns["BM_VerifyRecord"]; verify > 0)
+        std::printf(
+            "record verifier: a classic game of %zu placements verified in %.0f us (%.2f us a placement)\n",
+            longRecord().steps.size(), verify / 1e3, verify / 1e3 / double(longRecord().steps.size()));
     return 0;
 }

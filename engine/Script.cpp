@@ -85,7 +85,23 @@ void Script::beforeFrame(Runtime& rt, InputState& in) {
         if (down_) released = true;
         down_ = false;
     }
-    while (next_ < lines_.size() && lines_[next_].at <= rt.time() + 1e-6) {
+    if (lead_) {
+        Hand hand{at_, down_, false};
+        bool done = false;
+        // A lead that fails ends there: the lines still play.
+        if (!rt.guard(nullptr, "script lead", [&] { done = lead_(rt, hand); })) done = true;
+        if (done) {
+            lead_ = nullptr;
+            origin_ = rt.time();
+        } else {
+            pressed = hand.down && !down_;
+            released = !hand.down && down_;
+            at_ = hand.at;
+            down_ = hand.down;
+            in.keyBack = in.keyBack || hand.back;
+        }
+    }
+    while (!lead_ && next_ < lines_.size() && lines_[next_].at + origin_ <= rt.time() + 1e-6) {
         const Line& line = lines_[next_++];
         const auto& a = line.args;
         auto bad = [&](const std::string& why) {

@@ -27,7 +27,20 @@ public:
 
     // Extra verbs that need game knowledge ("deal", "board").
     void addCommand(const std::string& verb, Command command) { commands_[verb] = std::move(command); }
-    bool finished() const { return next_ >= lines_.size() && !releasePending_; }
+
+    // What a lead does with the hand in one frame: where the pointer is, whether it is held, and the back
+    // key.
+    struct Hand {
+        Vec2 at;
+        bool down = false;
+        bool back = false;
+    };
+    // A lead plays before the script's own lines (a game record played through the game): each frame it
+    // moves the hand, until it returns true; the lines' times then count from that frame.
+    using Lead = std::function<bool(Runtime&, Hand&)>;
+    void lead(Lead lead) { lead_ = std::move(lead); }
+
+    bool finished() const { return !lead_ && next_ >= lines_.size() && !releasePending_; }
 
     void beforeFrame(Runtime& rt, InputState& in);
     void afterFrame(Runtime& rt);
@@ -49,7 +62,9 @@ private:
     std::vector<Line> reports_;
     bool down_ = false;
     bool releasePending_ = false;
-    int touches_ = -1;  // -1: one while the pointer is held
+    Lead lead_;
+    double origin_ = 0;  // game time the lines' times count from
+    int touches_ = -1;   // -1: one while the pointer is held
     Vec2 at_;
 };
 

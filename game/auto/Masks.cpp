@@ -1,6 +1,6 @@
 #include "game/auto/Masks.h"
 
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
 
 namespace autoplay {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/board/G.h"
+#include "game/rules/Board.h"
 
 namespace autoplay {
 

@@ -1,6 +1,7 @@
 #include "game/auto/Play.h"
 
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
+#include "game/rules/Random.h"
 
 namespace autoplay {
 
@@ -29,8 +30,7 @@ bool playMove(Position& p, Hand& hand, Player& player) {
 }  // namespace
 
 GameResult playStage(const Stage& stage, uint32_t seed, Player& player, int maxMoves) {
-    eng::Random random;
-    random.seed(seed);
+    rules::Random random(seed);
     Position p = stage.start;
     Hand hand = dealThree(stage.pool, random);
     GameResult result;
@@ -49,8 +49,7 @@ GameResult playStage(const Stage& stage, uint32_t seed, Player& player, int maxM
 }
 
 GameResult playClassic(uint32_t seed, Player& player, int maxMoves) {
-    eng::Random random;
-    random.seed(seed);
+    rules::Random random(seed);
     ClassicDeals deals;
     Position p = Position::classic();
     Hand hand = deals.next(random);

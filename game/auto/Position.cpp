@@ -134,7 +134,7 @@ PlaceResult place(Position& p, const ShapeMasks& s, Mask cells) {
         p.filled &= ~emptied;
         if (p.tracksColour)
             for (Mask& c : p.colour) c &= ~emptied;
-        r.points += Rules::lineScore(r.lines);
+        r.points += rules::lineScore(r.lines);
     }
     p.score += r.points;
     if (p.hasMissions) stage::count(p.missions, stage::kScore, p.score);

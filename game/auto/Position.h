@@ -6,8 +6,8 @@
 #include <array>
 
 #include "game/auto/Masks.h"
-#include "game/board/Rules.h"
-#include "game/stage/StageRules.h"
+#include "game/rules/Missions.h"
+#include "game/rules/Rules.h"
 
 namespace autoplay {
 

@@ -5,7 +5,8 @@
 #include "engine/Object.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
-#include "game/board/G.h"
+#include "game/rules/Board.h"
+#include "game/rules/Rules.h"
 #include "game/shell/Vars.h"
 
 template <class F>
@@ -46,6 +47,7 @@ void BLOCK::reset(int shape) {
 void BLOCK::makeBlock() {
     imgNum = type >= 0 && type < int(BLOCKDATA::color.size()) ? BLOCKDATA::color[size_t(type)] : 0;
     num = BLOCKDATA::get(type);
+    score = rules::piecePoints(type);
     const int m = int(num.size());
     const int n = m > 0 ? int(num[0].size()) : 0;
     const float c = G::r * m / 2 - G::r / 2;
@@ -60,7 +62,6 @@ void BLOCK::makeBlock() {
                 addY = int(e + 140);
             }
             if (num[size_t(i)][size_t(j)] == 0) continue;
-            ++score;
             if (!cellTemplate) continue;
             eng::Object& cell = runtime().instantiate(cellTemplate, o);
             cell.name = "grid" + std::to_string(i) + std::to_string(j);

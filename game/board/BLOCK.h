@@ -3,7 +3,7 @@
 #include "engine/Handle.h"
 #include "engine/Runtime.h"
 #include "engine/Vec.h"
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
 
 // One of the three offered pieces. The object is reused for every deal: a deal gives it a new shape
 // drawn from `Vars::blockList` and rebuilds the cells. Shown small in its slot, enlarged while held, dimmed

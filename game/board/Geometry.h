@@ -1,5 +1,5 @@
 #pragma once
-#include "game/board/G.h"
+#include "game/rules/Board.h"
 
 // Where the board lies in the space it shares with the pieces, the ghost and the drop zone: centred
 // across and shifted 60 units below the middle of the canvas. Everything that places a cell, the frame

@@ -2,8 +2,8 @@
 #include <array>
 
 #include "engine/Handle.h"
-#include "game/board/G.h"
 #include "game/board/Rules.h"
+#include "game/rules/Board.h"
 
 class CUBE;
 

@@ -4,7 +4,7 @@
 
 #include "engine/Object.h"
 #include "engine/Widgets.h"
-#include "game/board/G.h"
+#include "game/rules/Board.h"
 
 void PreviewBlock::make(int imgNum) {
     eng::Object& o = object();

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Runtime.h"
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
 
 // The landing ghost: a faint copy of the held piece's shape laid on the board where it would land.
 // Its cells are centred on its origin, so `setPosition` shifts it from the anchor cell's centre.

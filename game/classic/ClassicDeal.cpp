@@ -4,6 +4,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/GameRecords.h"
 #include "game/shell/Vars.h"
 
 void ClassicManager::randomBlock(int num) {
@@ -14,8 +15,9 @@ void ClassicManager::randomBlock(int num) {
 void ClassicManager::blockReset() {
     cancelHold();
     if (!forcedDeal_ && Vars::blockList.empty()) eng::log(object().name + ": no shapes to deal from");
-    const Rules::Deal dealt =
-        forcedDeal_ ? Rules::Deal{*forcedDeal_, 1} : Rules::dealShapes(Vars::blockList, runtime().random());
+    if (forcedDeal_) GameRecords::stop("a deal was forced");
+    const Rules::Deal dealt = forcedDeal_ ? Rules::Deal{*forcedDeal_, 1}
+                                          : rules::dealShapes(Vars::blockList, GameRecords::dealing());
     touchEnable = true;
     parkBlockCount = 0;
     for (int round = 0; round < dealt.rounds; ++round) onDeal();
@@ -37,9 +39,7 @@ void ClassicManager::onDeal() {
 }
 
 void ClassicManager::afterDeal() {
-    if (makeBlockTime == 5) randomBlock(2);
-    if (makeBlockTime == 10) randomBlock(3);
-    if (makeBlockTime == 30) randomBlock(4);
+    if (const std::optional<int> tier = rules::widenedTier(makeBlockTime)) randomBlock(*tier);
 }
 
 bool ClassicManager::enableBlock(const BLOCK& piece) const {
@@ -62,6 +62,7 @@ void ClassicManager::deal(const std::array<int, 3>& shapes) {
 }
 
 void ClassicManager::setBoard(const Values& values) {
+    GameRecords::stop("the board was laid out by hand");
     for (int y = 0; y < G::cols; ++y) {
         for (int x = 0; x < G::rows; ++x) {
             const int v = values[size_t(x)][size_t(y)];

@@ -4,6 +4,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/GameRecords.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -97,6 +98,7 @@ void ClassicManager::closeContinue() {
 }
 
 void ClassicManager::continueGame() {
+    GameRecords::continued();
     continueTime += 1;
     if (auto* ads = AdMobManager::Instance()) ads->bannerShow_1();
     startBoard();

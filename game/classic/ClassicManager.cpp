@@ -7,6 +7,7 @@
 #include "engine/Runtime.h"
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
+#include "game/classic/GameRecords.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Names.h"
@@ -51,6 +52,7 @@ void ClassicManager::update() {
     // A fresh deal at will is a tester's tool: in a player's hands it would be endless free deals.
     if (in.keyA) {
         if (Vars::isTest) {
+            GameRecords::stop("a fresh deal was asked for");
             blockReset();
         } else {
             eng::log("key A ignored: a fresh deal works only in test mode");
@@ -149,6 +151,7 @@ void ClassicManager::gameInit() {
     onScoreSettled();
     startBoard();
     Vars::blockList = shapePool();
+    beginRecord();
     blockReset();
     // A start board may leave no room for the first pieces: that is a loss, as after a placement.
     checkLose();
@@ -161,6 +164,10 @@ void ClassicManager::gameInit() {
 void ClassicManager::beginGame() {
     makeBlockTime = 0;
     if (bestImg) bestImg->object().setActive(false);
+}
+
+void ClassicManager::beginRecord() {
+    GameRecords::begin(runtime().prefs().folder(), "classic", 0, "", bestAtStart_);
 }
 
 void ClassicManager::startBoard() {

@@ -13,10 +13,10 @@
 #include "engine/Widgets.h"
 #include "game/board/Geometry.h"
 #include "game/board/Grid.h"
-#include "game/board/Index.h"
 #include "game/board/Rules.h"
 #include "game/classic/Finger.h"
 #include "game/classic/SavedGame.h"
+#include "game/rules/Board.h"
 
 class BLOCK;
 class CUBE;
@@ -128,6 +128,9 @@ public:
     virtual void closeContinue();
     void continueGame();
 
+    // No placement is on its way.
+    bool settled() const { return landings_ == 0; }
+
     // The three offered pieces, in slot order (null where the layout gave none).
     std::array<BLOCK*, 3> pieces() const;
 
@@ -154,6 +157,8 @@ protected:
     virtual bool canBegin() { return true; }
     // A new game's own set-up, once the end panel's contents are hidden and before the score is reset.
     virtual void beginGame();
+    // A new game's record begins, just before its first deal.
+    virtual void beginRecord();
     // The board a game starts on and a continue plays on: empty.
     virtual void startBoard();
     // The shapes a new game deals from: the first tier.
@@ -170,9 +175,9 @@ protected:
     virtual const char* panelCue() const;
     // Leaving a game for a new one (replay) asks for an interstitial rather than the top banner.
     virtual bool interstitialDue() const;
-    virtual void onPieceScored();              // the piece's points are in
-    virtual void onLinesCompleted(int lines);  // the lines are found: the multi-line bonus
-    virtual void clearCell(int a, int b);      // one cell of a clear group
+    virtual void onPieceScored();                    // the piece's points are in
+    virtual void onLinesCompleted(int /*lines*/) {}  // the lines are found and their bonus is in
+    virtual void clearCell(int a, int b);            // one cell of a clear group
     // The score stands: after a placement's line points, and at a new game.
     virtual void onScoreSettled();
     virtual void reportResult();  // the game is lost

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "engine/Animation.h"
@@ -8,6 +9,7 @@
 #include "game/board/CUBE.h"
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/GameRecords.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -30,6 +32,10 @@ void ClassicManager::parkBlock() {
             grid.nums[c.row][c.col] = piece->imgNum;
         }
         startCoroutine(checkMatch(std::move(P)));
+        // Recorded as dropped, with the score it will settle at.
+        const std::array<BLOCK*, 3> set = pieces();
+        const int slot = int(std::find(set.begin(), set.end(), piece) - set.begin());
+        GameRecords::placed(slot, int(startpos.x), int(startpos.y), captureGame().score);
     }
     if (preCheck) {
         preCheck = false;
@@ -54,7 +60,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     const Owing owing(owed_);
     owing->groups = groups;
     owing->points = (pieceObject && pieceObject->get<BLOCK>() ? pieceObject->get<BLOCK>()->score : 0) +
-                    Rules::lineScore(lines);
+                    rules::lineScore(lines);
     owing->deal = lastOfSet;
     owing->lines = lines;
     owing->piece = pieceObject;
@@ -78,7 +84,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     }
     touchEnable = true;
     if (curBlock == pieceObject) curBlock.reset();
-    owing->points = Rules::lineScore(lines);
+    owing->points = rules::lineScore(lines);
     owing->piece.reset();
     co_await eng::wait(0.1);
 
@@ -88,9 +94,10 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     owing->deal = false;
     if (lines > 0) {
         AudioManager::cue("snd_correct");
+        score += rules::lineBonus(lines);
         onLinesCompleted(lines);
         owing->lines = 0;
-        owing->points = 10 * lines;
+        owing->points = rules::linePoints(lines);
         for (const auto& group : groups) {
             for (const Index& c : group) clearCell(c.row, c.col);
             ++owing->cleared;
@@ -101,7 +108,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
         showComboEffect(lines);
     }
 
-    score += 10 * lines;
+    score += rules::linePoints(lines);
     owing->points = 0;
     setText(scoreTxt, score);
     onScoreSettled();
@@ -158,7 +165,7 @@ void ClassicManager::removeBlock(int a, int b) {
 
 void ClassicManager::clearCell(int a, int b) {
     CUBE* view = cubeAt(a, b);
-    if (view && view->lockNum >= 1) {
+    if (view && rules::clearEntry(view->lockNum) == rules::Clearing::BreaksChain) {
         view->setLock(view->lockNum - 1);
         return;
     }
@@ -191,10 +198,6 @@ void ClassicManager::showComboEffect(int n) {
 
 void ClassicManager::onPieceScored() {
     bestScoreCheck();
-}
-
-void ClassicManager::onLinesCompleted(int lines) {
-    score += Rules::lineBonus(lines);
 }
 
 void ClassicManager::onScoreSettled() {

@@ -9,6 +9,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/GameRecords.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 
@@ -40,7 +41,7 @@ SavedGame ClassicManager::captureGame() const {
             for (const Index& c : o.groups[k]) {
                 const size_t x = size_t(c.row), y = size_t(c.col);
                 int& lock = g.locks[x][y];
-                if (lock > 0) {
+                if (rules::clearEntry(lock) == rules::Clearing::BreaksChain) {
                     --lock;
                 } else {
                     // A view keeps its colour through a clear, so a cell in two groups counts twice.
@@ -81,6 +82,8 @@ bool ClassicManager::restoreGame() {
         discardGame();
         return false;
     }
+    // Its deals came from another run's source: no record can play it again.
+    GameRecords::stop("the game was picked up from its save");
     stopAll();
     begun_ = true;
     bestAtStart_ = g->bestAtStart;

@@ -7,7 +7,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
 
 namespace {
 
@@ -16,24 +16,6 @@ using Json = nlohmann::json;
 
 // Raised whenever the file's layout changes.
 constexpr int kFormat = 1;
-
-// The shape catalogue decides what a shape number means: a game saved by a build with another
-// catalogue is another game.
-const std::string& catalogueDigest() {
-    static const std::string digest = [] {
-        std::string all;
-        for (int n = 1; n <= 35; ++n) {
-            all += std::to_string(BLOCKDATA::color[size_t(n)]) + ":";
-            for (const auto& line : BLOCKDATA::get(n)) {
-                for (int v : line) all += char('0' + v);
-                all += ',';
-            }
-            all += ';';
-        }
-        return digestOf(all);
-    }();
-    return digest;
-}
 
 Json board(const Values& v) {
     Json lines = Json::array();
@@ -72,18 +54,6 @@ std::string pathOf(const std::string& folder, const std::string& mode) {
 
 }  // namespace
 
-std::string digestOf(const std::string& text) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    static const char* hex = "0123456789abcdef";
-    std::string out(16, '0');
-    for (int i = 15; i >= 0; --i, h >>= 4) out[size_t(i)] = hex[h & 15];
-    return out;
-}
-
 std::string SavedGame::fileName(const std::string& mode) {
     return mode + "_game.json";
 }
@@ -91,7 +61,7 @@ std::string SavedGame::fileName(const std::string& mode) {
 std::string SavedGame::toJson() const {
     Json j;
     j["format"] = kFormat;
-    j["catalogue"] = catalogueDigest();
+    j["catalogue"] = rules::catalogueDigest();
     j["mode"] = mode;
     j["nums"] = board(nums);
     j["locks"] = board(locks);
@@ -122,7 +92,7 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
     }
     try {
         if (number(j, "format", 0, 1 << 30) != kFormat) throw std::runtime_error("written in another format");
-        if (!j.contains("catalogue") || j["catalogue"] != catalogueDigest())
+        if (!j.contains("catalogue") || j["catalogue"] != rules::catalogueDigest())
             throw std::runtime_error("written by a build with other shapes");
         SavedGame g;
         if (!j.contains("mode") || !j["mode"].is_string()) throw std::runtime_error("no mode");

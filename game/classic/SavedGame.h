@@ -5,34 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "game/board/Rules.h"
+#include "game/rules/Game.h"
+#include "game/rules/Record.h"
 
-// A game in progress as it is kept between runs: what makes it the same game again, and nothing of
-// what is on its way (a save taken during a clear holds the board as it will be when the clear ends).
-// One file per mode in the data folder, written with the atomic writer of the saved values.
-struct SavedGame {
-    struct Piece {
-        int type = 0;  // shape number
-        bool used = false;
-        bool operator==(const Piece&) const = default;
-    };
+// A game in progress as it is kept between runs: the game's value (the rules library's) with its mode,
+// and nothing of what is on its way (a save taken during a clear holds the board as it will be when the
+// clear ends). One file per mode in the data folder, written with the atomic writer of the saved values.
+struct SavedGame : rules::Game {
+    using Piece = rules::Piece;
 
     std::string mode = "classic";  // "classic" or "stage"
-    Values nums{};                 // board values
-    Values colours{};              // the colour each cell shows (a stage's start cells hold 1 in `nums`)
-    Values locks{};                // chains left on each cell
-    std::array<Piece, 3> pieces{};
-    int score = 0;
-    int bestAtStart = 0;  // the best score when the game began
-    int continueTime = 0;
-    int makeBlockTime = 0;  // deals so far
-    int tier = 1;           // the dealing tier the pool comes from
-    int parkBlockCount = 0;
-    // The stage game's level, its level file's digest (a changed file makes the game another one) and
-    // what each of its four mission slots still misses.
-    int level = 0;
-    std::string levelDigest;
-    std::vector<int> missions;
 
     bool operator==(const SavedGame&) const = default;
 
@@ -59,5 +41,4 @@ struct SavedGame {
     static void discard(const std::string& folder, const std::string& mode);
 };
 
-// FNV-1a of a text, in hex: the digest that ties a saved game to its level file and its build.
-std::string digestOf(const std::string& text);
+using rules::digestOf;

@@ -4,10 +4,10 @@
 #include "engine/Runtime.h"
 #include "game/art/Art.h"
 #include "game/board/BLOCK.h"
-#include "game/board/G.h"
 #include "game/board/PreviewBlock.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Screens.h"
+#include "game/rules/Board.h"
 #include "game/shell/Vars.h"
 
 namespace layouts {

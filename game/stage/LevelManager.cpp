@@ -5,6 +5,7 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/board/CUBE.h"
+#include "game/classic/GameRecords.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -38,15 +39,9 @@ void LevelManager::loadLevel() {
 }
 
 std::optional<std::string> LevelManager::unplayable() {
-    Levels* levels = Levels::Instance();
-    if (!levels || !levels->complete) return "its level file was not read";
-    std::vector<int> shapes;
-    if (auto fault = level::allowedShapes(levels->removeBlock, shapes)) return fault;
-    // A deal is drawn again while its three pieces are equal: with one shape that never ends.
-    if (!level::dealable(shapes)) return "\"remove\" leaves fewer than two different shapes";
-    level::Missions missions;
-    if (auto fault = level::readMissions(levels->mission, missions)) return fault;
-    return std::nullopt;
+    const Levels* levels = Levels::Instance();
+    if (!levels) return "its level file was not read";
+    return levels->unplayable;
 }
 
 bool LevelManager::canBegin() {
@@ -63,7 +58,7 @@ void LevelManager::beginGame() {
 }
 
 void LevelManager::setMission() {
-    if (Levels* levels = Levels::Instance()) level::allowedShapes(levels->removeBlock, Vars::blockList);
+    if (const Levels* levels = Levels::Instance()) Vars::blockList = levels->typedLevel.shapes;
     if (mission) mission->setMission();
     isShowPreview = true;
     if (missionPreveiwPanel) {
@@ -77,11 +72,17 @@ std::vector<int> LevelManager::shapePool() const {
     return Vars::blockList;
 }
 
+void LevelManager::beginRecord() {
+    const Levels* levels = Levels::Instance();
+    GameRecords::begin(runtime().prefs().folder(), "stage", Vars::level, levels ? levels->digest : "",
+                       bestAtStart_);
+}
+
 void LevelManager::startBoard() {
     const Levels* levels = Levels::Instance();
     for (int x = 0; x < G::rows; ++x) {
         for (int y = 0; y < G::cols; ++y) {
-            const int code = levels ? levels->cubes[size_t(x)][size_t(y)] : 0;
+            const int code = levels ? levels->typedLevel.cubes[size_t(x)][size_t(y)] : 0;
             // A pre-filled cell holds 1 whatever colour it shows.
             grid.nums[x][y] = code >= 10 ? 1 : 0;
             CUBE* view = cubeAt(x, y);
@@ -123,7 +124,6 @@ void LevelManager::onScoreSettled() {
 
 void LevelManager::onLinesCompleted(int lines) {
     if (mission) mission->checkMission(stage::kLines, lines, nullptr);
-    score += Rules::lineBonus(lines);
     if (const int multi = stage::multiLineMission(lines); multi && mission)
         mission->checkMission(multi, 1, nullptr);
 }
@@ -187,7 +187,7 @@ bool LevelManager::ownsGame(const SavedGame& g) const {
 void LevelManager::restoreDetails(const SavedGame& g) {
     isShowPreview = false;
     if (missionPreveiwPanel) missionPreveiwPanel->setActive(false);
-    if (Levels* levels = Levels::Instance()) level::allowedShapes(levels->removeBlock, Vars::blockList);
+    if (const Levels* levels = Levels::Instance()) Vars::blockList = levels->typedLevel.shapes;
     if (!mission) return;
     mission->setMission();
     const bool open = !stage::allDone(mission->missions());

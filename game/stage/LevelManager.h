@@ -44,6 +44,7 @@ protected:
     void onBackKey() override;
     bool canBegin() override;
     void beginGame() override;
+    void beginRecord() override;
     void startBoard() override;
     std::vector<int> shapePool() const override;
     void onDeal() override {}

@@ -38,9 +38,7 @@ void Levels::start() {
 void Levels::Load(int stage) {
     ++serial_;
     stage_ = stage;
-    complete = false;
-    digest.clear();
-    cubes = {};
+    forget();
     if (Vars::isTest) {
         dataURL = serverURL.empty() ? kServerURL : serverURL;
         startCoroutine(GetData(dataURL + std::to_string(stage) + ".txt"));
@@ -51,10 +49,16 @@ void Levels::Load(int stage) {
 
 void Levels::Load2(int stage) {
     ++serial_;
+    forget();
+    LoadLocal(stage + 1000);
+}
+
+void Levels::forget() {
     complete = false;
     digest.clear();
     cubes = {};
-    LoadLocal(stage + 1000);
+    typedLevel = {};
+    unplayable = "its level file was not read";
 }
 
 void Levels::LoadLocal(int stage) {
@@ -125,5 +129,6 @@ void Levels::parse(const std::string& text, int stage) {
         return;
     }
     complete = true;
+    unplayable = level::typed(*this, typedLevel);
     if (eng::Object* manager = runtime().find("LevelManager")) manager->call("gameInit");
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/Task.h"
+#include "game/rules/Level.h"
 #include "game/shell/Singleton.h"
-#include "game/stage/LevelFile.h"
 
 // The level loader: reads one stage's level file, keeps its start board (`cubes`), its removed shapes
 // (`removeBlock`) and its missions (`mission`) until the next load, and then has the object named
@@ -27,6 +27,10 @@ public:
     bool complete = false;
     // The digest of the text the last load read: a saved stage game belongs to this very file.
     std::string digest;
+    // The last load's level, typed once: what the stage controller, the mission bar and the preview
+    // take. Set up only without `unplayable`, the fault that keeps the stage from being set up.
+    level::Level typedLevel;
+    std::optional<std::string> unplayable = "its level file was not read";
 
     // Limits of a download: the game waits this long, and takes a file up to this size.
     double timeLimit = 10;
@@ -47,6 +51,8 @@ public:
     void parse(const std::string& text, int stage);
 
 private:
+    // What the last load held is gone before the next one reads anything.
+    void forget();
     // Raised by every load: a download that finishes after a newer load was asked for is dropped.
     int serial_ = 0;
     int stage_ = 0;

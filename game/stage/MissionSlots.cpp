@@ -47,13 +47,12 @@ std::optional<std::string> MissionSlots::readMissions() {
         tint(s.img, s.txt, eng::Color::white());
     }
     if (line) line->object().setActive(false);
-    level::Missions slots;
-    Levels* levels = Levels::Instance();
-    std::optional<std::string> fault =
-        levels ? level::readMissions(levels->mission, slots) : std::optional<std::string>("no level loader");
+    const Levels* levels = Levels::Instance();
+    if (!levels) return "no level loader";
+    const level::Missions& slots = levels->typedLevel.missions;
     setMissions(slots);
     totalMission = level::totalMission(slots);
-    return fault;
+    return levels->unplayable;
 }
 
 void MissionSlots::showSlots(const std::array<float, 4>& x) {

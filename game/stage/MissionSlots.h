@@ -6,7 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Widgets.h"
-#include "game/stage/LevelFile.h"
+#include "game/rules/Level.h"
 
 // The four mission slots that the mission bar and the mission preview both show: reading the stage's
 // missions from the level loader, laying the row out and drawing one slot. Each panel lays the row out

@@ -22,11 +22,11 @@
 #include "engine/Runtime.h"
 #include "engine/Script.h"
 #include "game/board/BLOCK.h"
-#include "game/board/BLOCKDATA.h"
 #include "game/board/CUBE.h"
 #include "game/board/Rules.h"
 #include "game/classic/ClassicManager.h"
 #include "game/layouts/Screens.h"
+#include "game/rules/BLOCKDATA.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
@@ -82,6 +82,7 @@ struct Start {
     std::string levelUrl;
     std::string assets;
     std::string dataDir;                 // a data folder of the test's own; empty: a fresh one per game
+    std::string recordFile, replayFile;  // game records: --record FILE, --replay FILE
 
     Start& on(const std::string& name) {
         screen = name;
@@ -113,6 +114,14 @@ struct Start {
         return *this;
     }
     // Plays on this data folder, so a second game can pick up what the first left.
+    Start& recording(const std::string& file) {
+        recordFile = file;
+        return *this;
+    }
+    Start& replaying(const std::string& file) {
+        replayFile = file;
+        return *this;
+    }
     Start& in(const std::string& dir) {
         dataDir = dir;
         return *this;
@@ -151,6 +160,8 @@ inline app::Options headlessOptions(const Start& start, const std::string& dataD
     o.test = start.test;
     o.levelUrl = start.levelUrl;
     o.assetsDir = start.assets;
+    o.recordFile = start.recordFile;
+    o.replayFile = start.replayFile;
     return o;
 }
 

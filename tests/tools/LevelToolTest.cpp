@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "game/board/Rules.h"
 #include "tools/levels/Designs.h"
 #include "tools/levels/Generator.h"
 #include "tools/levels/LevelText.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
 
 namespace levels {
 
@@ -56,7 +56,7 @@ LevelData buildLevel(const StagePlan& plan, const std::vector<int>& kinds, const
     // Colour missions ask first for the board's most common colours, then for colours only the deal
     // brings; two colour missions never ask for the same colour.
     std::vector<int> colours = boardColours(level.cells);
-    std::vector<int> pool = Rules::tierShapes(4);
+    std::vector<int> pool = rules::tierShapes(4);
     for (int shape : plan.remove) std::erase(pool, shape);
     for (int shape : pool)
         if (std::find(colours.begin(), colours.end(), BLOCKDATA::color[size_t(shape)]) == colours.end())
@@ -155,7 +155,7 @@ bool passes(int stage, double share) {
 }
 
 std::string levelFault(const LevelData& level) {
-    std::vector<int> pool = Rules::tierShapes(4);
+    std::vector<int> pool = rules::tierShapes(4);
     for (int shape : level.remove) std::erase(pool, shape);
     if (pool.size() < 2) return "fewer than two shapes to deal";
     bool any = false;

@@ -26,21 +26,20 @@ std::optional<LevelData> readLevel(const std::string& text, std::string* fault) 
         if (fault) *fault = why;
         return std::nullopt;
     };
-    level::File file;
-    if (auto error = level::parse(text, file)) return fail(*error);
+    level::Level typed;
+    if (auto error = level::read(text, typed)) return fail(*error);
     LevelData data;
-    data.cells = file.cubes;
-    std::vector<int> allowed;
-    if (auto error = level::allowedShapes(file.removeBlock, allowed)) return fail(*error);
-    for (int shape = 1; shape <= 35; ++shape)
-        if (std::find(allowed.begin(), allowed.end(), shape) == allowed.end()) data.remove.push_back(shape);
-    if (auto error = level::readMissions(file.mission, data.missions)) return fail(*error);
+    data.cells = typed.cubes;
+    for (int shape = 1; shape <= BLOCKDATA::count; ++shape)
+        if (!std::binary_search(typed.shapes.begin(), typed.shapes.end(), shape))
+            data.remove.push_back(shape);
+    data.missions = typed.missions;
     return data;
 }
 
 autoplay::Stage toStage(const LevelData& level) {
     autoplay::Stage stage;
-    stage.pool = Rules::tierShapes(4);
+    stage.pool = rules::tierShapes(4);
     for (int shape : level.remove) std::erase(stage.pool, shape);
     stage.start = autoplay::Position::stage(level.cells, level.missions);
     return stage;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/auto/Play.h"
-#include "game/stage/LevelFile.h"
+#include "game/rules/Level.h"
 
 namespace levels {
 

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "game/auto/Position.h"
-#include "game/board/BLOCKDATA.h"
 #include "game/board/Rules.h"
+#include "game/rules/BLOCKDATA.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <ostream>
 
-#include "game/board/Index.h"
 #include "game/board/Rules.h"
+#include "game/rules/Board.h"
 
 // Failure messages show cells as (row, col).
 inline void PrintTo(const Index& cell, std::ostream* os) {

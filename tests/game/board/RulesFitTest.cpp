@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "game/board/BLOCKDATA.h"
 #include "game/board/Rules.h"
+#include "game/rules/BLOCKDATA.h"
 #include "tests/game/board/Boards.h"
 
 namespace {

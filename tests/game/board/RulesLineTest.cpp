@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/board/BLOCKDATA.h"
 #include "game/board/Rules.h"
+#include "game/rules/BLOCKDATA.h"
 #include "tests/game/board/Boards.h"
 
 namespace {

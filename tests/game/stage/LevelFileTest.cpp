@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/stage/LevelFile.h"
+#include "game/rules/Level.h"
 
 namespace {
 
@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EmptyField", std::string(kJson) + "30,,30,\n", "line 3: cell code \"\"", 1},
         // Colour 8 and beyond: a filled cell that would draw nothing; 79 (colour 7, nine chains) is
         // the last code read.
-        FaultCase{"ColourEight", std::string(kJson) + "30,79,80,30,\n", "line 3: cell code \"80\" has no colour",
-                  1},
+        FaultCase{"ColourEight", std::string(kJson) + "30,79,80,30,\n",
+                  "line 3: cell code \"80\" has no colour", 1},
         FaultCase{"CodeAtTheIntegerLimit", std::string(kJson) + "30,30,30,2147483647,\n",
                   "line 3: cell code \"2147483647\" has no colour", 3},
         FaultCase{"NineCodes", std::string(kJson) + "30,30,30,30,30,30,30,30,30,\n", "more than 8 cell codes",

@@ -1,4 +1,4 @@
-#include "game/stage/LevelFile.h"
+#include "game/rules/Level.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,8 +56,8 @@ std::optional<std::string> parseBoardLine(std::string_view line, int i, Codes& c
                    " is not a decimal integer";
         // A filled cell shows one of the seven colours; past them it would draw nothing and block.
         if (colourOf(*code) > kColours)
-            return "line " + std::to_string(number) + ": cell code " + quote(fields[j]) + " has no colour (1 to " +
-                   std::to_string(kColours) + ")";
+            return "line " + std::to_string(number) + ": cell code " + quote(fields[j]) +
+                   " has no colour (1 to " + std::to_string(kColours) + ")";
         cubes[j][size_t(y)] = *code;
     }
     return std::nullopt;
@@ -160,6 +160,25 @@ std::optional<std::string> readMissions(const nlohmann::json& mission, Missions&
 
 int totalMission(const Missions& slots) {
     return int(std::count_if(slots.begin(), slots.end(), [](const Mission& m) { return !m.empty(); }));
+}
+
+std::optional<std::string> typed(const File& file, Level& into) {
+    into = Level{};
+    into.cubes = file.cubes;
+    if (auto fault = allowedShapes(file.removeBlock, into.shapes)) return fault;
+    // A deal is drawn again while its three pieces are equal: with one shape that never ends.
+    if (!dealable(into.shapes)) return "\"remove\" leaves fewer than two different shapes";
+    return readMissions(file.mission, into.missions);
+}
+
+std::optional<std::string> read(std::string_view text, Level& into) {
+    File file;
+    if (auto fault = parse(text, file)) {
+        into = Level{};
+        into.cubes = file.cubes;
+        return fault;
+    }
+    return typed(file, into);
 }
 
 }  // namespace level

@@ -14,4 +14,6 @@ public:
 
     // Colour number 1..7 of each shape, indexed by shape number; entry 0 belongs to no shape.
     static const std::array<int, 36> color;
+    // The shape numbers are 1..35.
+    static constexpr int count = 35;
 };

@@ -1,4 +1,4 @@
-#include "game/board/BLOCKDATA.h"
+#include "game/rules/BLOCKDATA.h"
 
 const std::array<int, 36> BLOCKDATA::color = {
     0,                 // no shape

@@ -1,16 +1,10 @@
-#include "game/board/Rules.h"
+#include "game/rules/Rules.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <functional>
 
-#include "game/board/Geometry.h"
+namespace rules {
 
 namespace {
-
-bool onBoard(int x, int y) {
-    return x >= 0 && x < G::rows && y >= 0 && y < G::cols;
-}
 
 bool contains(const std::vector<Index>& cells, const Index& cell) {
     return std::find(cells.begin(), cells.end(), cell) != cells.end();
@@ -22,7 +16,7 @@ void addUnique(std::vector<Index>& group, const Index& cell) {
 
 // One step of a walk along a complete line: placed cells join group 0 and do not count as distance, so
 // the ripple starts right beside the piece.
-void placeCell(Rules::Groups& groups, const std::vector<Index>& P, const Index& q, int& k) {
+void placeCell(Groups& groups, const std::vector<Index>& P, const Index& q, int& k) {
     if (contains(P, q)) {
         addUnique(groups[0], q);
         return;
@@ -35,7 +29,7 @@ void placeCell(Rules::Groups& groups, const std::vector<Index>& P, const Index& 
     }
 }
 
-void addToGroupZero(Rules::Groups& groups, const Index& cell) {
+void addToGroupZero(Groups& groups, const Index& cell) {
     if (groups.empty()) {
         groups.push_back({cell});
     } else {
@@ -45,11 +39,11 @@ void addToGroupZero(Rules::Groups& groups, const Index& cell) {
 
 }  // namespace
 
-std::vector<bool> Rules::checkArr(int n) {
+std::vector<bool> checkArr(int n) {
     return std::vector<bool>(static_cast<std::size_t>(std::max(n, 0)), false);
 }
 
-bool Rules::rowCheck(const Values& values, int a) {
+bool rowCheck(const Values& values, int a) {
     if (a < 0 || a >= G::rows) return false;
     int count = 0;
     for (int c = 0; c < G::cols; ++c) {
@@ -58,7 +52,7 @@ bool Rules::rowCheck(const Values& values, int a) {
     return count == G::cols;
 }
 
-bool Rules::colCheck(const Values& values, int b) {
+bool colCheck(const Values& values, int b) {
     if (b < 0 || b >= G::cols) return false;
     int count = 0;
     for (int r = 0; r < G::rows; ++r) {
@@ -67,7 +61,7 @@ bool Rules::colCheck(const Values& values, int b) {
     return count == G::rows;
 }
 
-Rules::Groups Rules::getArr(const Values& values, const std::vector<Index>& P, int& lineCount) {
+Groups getArr(const Values& values, const std::vector<Index>& P, int& lineCount) {
     std::vector<bool> doneA = checkArr(G::rows);
     std::vector<bool> doneB = checkArr(G::cols);
     Groups groups;
@@ -98,7 +92,7 @@ Rules::Groups Rules::getArr(const Values& values, const std::vector<Index>& P, i
     return groups;
 }
 
-bool Rules::fitsAt(const Values& values, const BLOCKDATA::Matrix& matrix, int x, int y) {
+bool fitsAt(const Values& values, const BLOCKDATA::Matrix& matrix, int x, int y) {
     bool anyCell = false;
     for (std::size_t i = 0; i < matrix.size(); ++i) {
         for (std::size_t j = 0; j < matrix[i].size(); ++j) {
@@ -112,7 +106,7 @@ bool Rules::fitsAt(const Values& values, const BLOCKDATA::Matrix& matrix, int x,
     return anyCell;
 }
 
-bool Rules::enableBlock(const Values& values, const BLOCKDATA::Matrix& matrix) {
+bool enableBlock(const Values& values, const BLOCKDATA::Matrix& matrix) {
     if (matrix.empty()) return false;
     const int h = static_cast<int>(matrix.size());
     const int w = static_cast<int>(matrix[0].size());
@@ -127,7 +121,23 @@ bool Rules::enableBlock(const Values& values, const BLOCKDATA::Matrix& matrix) {
     return false;
 }
 
-std::vector<Index> Rules::placedCells(const BLOCKDATA::Matrix& matrix, int x, int y) {
+const BLOCKDATA::Matrix& matrixOf(int shape) {
+    static const std::array<BLOCKDATA::Matrix, BLOCKDATA::count + 2> matrices = [] {
+        std::array<BLOCKDATA::Matrix, BLOCKDATA::count + 2> all;
+        for (int n = 0; n <= BLOCKDATA::count; ++n) all[std::size_t(n)] = BLOCKDATA::get(n);
+        all.back() = BLOCKDATA::get(-1);  // any other number: no cells
+        return all;
+    }();
+    return shape >= 0 && shape <= BLOCKDATA::count ? matrices[std::size_t(shape)] : matrices.back();
+}
+
+bool noneFits(const Values& values, const std::array<int, 3>& shapes) {
+    for (int shape : shapes)
+        if (shape != 0 && enableBlock(values, matrixOf(shape))) return false;
+    return true;
+}
+
+std::vector<Index> placedCells(const BLOCKDATA::Matrix& matrix, int x, int y) {
     std::vector<Index> cells;
     for (std::size_t i = 0; i < matrix.size(); ++i) {
         for (std::size_t j = 0; j < matrix[i].size(); ++j) {
@@ -137,28 +147,14 @@ std::vector<Index> Rules::placedCells(const BLOCKDATA::Matrix& matrix, int x, in
     return cells;
 }
 
-int Rules::lineBonus(int lines) {
-    switch (lines) {
-        case 2:
-            return 10;
-        case 3:
-            return 30;
-        case 4:
-            return 60;
-        case 5:
-            return 100;
-        case 6:
-            return 240;
-        default:
-            return 0;
-    }
+int piecePoints(int shape) {
+    int cells = 0;
+    for (const auto& line : matrixOf(shape))
+        for (int v : line) cells += v != 0 ? 1 : 0;
+    return cells;
 }
 
-int Rules::lineScore(int lines) {
-    return 10 * lines + lineBonus(lines);
-}
-
-std::vector<int> Rules::tierShapes(int num) {
+std::vector<int> tierShapes(int num) {
     std::vector<int> shapes;
     if (num == 4) {
         for (int shape = 1; shape <= 35; ++shape) shapes.push_back(shape);
@@ -171,22 +167,20 @@ std::vector<int> Rules::tierShapes(int num) {
     return shapes;
 }
 
-int Rules::drawShape(const std::vector<int>& pool, eng::Random& random) {
-    if (pool.empty()) return 0;
-    return pool[std::size_t(random.range(int(pool.size())))];
+std::optional<int> widenedTier(int deals) {
+    switch (deals) {
+        case 5:
+            return 2;
+        case 10:
+            return 3;
+        case 30:
+            return 4;
+        default:
+            return std::nullopt;
+    }
 }
 
-Rules::Deal Rules::dealShapes(const std::vector<int>& pool, eng::Random& random) {
-    const bool canDiffer = std::adjacent_find(pool.begin(), pool.end(), std::not_equal_to<>()) != pool.end();
-    Deal deal;
-    do {
-        for (int& shape : deal.shapes) shape = drawShape(pool, random);
-        ++deal.rounds;
-    } while (canDiffer && deal.shapes[0] == deal.shapes[1] && deal.shapes[1] == deal.shapes[2]);
-    return deal;
-}
-
-int Rules::scoreAchievement(int best, int score) {
+int scoreAchievement(int best, int score) {
     if (score <= best) return -1;
     constexpr std::array<int, 5> thresholds = {500, 1000, 2000, 3000, 5000};
     for (std::size_t n = 0; n < thresholds.size(); ++n) {
@@ -195,6 +189,4 @@ int Rules::scoreAchievement(int best, int score) {
     return -1;
 }
 
-std::pair<float, float> Rules::cellCenter(int x, int y) {
-    return {BoardGeometry::cellX(x), BoardGeometry::cellY(y)};
-}
+}  // namespace rules

@@ -1,7 +1,8 @@
 #pragma once
 // A stage's level file as plain data: reading it, and the rules that turn its lines into allowed
-// shapes, missions and a start board. Nothing here touches the runtime, so the loader, the stage
-// controller, the mission panels, the automatic player and the level tools all read files the same way.
+// shapes, missions and a start board. A file is read once into a typed `Level`, which the loader, the
+// stage controller, the mission panels, the automatic player, the level tools and the record verifier
+// take as it is.
 //
 // The file, line by line (a line ends at LF, CR or CR LF; reading stops at the first line shorter than
 // three characters):
@@ -15,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/board/Rules.h"
+#include "game/rules/Board.h"
 
 namespace level {
 
@@ -70,5 +71,20 @@ using Missions = std::array<Mission, 4>;
 // without "_", or a part that is not a decimal integer; slots before the fault are filled.
 std::optional<std::string> readMissions(const nlohmann::json& mission, Missions& slots);
 int totalMission(const Missions& slots);
+
+// A level as every user takes it: the start board, the shapes the deal may use (ascending) and the four
+// mission slots.
+struct Level {
+    Codes cubes{};
+    std::vector<int> shapes;
+    Missions missions{};
+    bool operator==(const Level&) const = default;
+};
+
+// The level of a file read whole, or the fault that keeps its stage from being set up: a missing key
+// or a malformed value, or fewer than two different shapes to deal.
+std::optional<std::string> typed(const File& file, Level& into);
+// A level text read and typed; the fault of either step.
+std::optional<std::string> read(std::string_view text, Level& into);
 
 }  // namespace level

@@ -1,0 +1,120 @@
+#include "game/classic/GameRecords.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct State {
+    rules::Random dealing{std::random_device{}()};
+    std::string recordFile;
+    std::string kept;  // this game's file in the data folder
+    std::optional<rules::Record> record;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// The data folder's records, oldest first; their numbers only grow.
+std::vector<std::pair<long, fs::path>> keptRecords(const fs::path& folder) {
+    std::vector<std::pair<long, fs::path>> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("game-", 0) != 0 || e.path().extension() != ".json") continue;
+        try {
+            found.emplace_back(std::stol(name.substr(5)), e.path());
+        } catch (const std::exception&) {
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+void GameRecords::start(std::optional<uint32_t> seed, std::string recordFile) {
+    State& s = state();
+    s.dealing.seed(seed ? *seed : std::random_device{}());
+    s.recordFile = std::move(recordFile);
+    s.kept.clear();
+    s.record.reset();
+}
+
+rules::Random& GameRecords::dealing() {
+    return state().dealing;
+}
+
+void GameRecords::begin(const std::string& folder, const std::string& mode, int level,
+                        const std::string& digest, int best) {
+    State& s = state();
+    rules::Record r;
+    r.mode = mode;
+    r.seed = s.dealing.seedValue();
+    r.offset = s.dealing.drawn();
+    r.level = mode == "stage" ? level : 0;
+    r.levelDigest = mode == "stage" ? digest : "";
+    r.best = best;
+    s.record = r;
+    s.kept.clear();
+    if (!folder.empty()) {
+        const fs::path dir = fs::path(folder) / kFolder;
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        auto records = keptRecords(dir);
+        const long next = records.empty() ? 1 : records.back().first + 1;
+        // The oldest go, so that this one makes kKept.
+        while (records.size() >= size_t(kKept)) {
+            fs::remove(records.front().second, ec);
+            records.erase(records.begin());
+        }
+        s.kept = (dir / ("game-" + std::to_string(next) + ".json")).string();
+    }
+    write(r.header(), true);
+}
+
+void GameRecords::placed(int slot, int x, int y, int score) {
+    State& s = state();
+    if (!s.record) return;
+    const rules::Step step{rules::Step::place, slot, x, y, score};
+    s.record->steps.push_back(step);
+    write(rules::Record::line(step), false);
+}
+
+void GameRecords::continued() {
+    State& s = state();
+    if (!s.record) return;
+    const rules::Step step{rules::Step::resume};
+    s.record->steps.push_back(step);
+    write(rules::Record::line(step), false);
+}
+
+void GameRecords::stop(const std::string& why) {
+    State& s = state();
+    if (!s.record) return;
+    eng::log("the game record stops here: " + why);
+    s.record.reset();
+}
+
+const std::optional<rules::Record>& GameRecords::current() {
+    return state().record;
+}
+
+void GameRecords::write(const std::string& line, bool fresh) {
+    State& s = state();
+    for (const std::string& path : {s.recordFile, s.kept}) {
+        if (path.empty()) continue;
+        // Each line reaches the file at once: a game cut short by a kill keeps the steps made.
+        std::ofstream out(path, fresh ? std::ios::trunc : std::ios::app);
+        out << line << '\n';
+        if (!out) eng::log("cannot write the game record " + path);
+    }
+}

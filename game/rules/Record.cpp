@@ -1,0 +1,188 @@
+#include "game/rules/Record.h"
+
+#include <nlohmann/json.hpp>
+
+#include "game/rules/Random.h"
+
+namespace rules {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Raised whenever the record's layout or meaning changes.
+constexpr int kFormat = 1;
+
+long long integer(const Json& j, const char* key, long long lo, long long hi) {
+    if (!j.contains(key) || !j[key].is_number_integer()) throw std::runtime_error(std::string("no ") + key);
+    if (j[key].is_number_unsigned() && j[key].get<unsigned long long>() > (unsigned long long)hi)
+        throw std::runtime_error(std::string(key) + " out of range");
+    const long long n = j[key].get<long long>();
+    if (n < lo || n > hi) throw std::runtime_error(std::string(key) + " out of range");
+    return n;
+}
+
+std::string field(const Json& j, const char* key) {
+    if (!j.contains(key) || !j[key].is_string()) throw std::runtime_error(std::string("no ") + key);
+    return j[key].get<std::string>();
+}
+
+}  // namespace
+
+std::string digestOf(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) out[std::size_t(i)] = hex[h & 15];
+    return out;
+}
+
+const std::string& catalogueDigest() {
+    static const std::string digest = [] {
+        std::string all;
+        for (int n = 1; n <= BLOCKDATA::count; ++n) {
+            all += std::to_string(BLOCKDATA::color[std::size_t(n)]) + ":";
+            for (const auto& line : BLOCKDATA::get(n)) {
+                for (int v : line) all += char('0' + v);
+                all += ',';
+            }
+            all += ';';
+        }
+        return digestOf(all);
+    }();
+    return digest;
+}
+
+std::string version() {
+    return std::to_string(kFormat) + "-" + catalogueDigest();
+}
+
+std::string Record::header() const {
+    Json j = {{"record", rules}, {"mode", mode}, {"seed", seed}, {"offset", offset}, {"best", best}};
+    if (mode == "stage") {
+        j["level"] = level;
+        j["levelDigest"] = levelDigest;
+    }
+    return j.dump();
+}
+
+std::string Record::line(const Step& step) {
+    if (step.kind == Step::resume) return Json{{"continue", true}}.dump();
+    return Json{{"place", {step.slot, step.x, step.y}}, {"score", step.score}}.dump();
+}
+
+std::string Record::text() const {
+    std::string out = header() + "\n";
+    for (const Step& s : steps) out += line(s) + "\n";
+    return out;
+}
+
+std::optional<Record> Record::parse(const std::string& all, std::string& why) {
+    Record r;
+    std::size_t at = 0;
+    int number = 0;
+    try {
+        while (at < all.size()) {
+            const std::size_t end = std::min(all.find('\n', at), all.size());
+            const std::string lineText = all.substr(at, end - at);
+            at = end + 1;
+            if (lineText.empty()) continue;
+            ++number;
+            const Json j = Json::parse(lineText, nullptr, false);
+            if (j.is_discarded() || !j.is_object()) throw std::runtime_error("not JSON");
+            if (number == 1) {
+                r.rules = field(j, "record");
+                r.mode = field(j, "mode");
+                if (r.mode != "classic" && r.mode != "stage")
+                    throw std::runtime_error("unknown mode " + r.mode);
+                r.seed = uint32_t(integer(j, "seed", 0, UINT32_MAX));
+                r.offset = uint64_t(integer(j, "offset", 0, 1LL << 40));
+                r.best = int(integer(j, "best", 0, INT32_MAX));
+                if (r.mode == "stage") {
+                    r.level = int(integer(j, "level", 1, INT32_MAX));
+                    r.levelDigest = field(j, "levelDigest");
+                }
+            } else if (j.contains("continue")) {
+                r.steps.push_back({Step::resume});
+            } else {
+                if (!j.contains("place") || !j["place"].is_array() || j["place"].size() != 3)
+                    throw std::runtime_error("neither a placement nor a continue");
+                Step s;
+                for (std::size_t k = 0; k < 3; ++k)
+                    if (!j["place"][k].is_number_integer())
+                        throw std::runtime_error("a placement of three integers");
+                s.slot = j["place"][0].get<int>();
+                s.x = j["place"][1].get<int>();
+                s.y = j["place"][2].get<int>();
+                s.score = int(integer(j, "score", 0, INT32_MAX));
+                r.steps.push_back(s);
+            }
+        }
+        if (number == 0) throw std::runtime_error("empty");
+    } catch (const std::exception& e) {
+        why = "line " + std::to_string(std::max(number, 1)) + ": " + e.what();
+        return std::nullopt;
+    }
+    return r;
+}
+
+Verdict verify(const Record& record, const std::optional<std::string>& levelText) {
+    Verdict v;
+    auto refuse = [&v](const std::string& why) {
+        v.valid = false;
+        v.why = why;
+        return v;
+    };
+    if (record.rules != version())
+        return refuse("made by other rules (" + record.rules + ", these are " + version() + ")");
+    level::Level stageLevel;
+    const level::Level* stage = nullptr;
+    if (record.mode == "stage") {
+        if (!levelText) return refuse("no level file for stage " + std::to_string(record.level));
+        if (digestOf(*levelText) != record.levelDigest)
+            return refuse("the level file of stage " + std::to_string(record.level) +
+                          " is not the one it was played on");
+        if (auto fault = level::read(*levelText, stageLevel))
+            return refuse("the level file of stage " + std::to_string(record.level) +
+                          " cannot be played: " + *fault);
+        stage = &stageLevel;
+    }
+    Random random(record.seed);
+    random.skip(record.offset);
+    v.game = newGame(stage, record.best);
+    v.game.level = record.level;
+    v.game.levelDigest = record.levelDigest;
+    deal(v.game, stage, random);
+    v.state = lost(v.game) ? "lost" : "playing";
+    for (const Step& s : record.steps) {
+        const std::string at = "step " + std::to_string(v.steps + 1) + ": ";
+        if (s.kind == Step::resume) {
+            // The continue is offered after a loss, three times a game.
+            if (v.state != "lost" || v.game.continueTime >= 3)
+                return refuse(at + "a continue that is not on offer");
+            continueGame(v.game, stage, random);
+            v.state = lost(v.game) ? "lost" : "playing";
+        } else {
+            if (v.state != "playing")
+                return refuse(at + "a placement after the game " +
+                              (v.state == "won" ? "was won" : "was lost"));
+            const Outcome o = place(v.game, stage, s.slot, s.x, s.y, random);
+            if (!o.legal)
+                return refuse(at + "slot " + std::to_string(s.slot) + " at " + std::to_string(s.x) + "," +
+                              std::to_string(s.y) + " is not a legal placement");
+            if (v.game.score != s.score)
+                return refuse(at + "the record says score " + std::to_string(s.score) + ", the rules give " +
+                              std::to_string(v.game.score));
+            v.state = o.won ? "won" : o.lost ? "lost" : "playing";
+        }
+        ++v.steps;
+    }
+    v.valid = true;
+    return v;
+}
+
+}  // namespace rules

@@ -1,0 +1,62 @@
+#pragma once
+// A game record: what a game needs to be played again (the rules' version, the mode, where the deal
+// source stood, the stage and the digest of its level file, every placement with the score after it,
+// and every continue), written as the game goes, one JSON object a line. `verify` plays it with the
+// rules alone.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/rules/Game.h"
+
+namespace rules {
+
+// FNV-1a of a text, in hex: the digest that ties a saved game or a record to its level file and build.
+std::string digestOf(const std::string& text);
+// The shape catalogue's digest: what a shape number means.
+const std::string& catalogueDigest();
+// The rules' version: the record format and the shape catalogue's digest. A record of other rules is
+// another game.
+std::string version();
+
+struct Step {
+    enum Kind { place, resume } kind = place;  // resume: a continue taken after a loss
+    int slot = 0, x = 0, y = 0;
+    int score = 0;  // the score the game showed after the placement
+    bool operator==(const Step&) const = default;
+};
+
+struct Record {
+    std::string rules = version();
+    std::string mode = "classic";  // "classic" or "stage"
+    uint32_t seed = 0;             // the deal source's seed
+    uint64_t offset = 0;           // its outputs used before the game's first deal
+    int level = 0;
+    std::string levelDigest;
+    int best = 0;  // the best score when the game began
+    std::vector<Step> steps;
+
+    bool operator==(const Record&) const = default;
+
+    // The first line, and one line per step.
+    std::string header() const;
+    static std::string line(const Step& step);
+    std::string text() const;
+    // A record's text, or nothing with `why`.
+    static std::optional<Record> parse(const std::string& text, std::string& why);
+};
+
+struct Verdict {
+    bool valid = false;
+    std::string why;    // when not valid: the reason, or the first step that is not legal
+    int steps = 0;      // steps played
+    std::string state;  // "playing", "lost" or "won"
+    Game game;          // as the last valid step left it
+};
+
+// Plays `record` from its seed with the rules alone. A stage record needs the text of its level file,
+// which must have the digest it names.
+Verdict verify(const Record& record, const std::optional<std::string>& levelText = std::nullopt);
+
+}  // namespace rules

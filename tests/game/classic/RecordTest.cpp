@@ -1,0 +1,347 @@
+// Game records: a classic game with a continue and a stage game with chains are recorded as they are
+// played, replayed through the running game and verified by the tool with the rules alone, all three
+// ending in the same board, score and missions; a record with an illegal move, an edited score or a
+// foreign level file is refused with the step or the reason.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "game/board/BLOCK.h"
+#include "game/board/Rules.h"
+#include "game/classic/GameRecords.h"
+#include "game/rules/Record.h"
+#include "game/services/AdMobManager.h"
+#include "tests/game/stage/StageAssets.h"
+#include "tests/support/Scenario.h"
+
+namespace {
+
+using scenario::Json;
+namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeAll(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+struct Tool {
+    int status = 0;
+    std::string out;
+};
+
+// The verifier, as a player or a server runs it.
+Tool verifyWithTool(const std::string& record, const std::string& maps = "") {
+    std::string command = std::string(OCTO_VERIFY) + " " + record + (maps.empty() ? "" : " --maps " + maps);
+    Tool t;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return t;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) t.out += buf;
+    const int status = ::pclose(p);
+    t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return t;
+}
+
+// The first legal move, preferring one that completes no line (to lose soon) or the one that completes
+// the most (to clear lines through chains).
+struct Choice {
+    int slot = -1, x = 0, y = 0;
+};
+Choice chooseMove(ClassicManager& cm, bool mostLines) {
+    Choice best;
+    int bestLines = INT_MIN;
+    const std::array<BLOCK*, 3> set = cm.pieces();
+    for (int slot = 0; slot < 3; ++slot) {
+        if (!set[size_t(slot)] || set[size_t(slot)]->used) continue;
+        const BLOCKDATA::Matrix m = BLOCKDATA::get(set[size_t(slot)]->type);
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) {
+                if (!Rules::fitsAt(cm.grid.nums, m, x, y)) continue;
+                Values after = cm.grid.nums;
+                const std::vector<Index> P = Rules::placedCells(m, x, y);
+                for (const Index& c : P) after[size_t(c.row)][size_t(c.col)] = 1;
+                int lines = 0;
+                Rules::getArr(after, P, lines);
+                const int value = mostLines ? lines : -lines;
+                if (value > bestLines) best = {slot, x, y}, bestLines = value;
+            }
+    }
+    return best;
+}
+
+// Plays `moves` placements (fewer when the game ends), each settled before the next.
+void playMoves(scenario::Game& game, int moves, bool mostLines) {
+    for (int i = 0; i < moves && !game.cm().gameEnd; ++i) {
+        const Choice c = chooseMove(game.cm(), mostLines);
+        ASSERT_GE(c.slot, 0) << "a move is left while the game goes on";
+        game.play(game.dropLines(c.slot, c.x, c.y));
+        game.wait(0.9);
+    }
+}
+
+rules::Verdict verified(const std::string& record, const std::optional<std::string>& level = std::nullopt) {
+    std::string why;
+    const std::optional<rules::Record> r = rules::Record::parse(readAll(record), why);
+    EXPECT_TRUE(r) << why;
+    return r ? rules::verify(*r, level) : rules::Verdict{};
+}
+
+// The board, score and missions a dump shows, beside the verifier's.
+void expectSame(const Json& d, const rules::Game& g) {
+    EXPECT_EQ(d["score"], g.score);
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            EXPECT_EQ(d["nums"][size_t(x)][size_t(y)], g.nums[size_t(x)][size_t(y)]) << x << "," << y;
+            EXPECT_EQ(d["locks"][size_t(x)][size_t(y)], g.locks[size_t(x)][size_t(y)]) << x << "," << y;
+        }
+    for (size_t k = 0; k < g.missions.size(); ++k) EXPECT_EQ(d["missions"][k]["count"], g.missions[k]);
+}
+
+// A record's steps edited: the text of step `n` (1-based) replaced.
+std::string withStep(const std::string& text, size_t n, const std::string& line) {
+    std::stringstream in(text);
+    std::string out, l;
+    for (size_t i = 0; std::getline(in, l); ++i) out += (i == n ? line : l) + "\n";
+    return out;
+}
+
+class Record : public ::testing::Test {
+protected:
+    scenario::DataDir data, elsewhere;
+    std::string file() const { return data.path() + "/played.json"; }
+};
+
+TEST_F(Record, AClassicGameWithAContinueReplaysAndVerifiesToTheSameEnd) {
+    Json end;
+    {
+        scenario::Game game(scenario::Start().in(data.path()).recording(file()));
+        AdMobManager::Instance()->isRewardLoaded = true;
+        game.wait(0.4);
+        playMoves(game, 80, false);
+        ASSERT_TRUE(game.cm().gameEnd) << "lost by filling the board";
+        game.wait(3);
+        ASSERT_EQ(game.dump()["isContinueOpen"], true);
+        game.rt().find("ClassicManager")->call("continueGame");  // the video's reward
+        game.wait(0.5);
+        playMoves(game, 6, true);
+        end = game.dump();
+    }
+    ASSERT_EQ(end["continueTime"], 1);
+
+    const rules::Verdict v = verified(file());
+    ASSERT_TRUE(v.valid) << v.why;
+    EXPECT_EQ(v.state, "playing");
+    EXPECT_EQ(v.game.continueTime, 1);
+    expectSame(end, v.game);
+    const Tool tool = verifyWithTool(file());
+    EXPECT_EQ(tool.status, 0) << tool.out;
+    EXPECT_NE(tool.out.find("valid: classic, score " + std::to_string(v.game.score) + ", playing"),
+              std::string::npos)
+        << tool.out;
+    EXPECT_EQ(readAll(data.path() + "/records/game-1.json"), readAll(file())) << "kept in the data folder";
+
+    const std::vector<Json> replayed = scenario::runScript("at 0.2 dump\n", elsewhere.path(),
+                                                           scenario::Start().on("MAIN").replaying(file()));
+    ASSERT_FALSE(replayed.empty());
+    expectSame(replayed.back(), v.game);
+    EXPECT_EQ(replayed.back()["continueTime"], 1);
+    EXPECT_EQ(replayed.back()["screen"], "CLASSIC");
+
+    // Tampered: a placement moved onto the first one's cells, and a score raised.
+    const std::string text = readAll(file());
+    std::string why;
+    const rules::Record r = *rules::Record::parse(text, why);
+    const rules::Step first = r.steps[0];
+    writeAll(file(), withStep(text, 2,
+                              rules::Record::line({rules::Step::place, r.steps[1].slot, first.x, first.y,
+                                                   r.steps[1].score})));
+    const Tool illegal = verifyWithTool(file());
+    EXPECT_EQ(illegal.status, 1);
+    EXPECT_NE(illegal.out.find("refused: step 2: slot"), std::string::npos) << illegal.out;
+    EXPECT_NE(illegal.out.find("is not a legal placement"), std::string::npos) << illegal.out;
+    rules::Step raised = r.steps[3];
+    raised.score += 100;
+    writeAll(file(), withStep(text, 4, rules::Record::line(raised)));
+    const Tool edited = verifyWithTool(file());
+    EXPECT_EQ(edited.status, 1);
+    EXPECT_NE(edited.out.find("refused: step 4: the record says score " + std::to_string(raised.score)),
+              std::string::npos)
+        << edited.out;
+}
+
+// A bottom row of chained cells that one cell at x = 7 completes, and missions that outlast the game.
+const std::string kChains =
+    stagetest::levelText("", {"1_5000", "13_30", "2_40", "3_9"}, {"32,31,30,31,30,32,30,0,"});
+
+TEST_F(Record, AStageGameWithChainsReplaysAndVerifiesToTheSameEnd) {
+    stagetest::StageAssets assets;
+    assets.level(9, kChains);
+    Json end;
+    {
+        scenario::Game game(
+            scenario::Start().stage(9).assetsAt(assets.dir()).in(data.path()).recording(file()));
+        game.play("at 0 key back\n");
+        game.wait(0.4);
+        playMoves(game, 14, true);
+        end = game.dump();
+    }
+    int chains = 0;
+    for (const auto& line : end["locks"])
+        for (const auto& n : line) chains += n.get<int>();
+    ASSERT_LT(chains, 6) << "chains broke on the way";
+
+    const std::string maps = assets.dir() + "/map";
+    const rules::Verdict v = verified(file(), readAll(maps + "/9.txt"));
+    ASSERT_TRUE(v.valid) << v.why;
+    expectSame(end, v.game);
+    const Tool tool = verifyWithTool(file(), maps);
+    EXPECT_EQ(tool.status, 0) << tool.out;
+    EXPECT_NE(tool.out.find("valid: stage 9, score " + std::to_string(v.game.score)), std::string::npos)
+        << tool.out;
+
+    const std::vector<Json> replayed =
+        scenario::runScript("at 0.2 dump\n", elsewhere.path(),
+                            scenario::Start().on("MAIN").assetsAt(assets.dir()).replaying(file()));
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_EQ(replayed.back()["screen"], "LEVEL");
+    EXPECT_EQ(replayed.back()["level"], 9);
+    expectSame(replayed.back(), v.game);
+
+    // A level file other than the one played is refused.
+    assets.level(9,
+                 stagetest::levelText("", {"1_5000", "13_30", "2_40", "3_9"}, {"32,31,30,31,30,32,20,0,"}));
+    const Tool foreign = verifyWithTool(file(), maps);
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.out.find("refused: the level file of stage 9 is not the one it was played on"),
+              std::string::npos)
+        << foreign.out;
+}
+
+TEST_F(Record, ARecordStopsWhenItsGameCanNoLongerBePlayedFromIt) {
+    eng::LogCapture log;
+    scenario::Game game(scenario::Start().in(data.path()).recording(file()));
+    ASSERT_TRUE(GameRecords::current());
+    game.deal(7, 7, 7);
+    EXPECT_FALSE(GameRecords::current());
+    EXPECT_TRUE(log.contains("the game record stops here: a deal was forced"));
+}
+
+TEST_F(Record, TheDataFolderKeepsTheLastFewGames) {
+    scenario::Game game(scenario::Start().in(data.path()));
+    for (int i = 0; i < GameRecords::kKept + 3; ++i)
+        game.play("at 0 tap pauseGame\nat 0.3 tap replay\nat 0.6 dump\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(data.path() + "/records"))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names.size(), size_t(GameRecords::kKept));
+    EXPECT_EQ(names.front(), "game-5.json") << "the oldest went";
+    EXPECT_EQ(names.back(), "game-9.json");
+}
+
+// A few dozen games through the running game, their placements drawn at random among the legal ones or
+// clearing the most lines (and a continue taken in some), each placement settled and its game, as the
+// controllers hold it, equal to the one the rules library plays from the game's record.
+struct Compared {
+    int placements = 0, continues = 0, lines = 0;
+};
+
+std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, uint32_t seed, int moves,
+                                                  Compared& compared) {
+    scenario::Game game(how);
+    AdMobManager::Instance()->isRewardLoaded = true;
+    std::mt19937 choosing(seed);
+    std::optional<std::string> level;
+    if (how.level)
+        level = readAll(std::string(OCTO_ASSETS_DIR) + "/map/" + std::to_string(*how.level) + ".txt");
+    auto settle = [&] {
+        for (int frame = 0; frame < 300; ++frame) {
+            bool still = game.cm().settled();
+            for (BLOCK* p : game.cm().pieces()) still = still && !game.rt().tweens().has(p->object());
+            const auto* panel = game.rt().find("missionPreveiwPanel");
+            if (still && !(panel && panel->activeSelf())) return;
+            game.rt().frame();
+        }
+    };
+    game.play("at 0 key back\n");
+    settle();
+    for (int move = 0; move < moves; ++move) {
+        ClassicManager& cm = game.cm();
+        if (cm.gameEnd) {
+            // Lost: every other seed takes the continue once it is offered.
+            if (cm.state == 1 || seed % 2 == 0 || cm.continueTime > 0) return std::nullopt;
+            game.wait(3);
+            if (!cm.isContinueOpen) return "no continue offered";
+            cm.continueGame();
+            ++compared.continues;
+            settle();
+        }
+        std::vector<Choice> legal;
+        for (int slot = 0; slot < 3; ++slot) {
+            BLOCK* p = cm.pieces()[size_t(slot)];
+            if (p->used) continue;
+            for (int x = 0; x < 8; ++x)
+                for (int y = 0; y < 8; ++y)
+                    if (Rules::fitsAt(cm.grid.nums, BLOCKDATA::get(p->type), x, y))
+                        legal.push_back({slot, x, y});
+        }
+        if (legal.empty()) return "nothing fits, yet the game goes on";
+        // Half the moves clear what they can, so that lines, crossings and chains come often.
+        const Choice c = choosing() % 2
+                             ? chooseMove(cm, true)
+                             : legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(choosing)];
+        game.play(game.dropLines(c.slot, c.x, c.y));
+        settle();
+        const std::optional<rules::Record>& record = GameRecords::current();
+        if (!record) return "the record stopped";
+        const rules::Verdict v = rules::verify(*record, level);
+        if (!v.valid) return "move " + std::to_string(move) + ": " + v.why;
+        ++compared.placements;
+        compared.lines += cm.corrcetLineCount;
+        const rules::Game held = cm.captureGame();
+        if (!(held == v.game)) {
+            std::string what = held.nums != v.game.nums           ? "board"
+                               : held.colours != v.game.colours   ? "colours"
+                               : held.locks != v.game.locks       ? "chains"
+                               : held.pieces != v.game.pieces     ? "pieces"
+                               : held.score != v.game.score       ? "score"
+                               : held.missions != v.game.missions ? "missions"
+                                                                  : "counters";
+            return "move " + std::to_string(move) + ": the " + what + " differ";
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(RunningAgreement, AFewDozenGamesThroughTheRunningGameEqualTheRulesAtEveryPlacement) {
+    Compared compared;
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        const std::optional<std::string> fault =
+            agreesAtEveryPlacement(scenario::Start().seeded(seed).size(180, 320), seed, 30, compared);
+        ASSERT_FALSE(fault) << "classic, seed " << seed << ": " << *fault;
+    }
+    for (int stage : {1, 12, 37, 60, 85, 101, 150, 185, 200, 240, 280, 300}) {
+        const std::optional<std::string> fault =
+            agreesAtEveryPlacement(scenario::Start().stage(stage).seeded(uint32_t(stage)).size(180, 320),
+                                   uint32_t(stage), 20, compared);
+        ASSERT_FALSE(fault) << "stage " << stage << ": " << *fault;
+    }
+    EXPECT_GT(compared.placements, 300) << compared.placements;
+    EXPECT_GE(compared.continues, 2) << compared.continues;
+    EXPECT_GT(compared.lines, 25) << compared.lines;
+}
+
+}  // namespace

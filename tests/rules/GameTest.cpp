@@ -1,0 +1,180 @@
+// The game value and one placement's outcome, through the rules library alone.
+#include <gtest/gtest.h>
+
+#include "game/rules/Game.h"
+#include "game/rules/Random.h"
+
+namespace {
+
+using rules::Clearing;
+
+// A stage level of plain colour-1 cells with a few codes of its own, and its missions.
+level::Level stageOf(const std::vector<std::tuple<int, int, int>>& cells, level::Missions missions) {
+    level::Level l;
+    for (const auto& [x, y, code] : cells) l.cubes[size_t(x)][size_t(y)] = code;
+    for (int shape = 1; shape <= BLOCKDATA::count; ++shape) l.shapes.push_back(shape);
+    l.missions = missions;
+    return l;
+}
+
+// Shape 16 at (0, 0) covers (0,0) (0,1) (0,2) (1,0). With line x = 1 full but for (1, 0) and line y = 2
+// full but for (0, 2), it completes both: they cross at (1, 2), outside the piece, which the walk along
+// x = 1 reaches at its second step and the walk along y = 2 at its first, so (1, 2) stands in two
+// groups.
+level::Level crossing(int crossCode, level::Missions missions) {
+    std::vector<std::tuple<int, int, int>> cells;
+    for (int y = 1; y < 8; ++y) cells.emplace_back(1, y, 10);
+    for (int x = 1; x < 8; ++x) cells.emplace_back(x, 2, 10);
+    cells.emplace_back(1, 2, crossCode);
+    return stageOf(cells, missions);
+}
+
+rules::Game dealt(const level::Level* stage, std::array<int, 3> shapes) {
+    rules::Game g = rules::newGame(stage);
+    for (size_t i = 0; i < 3; ++i) g.pieces[i] = {shapes[i], false};
+    return g;
+}
+
+TEST(Placement, AChainWhereTwoLinesCrossBreaksOncePerGroupAndTheCellStays) {
+    const level::Level stage = crossing(32, {{{2, 5}, {13, 1}, {11, 20}, {0, 0}}});
+    rules::Game g = dealt(&stage, {16, 7, 7});
+    rules::Random random(1);
+    const rules::Outcome o = rules::place(g, &stage, 0, 0, 0, random);
+    ASSERT_TRUE(o.legal);
+    EXPECT_EQ(o.lines, 2);
+    EXPECT_EQ(o.piecePoints, 4);
+    EXPECT_EQ(o.linePoints, 30) << "10 a line and the bonus for two";
+    EXPECT_EQ(g.score, 34);
+    EXPECT_EQ(o.chainsBroken, (std::vector<Index>{{1, 2}, {1, 2}}));
+    EXPECT_EQ(g.locks[1][2], 0);
+    EXPECT_EQ(g.nums[1][2], 1) << "still filled: both entries broke a chain";
+    EXPECT_EQ(g.colours[1][2], 3);
+    // Lines 5 - 2; colour 3 not counted (its cell stayed); colour 1: the twelve plain cells emptied.
+    EXPECT_EQ(g.missions, (std::vector<int>{3, 1, 8, 0}));
+    ASSERT_GE(o.groups.size(), 3u);
+    EXPECT_EQ(o.groups[0].size(), 2u) << "group 0: the placed cells on the lines";
+    int entries = 0;
+    for (const auto& group : o.groups)
+        for (const rules::Entry& e : group)
+            if (e.cell == Index(1, 2)) {
+                EXPECT_EQ(e.did, Clearing::BreaksChain);
+                ++entries;
+            }
+    EXPECT_EQ(entries, 2);
+    EXPECT_FALSE(o.won || o.lost);
+}
+
+TEST(Placement, AnUnchainedCrossingCountsItsColourAtEachEntry) {
+    const level::Level stage = crossing(30, {{{13, 5}, {0, 0}, {0, 0}, {0, 0}}});
+    rules::Game g = dealt(&stage, {16, 7, 7});
+    rules::Random random(1);
+    rules::place(g, &stage, 0, 0, 0, random);
+    EXPECT_EQ(g.nums[1][2], 0);
+    EXPECT_EQ(g.missions[0], 3) << "counted twice: the cell keeps its colour through the clear";
+}
+
+TEST(Placement, TheLastMissionWinsMidClearAndTheRestStillClears) {
+    const level::Level stage = crossing(10, {{{11, 1}, {0, 0}, {0, 0}, {0, 0}}});
+    rules::Game g = dealt(&stage, {16, 7, 7});
+    rules::Random random(1);
+    const rules::Outcome o = rules::place(g, &stage, 0, 0, 0, random);
+    EXPECT_TRUE(o.won);
+    EXPECT_FALSE(o.lost);
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(g.nums[1][size_t(y)], 0) << "y " << y;
+    EXPECT_EQ(g.score, 34);
+    EXPECT_EQ(o.counted.back(), (std::pair<int, int>{1, 34})) << "the score is counted last";
+}
+
+TEST(Placement, AnIllegalPlacementChangesNothing) {
+    rules::Game g = dealt(nullptr, {8, 7, 7});
+    g.nums[4][4] = 3;
+    g.pieces[1].used = true;
+    g.parkBlockCount = 1;
+    const rules::Game before = g;
+    rules::Random random(1);
+    struct Case {
+        int slot, x, y;
+    };
+    for (const Case c :
+         {Case{1, 0, 0}, Case{0, 3, 3}, Case{0, 6, 0}, Case{0, -1, 0}, Case{3, 0, 0}, Case{-1, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.slot) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_FALSE(rules::place(g, nullptr, c.slot, c.x, c.y, random).legal);
+        EXPECT_EQ(g, before);
+    }
+}
+
+TEST(Placement, TheThirdPieceDealsANewSetWithTheSameDrawsAsTheGame) {
+    rules::Game g = dealt(nullptr, {7, 7, 7});
+    rules::Random random(5), same(5);
+    rules::place(g, nullptr, 0, 0, 0, random);
+    rules::place(g, nullptr, 1, 2, 2, random);
+    const rules::Outcome last = rules::place(g, nullptr, 2, 4, 4, random);
+    EXPECT_TRUE(last.setDone);
+    EXPECT_FALSE(last.lost);
+    const rules::Deal expected = rules::dealShapes(rules::tierShapes(1), same);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(g.pieces[i], (rules::Piece{expected.shapes[i], false}));
+    EXPECT_EQ(g.makeBlockTime, expected.rounds);
+    EXPECT_EQ(g.parkBlockCount, 0);
+}
+
+TEST(Placement, TheLoseTestLooksOnlyAtTheWaitingPieces) {
+    // A hole on every cell of the diagonal, none beside another.
+    rules::Game g = dealt(nullptr, {8, 20, 19});
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) g.nums[size_t(x)][size_t(y)] = x == y ? 0 : 2;
+    EXPECT_TRUE(rules::lost(g));
+    g.pieces[2] = {7, false};
+    EXPECT_FALSE(rules::lost(g)) << "a one-cell piece fits a hole";
+    g.pieces[2].used = true;
+    EXPECT_TRUE(rules::lost(g)) << "a placed piece is not waiting";
+}
+
+TEST(Dealing, TheClassicPoolWidensWhenADealLeavesTheCountAtFiveTenOrThirty) {
+    rules::Game g = rules::newGame();
+    rules::Random random(11);
+    for (int n = 0; n < 40; ++n) {
+        const int before = g.tier;
+        rules::deal(g, nullptr, random);
+        const int expected = g.makeBlockTime == 5    ? 2
+                             : g.makeBlockTime == 10 ? 3
+                             : g.makeBlockTime == 30 ? 4
+                                                     : before;
+        EXPECT_EQ(g.tier, expected) << "after " << g.makeBlockTime << " deals";
+    }
+    EXPECT_GT(g.tier, 1);
+    const level::Level stage = crossing(10, {});
+    rules::Game s = rules::newGame(&stage);
+    for (int i = 0; i < 40; ++i) rules::deal(s, &stage, random);
+    EXPECT_EQ(s.makeBlockTime, 0) << "a stage deals without counting";
+    EXPECT_EQ(s.tier, 1);
+}
+
+TEST(LevelRead, AFileIsTypedOnceWithItsShapesMissionsAndBoard) {
+    level::Level l;
+    EXPECT_EQ(
+        level::read("{\"remove\":\"2,3,\"}\n{\"mission1\":\"13_4\",\"mission2\":\"0_0\",\"mission3\":\"2_6\","
+                    "\"mission4\":\"0_0\"}\n0,0,0,0,0,0,0,52,\n",
+                    l),
+        std::nullopt);
+    EXPECT_EQ(l.shapes.size(), 33u);
+    EXPECT_EQ(l.shapes.front(), 1);
+    EXPECT_EQ(l.shapes[1], 4);
+    EXPECT_EQ(l.missions[0].num, 13);
+    EXPECT_EQ(l.missions[2].count, 6);
+    EXPECT_EQ(l.cubes[7][7], 52);
+    const rules::Game g = rules::newGame(&l);
+    EXPECT_EQ(g.nums[7][7], 1);
+    EXPECT_EQ(g.colours[7][7], 5);
+    EXPECT_EQ(g.locks[7][7], 2);
+    EXPECT_EQ(g.missions, (std::vector<int>{4, 0, 6, 0}));
+
+    std::string all;
+    for (int n = 1; n <= 34; ++n) all += std::to_string(n) + ",";
+    EXPECT_EQ(level::read("{\"remove\":\"" + all + "\"}\n{}\n", l),
+              "\"remove\" leaves fewer than two different shapes");
+    EXPECT_EQ(level::read("{\"remove\":\"\"}\n{\"mission1\":\"13\"}\n", l),
+              "\"mission1\" is \"13\", not number_count");
+    EXPECT_NE(level::read("{\"remove\":\"\"}\n{}\n90,\n", l), std::nullopt);
+}
+
+}  // namespace
