@@ -333,7 +333,7 @@ TEST(RunningAgreement, AFewDozenGamesThroughTheRunningGameEqualTheRulesAtEveryPl
             agreesAtEveryPlacement(scenario::Start().seeded(seed).size(180, 320), seed, 30, compared);
         ASSERT_FALSE(fault) << "classic, seed " << seed << ": " << *fault;
     }
-    for (int stage : {1, 12, 37, 60, 85, 101, 150, 185, 200, 240, 280, 300}) {
+    for (int stage : {1, 12, 37, 60, 85, 101, 150, 185, 200, 240, 256, 280, 298, 300}) {
         const std::optional<std::string> fault =
             agreesAtEveryPlacement(scenario::Start().stage(stage).seeded(uint32_t(stage)).size(180, 320),
                                    uint32_t(stage), 20, compared);
