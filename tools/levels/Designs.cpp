@@ -112,28 +112,26 @@ Codes drawDesign(const Design& design) {
 uint64_t figureKey(const Codes& cells) {
     uint64_t key = ~uint64_t(0);
     for (int t = 0; t < 8; ++t) {
-        std::array<std::array<bool, 8>, 8> filled{};
+        // Every filled cell under turn or mirror t.
+        auto eachTurned = [&](auto&& visit) {
+            for (int x = 0; x < 8; ++x)
+                for (int y = 0; y < 8; ++y) {
+                    if (cells[size_t(x)][size_t(y)] < 10) continue;
+                    int tx = x, ty = y;
+                    if (t & 4) std::swap(tx, ty);
+                    if (t & 1) tx = 7 - tx;
+                    if (t & 2) ty = 7 - ty;
+                    visit(tx, ty);
+                }
+        };
         int left = 8, bottom = 8;
-        for (int x = 0; x < 8; ++x)
-            for (int y = 0; y < 8; ++y) {
-                if (cells[size_t(x)][size_t(y)] < 10) continue;
-                int tx = x, ty = y;
-                if (t & 4) std::swap(tx, ty);
-                if (t & 1) tx = 7 - tx;
-                if (t & 2) ty = 7 - ty;
-                left = std::min(left, tx);
-                bottom = std::min(bottom, ty);
-            }
+        eachTurned([&](int tx, int ty) {
+            left = std::min(left, tx);
+            bottom = std::min(bottom, ty);
+        });
         if (left == 8) return 0;  // an empty board
-        for (int x = 0; x < 8; ++x)
-            for (int y = 0; y < 8; ++y) {
-                if (cells[size_t(x)][size_t(y)] < 10) continue;
-                int tx = x, ty = y;
-                if (t & 4) std::swap(tx, ty);
-                if (t & 1) tx = 7 - tx;
-                if (t & 2) ty = 7 - ty;
-                filled[size_t(tx - left)][size_t(ty - bottom)] = true;
-            }
+        std::array<std::array<bool, 8>, 8> filled{};
+        eachTurned([&](int tx, int ty) { filled[size_t(tx - left)][size_t(ty - bottom)] = true; });
         key = std::min(key, bitsOf(filled));
     }
     return key;

@@ -51,6 +51,16 @@ protected:
         game->play(game->dropLines(slot, x, y));
         game->wait(0.8);
     }
+    // Stage 5 with its chains, one piece placed, and the game closed: a stage game is left saved.
+    void leaveStage5InProgress() {
+        assets.level(5, kChains);
+        open(5);
+        skipPreview();
+        game->deal(7, 7, 7);
+        drop(0, 4, 4);
+        game->play("at 0 quit\n");
+        ASSERT_TRUE(saved());
+    }
     std::vector<int> counts() {
         std::vector<int> out;
         for (const auto& m : lm().mission->missions()) out.push_back(m.count);
@@ -143,13 +153,7 @@ TEST_F(StageResume, ReplayAWinAndAnotherStageEndTheSavedGame) {
 }
 
 TEST_F(StageResume, AChangedLevelFileSetsTheSavedGameAsideWithALogLine) {
-    assets.level(5, kChains);
-    open(5);
-    skipPreview();
-    game->deal(7, 7, 7);
-    drop(0, 4, 4);
-    game->play("at 0 quit\n");
-    ASSERT_TRUE(saved());
+    leaveStage5InProgress();
 
     assets.level(5, levelText("", {"1_400", "13_4", "2_6"}, {"32,30,30,10,10,10,20,0,"}));
     open(5);
@@ -246,13 +250,7 @@ protected:
 };
 
 TEST_P(StageOffer, TheMenuOffersWhatOpeningTheStagePicksUp) {
-    assets.level(5, kChains);
-    open(5);
-    skipPreview();
-    game->deal(7, 7, 7);
-    drop(0, 4, 4);
-    game->play("at 0 quit\n");
-    ASSERT_TRUE(saved());
+    leaveStage5InProgress();
     switch (GetParam().change) {
         case Change::none:
             break;
