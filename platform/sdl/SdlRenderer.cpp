@@ -31,6 +31,14 @@ bool covered(SDL_Renderer* renderer, const std::vector<RawQuad>& quads) {
     return false;
 }
 
+// A quad's place in whole pixels, cut as SDL's software renderer cuts it (towards zero, the size apart
+// from the corner): a 1:1 copy stays sharp on a GPU, whose filtering would blur one put between pixels,
+// and every renderer draws the same frame. False when nothing of it is left to draw.
+bool wholePixels(const eng::DrawQuad& quad, SDL_FRect& dst) {
+    dst = {std::trunc(quad.dstX), std::trunc(quad.dstY), std::trunc(quad.dstW), std::trunc(quad.dstH)};
+    return dst.w > 0 && dst.h > 0;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log,
@@ -173,12 +181,12 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
             if (quad.fill) {
                 raw.color = toSdl(quad.color);
                 if (raw.color.a == 0 || quad.dstW <= 0 || quad.dstH <= 0) continue;
-                raw.dst = {quad.dstX, quad.dstY, quad.dstW, quad.dstH};
+                if (!wholePixels(quad, raw.dst)) continue;
                 out.push_back(raw);
                 continue;
             }
             const Slot* slot = find(quad.texture);
-            if (!slot || quad.dstW <= 0 || quad.dstH <= 0) continue;
+            if (!slot || !wholePixels(quad, raw.dst)) continue;
             raw.color = toSdl(quad.color);
             if (raw.color.a == 0) continue;
             raw.texture = slot->texture;
@@ -190,7 +198,6 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
             } else {
                 raw.src = {0, 0, slot->width, slot->height};
             }
-            raw.dst = {quad.dstX, quad.dstY, quad.dstW, quad.dstH};
             raw.flipX = quad.flipX;
         }
         out.push_back(raw);
