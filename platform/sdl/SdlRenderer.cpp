@@ -47,13 +47,16 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clo
     // The software renderer blits fastest (a plain copy for opaque pictures) from its framebuffer's
     // own format, ARGB8888; pictures are converted once into it as they are uploaded.
     SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        software_ = info.flags & SDL_RENDERER_SOFTWARE;
+        maxW_ = info.max_texture_width;
+        maxH_ = info.max_texture_height;
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (Slot& slot : slots_) {
-        if (slot.texture) SDL_DestroyTexture(slot.texture);
-    }
+    for (Slot& slot : slots_)
+        for (Tile& tile : slot.tiles) SDL_DestroyTexture(tile.texture);
 }
 
 int SdlRenderer::createTexture(const eng::Image& image) {
@@ -87,6 +90,34 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
         log_("cannot create a texture: " + std::to_string(kMaxSlots) + " textures are alive");
         return -1;
     }
+    std::vector<Tile> tiles;
+    if ((maxW_ > 0 && width > maxW_) || (maxH_ > 0 && height > maxH_)) {
+        if (!makeTiles(width, height, fill, ready, tiles)) return -1;
+    } else {
+        SDL_Texture* texture = makeWhole(width, height, fill, ready);
+        if (!texture) return -1;
+        tiles.push_back({texture, {0, 0, width, height}});
+    }
+
+    int index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = int(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[size_t(index)];
+    slot.tiles = std::move(tiles);
+    slot.width = width;
+    slot.height = height;
+    slot.opaque = opaque;
+    slot.generation = uint16_t(slot.generation % kMaxGeneration + 1);
+    return int(slot.generation) << kSlotBits | index;
+}
+
+SDL_Texture* SdlRenderer::makeWhole(int width, int height, const eng::Platform::TextureFill& fill,
+                                    const uint8_t* ready) {
     SDL_Texture* texture = software_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                                          SDL_TEXTUREACCESS_STREAMING, width, height)
                                      : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
@@ -94,7 +125,7 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
     if (!texture) {
         log_("cannot create a " + std::to_string(width) + "x" + std::to_string(height) +
              " texture: " + SDL_GetError());
-        return -1;
+        return nullptr;
     }
     void* pixels = nullptr;
     int pitch = 0;
@@ -114,34 +145,71 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
     }
     if (!filled) {
         SDL_DestroyTexture(texture);
-        return -1;
+        return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
 
-    int index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = int(slots_.size());
-        slots_.emplace_back();
+bool SdlRenderer::makeTiles(int width, int height, const eng::Platform::TextureFill& fill, const uint8_t* ready,
+                            std::vector<Tile>& tiles) {
+    std::vector<uint8_t> own;
+    if (!ready) {
+        own.resize(size_t(width) * size_t(height) * 4);
+        if (!fill(own.data(), width * 4)) return false;
+        ready = own.data();
     }
-    Slot& slot = slots_[size_t(index)];
-    slot.texture = texture;
-    slot.width = width;
-    slot.height = height;
-    slot.opaque = opaque;
-    slot.generation = uint16_t(slot.generation % kMaxGeneration + 1);
-    return int(slot.generation) << kSlotBits | index;
+    const int tileW = maxW_ > 0 ? maxW_ : width, tileH = maxH_ > 0 ? maxH_ : height;
+    for (int y = 0; y < height; y += tileH) {
+        for (int x = 0; x < width; x += tileW) {
+            const SDL_Rect area{x, y, std::min(tileW, width - x), std::min(tileH, height - y)};
+            SDL_Texture* texture =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, area.w, area.h);
+            if (!texture ||
+                SDL_UpdateTexture(texture, nullptr, ready + (size_t(y) * size_t(width) + size_t(x)) * 4, width * 4) !=
+                    0) {
+                log_("cannot create a " + std::to_string(area.w) + "x" + std::to_string(area.h) + " piece of a " +
+                     std::to_string(width) + "x" + std::to_string(height) + " texture: " + SDL_GetError());
+                if (texture) SDL_DestroyTexture(texture);
+                for (Tile& tile : tiles) SDL_DestroyTexture(tile.texture);
+                tiles.clear();
+                return false;
+            }
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            tiles.push_back({texture, area});
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::split(const RawQuad& raw, const std::vector<Tile>& tiles, std::vector<RawQuad>& out) {
+    const double scaleX = double(raw.dst.w) / raw.src.w, scaleY = double(raw.dst.h) / raw.src.h;
+    for (const Tile& tile : tiles) {
+        SDL_Rect part{};
+        if (!SDL_IntersectRect(&raw.src, &tile.area, &part)) continue;
+        // The part's edges in the picture, measured from the quad's left edge (its right one when flipped).
+        const int left = raw.flipX ? raw.src.x + raw.src.w - (part.x + part.w) : part.x - raw.src.x;
+        const float x0 = std::round(float(raw.dst.x + left * scaleX)),
+                    x1 = std::round(float(raw.dst.x + (left + part.w) * scaleX)),
+                    y0 = std::round(float(raw.dst.y + (part.y - raw.src.y) * scaleY)),
+                    y1 = std::round(float(raw.dst.y + (part.y + part.h - raw.src.y) * scaleY));
+        if (x1 <= x0 || y1 <= y0) continue;
+        RawQuad piece = raw;
+        piece.texture = tile.texture;
+        piece.src = {part.x - tile.area.x, part.y - tile.area.y, part.w, part.h};
+        piece.dst = {x0, y0, x1 - x0, y1 - y0};
+        out.push_back(piece);
+    }
 }
 
 void SdlRenderer::destroyTexture(int texture) {
     if (!find(texture)) return;
     const int index = texture & (kMaxSlots - 1);
     Slot& slot = slots_[size_t(index)];
-    SDL_DestroyTexture(slot.texture);
-    slot.texture = nullptr;
+    for (Tile& tile : slot.tiles) SDL_DestroyTexture(tile.texture);
+    slot.tiles.clear();
     freeSlots_.push_back(index);
 }
 
@@ -150,7 +218,7 @@ const SdlRenderer::Slot* SdlRenderer::find(int texture) const {
     const size_t index = size_t(texture & (kMaxSlots - 1));
     if (index >= slots_.size()) return nullptr;
     const Slot& slot = slots_[index];
-    if (!slot.texture || slot.generation != (texture >> kSlotBits)) return nullptr;
+    if (slot.tiles.empty() || slot.generation != (texture >> kSlotBits)) return nullptr;
     return &slot;
 }
 
@@ -189,7 +257,6 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
             if (!slot || !wholePixels(quad, raw.dst)) continue;
             raw.color = toSdl(quad.color);
             if (raw.color.a == 0) continue;
-            raw.texture = slot->texture;
             // Copying an opaque picture need not blend.
             if (slot->opaque && raw.color.a == 255) raw.blend = SDL_BLENDMODE_NONE;
             if (quad.srcW > 0 && quad.srcH > 0) {
@@ -199,6 +266,11 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
                 raw.src = {0, 0, slot->width, slot->height};
             }
             raw.flipX = quad.flipX;
+            if (slot->tiles.size() > 1) {
+                split(raw, slot->tiles, out);
+                continue;
+            }
+            raw.texture = slot->tiles[0].texture;
         }
         out.push_back(raw);
     }

@@ -152,6 +152,31 @@ TEST_F(HeadlessPlatformTest, AFlippedQuadReadsItsSourceRightToLeft) {
     }
 }
 
+TEST_F(HeadlessPlatformTest, APictureLargerThanTheRenderersLimitIsDrawnInPiecesAsIfWhole) {
+    // Every pixel its own colour, so that a piece misplaced or read from the wrong side shows.
+    eng::Image picture{50, 30, {}};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.rgba.insert(picture.rgba.end(), {uint8_t(x * 5), uint8_t(y * 8), uint8_t(200 - x - y), 255});
+    auto items = [](int texture) {
+        std::vector<eng::DrawItem> list = {quad(texture, 3, 2, 50, 30), quad(texture, 3, 34, 50, 30)};
+        list[1].quad.flipX = true;
+        // A part across the pieces' seams, moved to whole pixels as any quad is.
+        eng::DrawItem part = quad(texture, 10.6f, 66.2f, 30, 20);
+        part.quad.srcX = 12;
+        part.quad.srcY = 9;
+        part.quad.srcW = 30;
+        part.quad.srcH = 20;
+        list.push_back(part);
+        return list;
+    };
+    const eng::Image whole = draw(items(platform->createTexture(picture)));
+    platform->drawer().limitTextureSize(16);
+    const eng::Image pieces = draw(items(platform->createTexture(picture)));
+    EXPECT_EQ(pieces.rgba, whole.rgba);
+    expectNear(pixelAt(pieces, 3 + 49, 34), pixelAt(picture, 0, 0));  // the flipped copy's right end
+}
+
 TEST_F(HeadlessPlatformTest, TextureIdsAreReusedSafelyAfterDestroy) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(platform->createTexture(eng::Image{}), -1);
