@@ -128,12 +128,23 @@ void HeadlessPlatform::destroyTexture(int texture) {
 
 void HeadlessPlatform::present(const eng::DrawList& frame) {
     renderer_->draw(frame);
+    endFrame();
+    ++frames_;
+}
+
+void HeadlessPlatform::endFrame() {
     // SDL batches drawing until the present; a target texture is not presented, only drawn.
     if (target_)
         SDL_RenderFlush(sdlRenderer_);
     else
         SDL_RenderPresent(sdlRenderer_);
-    ++frames_;
+}
+
+void HeadlessPlatform::waitForDrawing() {
+    // Reading a pixel back waits for every drawing before it.
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    if (target_) SDL_RenderReadPixels(sdlRenderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
 }
 
 bool HeadlessPlatform::screenshot(const std::string& path) {

@@ -57,6 +57,11 @@ public:
     SdlRenderer& drawer() { return *renderer_; }
     // The SDL renderer drawing the frames: "software", or the one SDL_RENDER_DRIVER named.
     std::string rendererName() const;
+    // Ends a frame drawn with raw SDL calls as present() ends the game's.
+    void endFrame();
+    // Returns once the renderer has drawn everything sent to it: a GPU draws behind the calls, so a
+    // benchmark waits for it after each frame.
+    void waitForDrawing();
 
 private:
     bool makeFramebuffer(int w, int h);
