@@ -15,6 +15,11 @@ constexpr int kSlotBits = 16;
 constexpr int kMaxSlots = 1 << kSlotBits;
 constexpr int kMaxGeneration = 32767;
 
+// Stretched pictures are kept this many frames after their last draw, up to this many bytes in all:
+// a clip's cells pass through the same sizes a few frames apart.
+constexpr long kStretchedFrames = 6;
+constexpr size_t kStretchedBudget = size_t(4) << 20;
+
 // The first pictures copied opaque side by side over the whole screen (the background, or its two
 // halves) leave nothing to clear: a window-sized fill saved on every frame drawn.
 bool covered(SDL_Renderer* renderer, const std::vector<RawQuad>& quads) {
@@ -57,6 +62,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clo
 SdlRenderer::~SdlRenderer() {
     for (Slot& slot : slots_)
         for (Tile& tile : slot.tiles) SDL_DestroyTexture(tile.texture);
+    for (auto& [key, kept] : stretched_) SDL_DestroyTexture(kept.texture);
 }
 
 int SdlRenderer::createTexture(const eng::Image& image) {
@@ -208,7 +214,11 @@ void SdlRenderer::destroyTexture(int texture) {
     if (!find(texture)) return;
     const int index = texture & (kMaxSlots - 1);
     Slot& slot = slots_[size_t(index)];
-    for (Tile& tile : slot.tiles) SDL_DestroyTexture(tile.texture);
+    for (Tile& tile : slot.tiles) {
+        // A new texture may be given the same address.
+        dropStretchedOf(tile.texture);
+        SDL_DestroyTexture(tile.texture);
+    }
     slot.tiles.clear();
     freeSlots_.push_back(index);
 }
@@ -224,7 +234,92 @@ const SdlRenderer::Slot* SdlRenderer::find(int texture) const {
 
 void SdlRenderer::draw(const eng::DrawList& frame) {
     resolve(frame, quads_);
+    ++frames_;
+    if (software_) useStretched(quads_);
     submit(renderer_, frame.clear, quads_);
+    for (auto it = stretched_.begin(); it != stretched_.end();) {
+        if (frames_ - it->second.drawn < kStretchedFrames) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        stretchedBytes_ -= it->second.bytes;
+        it = stretched_.erase(it);
+    }
+}
+
+size_t SdlRenderer::StretchHash::operator()(const StretchKey& k) const {
+    size_t h = std::hash<const void*>()(k.texture);
+    for (int v : {k.x, k.y, k.w, k.h, k.toW, k.toH}) h = h * 1000003u ^ size_t(v);
+    return h;
+}
+
+void SdlRenderer::useStretched(std::vector<RawQuad>& quads) {
+    for (RawQuad& q : quads) {
+        const int toW = int(q.dst.w), toH = int(q.dst.h);
+        // A mirrored copy goes another way through SDL, and is never asked of this renderer.
+        if (!q.texture || q.flipX || (q.src.w == toW && q.src.h == toH)) continue;
+        const StretchKey key{q.texture, q.src.x, q.src.y, q.src.w, q.src.h, toW, toH};
+        auto it = stretched_.find(key);
+        if (it == stretched_.end()) {
+            const size_t bytes = size_t(toW) * size_t(toH) * 4;
+            if (stretchedBytes_ + bytes > kStretchedBudget) continue;
+            SDL_Texture* texture = stretch(q);
+            if (!texture) continue;
+            it = stretched_.emplace(key, Stretched{texture, 0, bytes}).first;
+            stretchedBytes_ += bytes;
+        }
+        it->second.drawn = frames_;
+        q.texture = it->second.texture;
+        q.src = {0, 0, toW, toH};
+    }
+}
+
+SDL_Texture* SdlRenderer::stretch(const RawQuad& q) {
+    const int toW = int(q.dst.w), toH = int(q.dst.h);
+    int fromW = 0, fromH = 0;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(q.texture, &format, nullptr, &fromW, &fromH) != 0 || format != SDL_PIXELFORMAT_ARGB8888)
+        return nullptr;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, toW, toH);
+    if (!texture) return nullptr;
+    // A software texture's pixels are its surface's: locking one only points at them.
+    void *from = nullptr, *to = nullptr;
+    int fromPitch = 0, toPitch = 0;
+    bool ok = false;
+    if (SDL_LockTexture(q.texture, nullptr, &from, &fromPitch) == 0) {
+        if (SDL_LockTexture(texture, nullptr, &to, &toPitch) == 0) {
+            SDL_Surface* source =
+                SDL_CreateRGBSurfaceWithFormatFrom(from, fromW, fromH, 32, fromPitch, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* target =
+                SDL_CreateRGBSurfaceWithFormatFrom(to, toW, toH, 32, toPitch, SDL_PIXELFORMAT_ARGB8888);
+            // What SDL does for the scaled copy itself (its software renderer's linear scaling): the
+            // 1:1 copy of the result, with the quad's tint, alpha and blending, draws the same pixels.
+            ok = source && target && SDL_SoftStretchLinear(source, &q.src, target, nullptr) == 0;
+            SDL_FreeSurface(source);
+            SDL_FreeSurface(target);
+            SDL_UnlockTexture(texture);
+        }
+        SDL_UnlockTexture(q.texture);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+void SdlRenderer::dropStretchedOf(SDL_Texture* texture) {
+    for (auto it = stretched_.begin(); it != stretched_.end();) {
+        if (it->first.texture != texture) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        stretchedBytes_ -= it->second.bytes;
+        it = stretched_.erase(it);
+    }
 }
 
 void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out) {

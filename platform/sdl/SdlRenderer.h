@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SDL.h"
@@ -80,6 +81,11 @@ private:
                    std::vector<Tile>& tiles);
     // The parts of `raw` (a quad of the whole picture) that each of its pieces draws.
     static void split(const RawQuad& raw, const std::vector<Tile>& tiles, std::vector<RawQuad>& out);
+    // Software only: each scaled copy becomes a 1:1 copy of the picture stretched to its size, made as
+    // SDL makes it for the copy and kept while it is drawn (see stretched_).
+    void useStretched(std::vector<RawQuad>& quads);
+    SDL_Texture* stretch(const RawQuad& q);
+    void dropStretchedOf(SDL_Texture* texture);
 
     SDL_Renderer* renderer_;
     bool software_ = false;
@@ -90,6 +96,26 @@ private:
     std::vector<Slot> slots_;
     std::vector<int> freeSlots_;
     std::vector<RawQuad> quads_;  // reused every frame
+
+    // SDL's software renderer stretches the picture into a scratch surface for every scaled copy, and
+    // a clip that scales many cells alike asks for the same picture at the same size again and again:
+    // each is stretched once and kept until it has not been drawn for a few frames.
+    struct StretchKey {
+        SDL_Texture* texture;
+        int x, y, w, h, toW, toH;
+        bool operator==(const StretchKey&) const = default;
+    };
+    struct StretchHash {
+        size_t operator()(const StretchKey& k) const;
+    };
+    struct Stretched {
+        SDL_Texture* texture = nullptr;
+        long drawn = 0;  // the frame it was last drawn in
+        size_t bytes = 0;
+    };
+    std::unordered_map<StretchKey, Stretched, StretchHash> stretched_;
+    size_t stretchedBytes_ = 0;
+    long frames_ = 0;
 };
 
 }  // namespace plat
