@@ -273,9 +273,9 @@ void menuRow(Size size, const Scene& scene, int pairs, double idleMs, double idl
         "menu   %-9s scrolling %6.3f ms, without culling %6.3f ms: culling saves %.0f %% (quartiles "
         "%.0f-%.0f; "
         "%zu draw items of %zu; %d pairs); idle classic %.3f ms, ratio %.1f; drawn %.3f ms, ratio %.2f\n",
-        (size.name() + on).c_str(), menu, quantile(unculled, 0.5), quantile(saved, 0.5), quantile(saved, 0.25),
-        quantile(saved, 0.75), items[0], items[1], pairs, idleMs, idleMs > 0 ? menu / idleMs : 0.0,
-        idleDrawnMs, idleDrawnMs > 0 ? menu / idleDrawnMs : 0.0);
+        (size.name() + on).c_str(), menu, quantile(unculled, 0.5), quantile(saved, 0.5),
+        quantile(saved, 0.25), quantile(saved, 0.75), items[0], items[1], pairs, idleMs,
+        idleMs > 0 ? menu / idleMs : 0.0, idleDrawnMs, idleDrawnMs > 0 ? menu / idleDrawnMs : 0.0);
 }
 
 int wallTime(int pairs) {
@@ -356,7 +356,8 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--count") == 0)
         exitCode = count(argv[2], argv[3], argv[4]);
     else if (argc == 4 && std::strcmp(argv[2], "--renderer") == 0 && !std::getenv("DISPLAY"))
-        std::printf("frames on %s: skipped, no X server (DISPLAY is unset; ./run bench starts one)\n", argv[3]);
+        std::printf("frames on %s: skipped, no X server (DISPLAY is unset; ./run bench starts one)\n",
+                    argv[3]);
     else if (argc == 4 && std::strcmp(argv[2], "--renderer") == 0) {
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_RENDER_DRIVER", argv[3], 1);

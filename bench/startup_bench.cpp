@@ -150,8 +150,8 @@ bool timePairs(const Programs& p, const std::string& cache, int pairs, bool fres
     // A first start draws what the first screen shows; a later one reads it back.
     const double target = fresh ? 1.75 : 1.3;
     std::printf("%-11s %-9s game %6.1f ms, bare %5.1f ms, ratio %.2f (%s; %d pairs) target <= %.2f %s\n",
-                what.c_str(), size, quantile(game, 0.5), quantile(bare, 0.5), r, spread(ratio, "%.2f").c_str(),
-                pairs, target, r <= target ? "ok" : "MISSED");
+                what.c_str(), size, quantile(game, 0.5), quantile(bare, 0.5), r,
+                spread(ratio, "%.2f").c_str(), pairs, target, r <= target ? "ok" : "MISSED");
     return true;
 }
 

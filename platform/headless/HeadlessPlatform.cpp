@@ -76,10 +76,11 @@ bool HeadlessPlatform::makeTarget(int w, int h, const std::string& driver) {
         SDL_Delay(200);
     }
     // The window is never shown and never drawn into: its size does not matter, only its renderer.
-    SDL_Window* window = SDL_CreateWindow("Octogrid", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
-                                          SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow("Octogrid", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16,
+                                          16, SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)
+               : nullptr;
     SDL_RendererInfo info{};
     // SDL falls back on any renderer it can make; frames drawn by another than the one asked for
     // would pass for its.
@@ -87,7 +88,8 @@ bool HeadlessPlatform::makeTarget(int w, int h, const std::string& driver) {
     const bool asked = renderer && SDL_strcasecmp(made.c_str(), driver.c_str()) == 0;
     std::string why = renderer && !asked ? "SDL made the " + made + " renderer instead" : "";
     SDL_Texture* target =
-        asked ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h) : nullptr;
+        asked ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
+              : nullptr;
     if (!asked || !target || SDL_SetRenderTarget(renderer, target) != 0) {
         if (why.empty()) why = SDL_GetError();
         log("cannot make the " + driver + " renderer's " + std::to_string(w) + "x" + std::to_string(h) +
@@ -192,7 +194,8 @@ eng::Image HeadlessPlatform::framebuffer() const {
     image.width = width_;
     image.height = height_;
     image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
-    if (!readFrame(SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4)) image.rgba.assign(image.rgba.size(), 0);
+    if (!readFrame(SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4))
+        image.rgba.assign(image.rgba.size(), 0);
     return image;
 }
 

@@ -158,8 +158,8 @@ SDL_Texture* SdlRenderer::makeWhole(int width, int height, const eng::Platform::
     return texture;
 }
 
-bool SdlRenderer::makeTiles(int width, int height, const eng::Platform::TextureFill& fill, const uint8_t* ready,
-                            std::vector<Tile>& tiles) {
+bool SdlRenderer::makeTiles(int width, int height, const eng::Platform::TextureFill& fill,
+                            const uint8_t* ready, std::vector<Tile>& tiles) {
     std::vector<uint8_t> own;
     if (!ready) {
         own.resize(size_t(width) * size_t(height) * 4);
@@ -170,13 +170,14 @@ bool SdlRenderer::makeTiles(int width, int height, const eng::Platform::TextureF
     for (int y = 0; y < height; y += tileH) {
         for (int x = 0; x < width; x += tileW) {
             const SDL_Rect area{x, y, std::min(tileW, width - x), std::min(tileH, height - y)};
-            SDL_Texture* texture =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, area.w, area.h);
+            SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                     SDL_TEXTUREACCESS_STATIC, area.w, area.h);
             if (!texture ||
-                SDL_UpdateTexture(texture, nullptr, ready + (size_t(y) * size_t(width) + size_t(x)) * 4, width * 4) !=
-                    0) {
-                log_("cannot create a " + std::to_string(area.w) + "x" + std::to_string(area.h) + " piece of a " +
-                     std::to_string(width) + "x" + std::to_string(height) + " texture: " + SDL_GetError());
+                SDL_UpdateTexture(texture, nullptr, ready + (size_t(y) * size_t(width) + size_t(x)) * 4,
+                                  width * 4) != 0) {
+                log_("cannot create a " + std::to_string(area.w) + "x" + std::to_string(area.h) +
+                     " piece of a " + std::to_string(width) + "x" + std::to_string(height) +
+                     " texture: " + SDL_GetError());
                 if (texture) SDL_DestroyTexture(texture);
                 for (Tile& tile : tiles) SDL_DestroyTexture(tile.texture);
                 tiles.clear();
@@ -279,7 +280,8 @@ SDL_Texture* SdlRenderer::stretch(const RawQuad& q) {
     const int toW = int(q.dst.w), toH = int(q.dst.h);
     int fromW = 0, fromH = 0;
     Uint32 format = 0;
-    if (SDL_QueryTexture(q.texture, &format, nullptr, &fromW, &fromH) != 0 || format != SDL_PIXELFORMAT_ARGB8888)
+    if (SDL_QueryTexture(q.texture, &format, nullptr, &fromW, &fromH) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888)
         return nullptr;
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, toW, toH);
@@ -290,8 +292,8 @@ SDL_Texture* SdlRenderer::stretch(const RawQuad& q) {
     bool ok = false;
     if (SDL_LockTexture(q.texture, nullptr, &from, &fromPitch) == 0) {
         if (SDL_LockTexture(texture, nullptr, &to, &toPitch) == 0) {
-            SDL_Surface* source =
-                SDL_CreateRGBSurfaceWithFormatFrom(from, fromW, fromH, 32, fromPitch, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(from, fromW, fromH, 32, fromPitch,
+                                                                     SDL_PIXELFORMAT_ARGB8888);
             SDL_Surface* target =
                 SDL_CreateRGBSurfaceWithFormatFrom(to, toW, toH, 32, toPitch, SDL_PIXELFORMAT_ARGB8888);
             // What SDL does for the scaled copy itself (its software renderer's linear scaling): the

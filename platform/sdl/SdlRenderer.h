@@ -75,7 +75,8 @@ private:
     };
     const Slot* find(int texture) const;
     // One texture of the whole picture, in the format this renderer draws fastest.
-    SDL_Texture* makeWhole(int width, int height, const eng::Platform::TextureFill& fill, const uint8_t* ready);
+    SDL_Texture* makeWhole(int width, int height, const eng::Platform::TextureFill& fill,
+                           const uint8_t* ready);
     // The picture in pieces no larger than the renderer takes; false, with none kept, on a failure.
     bool makeTiles(int width, int height, const eng::Platform::TextureFill& fill, const uint8_t* ready,
                    std::vector<Tile>& tiles);

@@ -22,11 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// `env` and the program's arguments, bounded so that a hung X server fails the test instead of stalling
-// it; the output goes to `log`.
-int runGame(const std::string& env, const std::string& args, const fs::path& log) {
-    const std::string command = "timeout -k 5 300 env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + env + " '" +
-                                OCTO_GAME_BINARY "' " + args + " >'" + log.string() + "' 2>&1";
+// The program with `driver` and `args`, bounded so that a hung X server fails the test instead of
+// stalling it; the output goes to `log`. Under the sanitizers, D-Bus and Mesa, which SDL loads for an X
+// server, keep allocations to the end that LeakSanitizer would report as the program's: leaks are
+// looked for in the software run, whose program is the same but for the renderer.
+int runGame(const std::string& driver, const std::string& args, const fs::path& log) {
+    const std::string leaks = driver == "software" ? "" : "ASAN_OPTIONS=detect_leaks=0 ";
+    const std::string command = "timeout -k 5 300 env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + leaks +
+                                "SDL_RENDER_DRIVER=" + driver + " '" + OCTO_GAME_BINARY "' " + args + " >'" +
+                                log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -74,7 +78,8 @@ Difference compare(const fs::path& a, const fs::path& b) {
 }
 
 TEST(AcceleratedShots, EveryScreenshotThroughOpenGlAndOpenGlEsMatchesTheSoftwareRenderers) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY is unset); ./run test starts Xvfb for this test";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X server (DISPLAY is unset); ./run test starts Xvfb for this test";
     const fs::path root = fs::temp_directory_path() / ("octo-accelerated-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
@@ -83,8 +88,8 @@ TEST(AcceleratedShots, EveryScreenshotThroughOpenGlAndOpenGlEsMatchesTheSoftware
     std::vector<std::string> drivers;
     for (const std::string driver : {"opengl", "opengles2"}) {
         const fs::path log = root / (driver + "-probe.log");
-        if (runGame("SDL_RENDER_DRIVER=" + driver, "--headless --frames 1 --data-dir '" + (root / "probe").string() + "'",
-                    log) == 0) {
+        if (runGame(driver, "--headless --frames 1 --data-dir '" + (root / "probe").string() + "'", log) ==
+            0) {
             drivers.push_back(driver);
         } else if (driver == "opengl") {
             const std::string why = readAll(log);
@@ -98,10 +103,10 @@ TEST(AcceleratedShots, EveryScreenshotThroughOpenGlAndOpenGlEsMatchesTheSoftware
     std::vector<std::future<int>> runs;
     for (const std::string& driver : all)
         runs.push_back(std::async(std::launch::async, [&root, driver] {
-            return runGame("SDL_RENDER_DRIVER=" + driver, "--shots '" + (root / driver).string() + "'",
-                           root / (driver + ".log"));
+            return runGame(driver, "--shots '" + (root / driver).string() + "'", root / (driver + ".log"));
         }));
-    for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].get(), 0) << all[i] << ":\n" << readAll(root / (all[i] + ".log"));
+    for (size_t i = 0; i < runs.size(); ++i)
+        ASSERT_EQ(runs[i].get(), 0) << all[i] << ":\n" << readAll(root / (all[i] + ".log"));
 
     for (const std::string& driver : drivers) {
         int compared = 0;
@@ -115,7 +120,9 @@ TEST(AcceleratedShots, EveryScreenshotThroughOpenGlAndOpenGlEsMatchesTheSoftware
             EXPECT_LT(d.offShare, 0.0005) << "largest difference " << d.largest;
             ++compared;
         }
-        EXPECT_EQ(compared, 40);
+        // Every shot, and no shot that the software renderer did not make.
+        EXPECT_GT(compared, 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / driver), fs::directory_iterator()), compared);
     }
     fs::remove_all(root);
 }

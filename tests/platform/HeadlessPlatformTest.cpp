@@ -157,7 +157,8 @@ TEST_F(HeadlessPlatformTest, APictureLargerThanTheRenderersLimitIsDrawnInPiecesA
     eng::Image picture{50, 30, {}};
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            picture.rgba.insert(picture.rgba.end(), {uint8_t(x * 5), uint8_t(y * 8), uint8_t(200 - x - y), 255});
+            picture.rgba.insert(picture.rgba.end(),
+                                {uint8_t(x * 5), uint8_t(y * 8), uint8_t(200 - x - y), 255});
     auto items = [](int texture) {
         std::vector<eng::DrawItem> list = {quad(texture, 3, 2, 50, 30), quad(texture, 3, 34, 50, 30)};
         list[1].quad.flipX = true;
@@ -181,11 +182,12 @@ TEST_F(HeadlessPlatformTest, AScaledCopyDrawsWhatSdlsOwnStretchingDraws) {
     eng::Image picture{20, 16, {}};
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            picture.rgba.insert(picture.rgba.end(),
-                                {uint8_t(x * 12), uint8_t(y * 15), uint8_t(90 + x * y % 100), uint8_t(60 + x * 9)});
+            picture.rgba.insert(picture.rgba.end(), {uint8_t(x * 12), uint8_t(y * 15),
+                                                     uint8_t(90 + x * y % 100), uint8_t(60 + x * 9)});
     const int texture = platform->createTexture(picture);
-    std::vector<eng::DrawItem> items = {quad(texture, 2, 3, 45, 37), quad(texture, 30, 50, 11, 7),
-                                        quad(texture, 40, 70, 45, 37, {1, 0.5f, 0.8f, 0.6f})};  // off the edge
+    std::vector<eng::DrawItem> items = {
+        quad(texture, 2, 3, 45, 37), quad(texture, 30, 50, 11, 7),
+        quad(texture, 40, 70, 45, 37, {1, 0.5f, 0.8f, 0.6f})};  // off the edge
     items[1].quad.srcX = 3;
     items[1].quad.srcY = 2;
     items[1].quad.srcW = 14;
