@@ -15,10 +15,10 @@ constexpr int kSlotBits = 16;
 constexpr int kMaxSlots = 1 << kSlotBits;
 constexpr int kMaxGeneration = 32767;
 
-// Stretched pictures are kept this many frames after their last draw, up to this many bytes in all:
-// a clip's cells pass through the same sizes a few frames apart.
+// Stretched pictures are kept this many frames after their last draw (a clip's cells pass through the
+// same sizes a few frames apart), up to a screenful of pixels in all, and no less than this many bytes.
 constexpr long kStretchedFrames = 6;
-constexpr size_t kStretchedBudget = size_t(4) << 20;
+constexpr size_t kStretchedLeast = size_t(4) << 20;
 
 // The first pictures copied opaque side by side over the whole screen (the background, or its two
 // halves) leave nothing to clear: a window-sized fill saved on every frame drawn.
@@ -256,6 +256,9 @@ size_t SdlRenderer::StretchHash::operator()(const StretchKey& k) const {
 }
 
 void SdlRenderer::useStretched(std::vector<RawQuad>& quads) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const size_t budget = std::max(kStretchedLeast, size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4);
     for (RawQuad& q : quads) {
         const int toW = int(q.dst.w), toH = int(q.dst.h);
         // A mirrored copy goes another way through SDL, and is never asked of this renderer.
@@ -264,7 +267,7 @@ void SdlRenderer::useStretched(std::vector<RawQuad>& quads) {
         auto it = stretched_.find(key);
         if (it == stretched_.end()) {
             const size_t bytes = size_t(toW) * size_t(toH) * 4;
-            if (stretchedBytes_ + bytes > kStretchedBudget) continue;
+            if (stretchedBytes_ + bytes > budget) continue;
             SDL_Texture* texture = stretch(q);
             if (!texture) continue;
             it = stretched_.emplace(key, Stretched{texture, 0, bytes}).first;
