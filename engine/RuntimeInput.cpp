@@ -159,13 +159,14 @@ void Runtime::runContacts() {
         if (!o.activeSelf() || o.destroyed()) return;
         bool body = false, area = false;
         for (auto& c : o.components()) {
-            const std::type_info& type = typeid(*c);
+            const Component& component = *c;
+            const std::type_info& type = typeid(component);
             if (!body && type == typeid(Body)) {
                 body = true;
-                if (c->enabled) bodies.push_back(&o);
+                if (component.enabled) bodies.push_back(&o);
             } else if (!area && type == typeid(TriggerArea)) {
                 area = true;
-                if (c->enabled) areas.push_back(&o);
+                if (component.enabled) areas.push_back(&o);
             }
         }
         for (auto& c : o.children()) walk(*c);
