@@ -13,8 +13,9 @@
 //   octo_frame_bench [PAIRS]                  wall time: game and baseline alternately, PAIRS times per
 //                                             scene; the median of the pair ratios with their spread
 //   octo_frame_bench PAIRS --renderer NAME    the same through that renderer of SDL (opengl,
-//                                             opengles2) on the X server DISPLAY names, each frame
-//                                             waited for; skipped without DISPLAY
+//                                             opengles2) on the X server OCTO_GL_DISPLAY (or
+//                                             DISPLAY) names, each frame waited for; skipped
+//                                             without either
 //   octo_frame_bench --count SCENE SIZE game|base|unculled
 //                                             one pass of one kind with callgrind collecting only around
 //                                             it (run under valgrind --instr-atstart=no
@@ -345,6 +346,13 @@ int count(const std::string& sceneName, const std::string& sizeName, const std::
     return 2;
 }
 
+// The X server to draw through OpenGL on; null when there is none.
+const char* glDisplay() {
+    const char* display = std::getenv("OCTO_GL_DISPLAY");
+    if (!display || !*display) display = std::getenv("DISPLAY");
+    return display && *display ? display : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,10 +363,13 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (argc == 5 && std::strcmp(argv[1], "--count") == 0)
         exitCode = count(argv[2], argv[3], argv[4]);
-    else if (argc == 4 && std::strcmp(argv[2], "--renderer") == 0 && !std::getenv("DISPLAY"))
-        std::printf("frames on %s: skipped, no X server (DISPLAY is unset; ./run bench starts one)\n",
-                    argv[3]);
+    else if (argc == 4 && std::strcmp(argv[2], "--renderer") == 0 && !glDisplay())
+        std::printf(
+            "frames on %s: skipped, no X server (OCTO_GL_DISPLAY and DISPLAY are unset; ./run bench "
+            "starts one)\n",
+            argv[3]);
     else if (argc == 4 && std::strcmp(argv[2], "--renderer") == 0) {
+        setenv("DISPLAY", glDisplay(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_RENDER_DRIVER", argv[3], 1);
         on = std::string(" ") + argv[3];

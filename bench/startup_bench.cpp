@@ -13,7 +13,8 @@
 // both programs end on their own. "menu start" times the menu's start against the classic screen's.
 // A missed target is reported on its line; the exit status is non-zero only when a program failed.
 // With --renderer (opengl, opengles2) both programs draw through that renderer of SDL in a window on
-// the X server DISPLAY names, and only the two start rows are timed; without DISPLAY they are skipped.
+// the X server OCTO_GL_DISPLAY names (DISPLAY when it is unset), and only the two start rows are timed;
+// without either they are skipped.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -220,11 +221,16 @@ int main(int argc, char** argv) {
     for (int i = 4; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--renderer") == 0) renderer = argv[i + 1];
     if (!renderer.empty()) {
-        if (!std::getenv("DISPLAY")) {
-            std::printf("start on %s: skipped, no X server (DISPLAY is unset; ./run bench starts one)\n",
-                        renderer.c_str());
+        const char* display = std::getenv("OCTO_GL_DISPLAY");
+        if (!display || !*display) display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            std::printf(
+                "start on %s: skipped, no X server (OCTO_GL_DISPLAY and DISPLAY are unset; ./run "
+                "bench starts one)\n",
+                renderer.c_str());
             return 0;
         }
+        setenv("DISPLAY", display, 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
     } else {

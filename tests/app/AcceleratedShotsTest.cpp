@@ -1,8 +1,8 @@
 // Most players draw through a GPU: the real program's screenshots through SDL's OpenGL renderer (and
 // OpenGL ES 2) must show what the software renderer's show. Those renderers take the mirrored halves
 // as flips and upload every picture in its own format, so the same screens go down other paths. They
-// need an X server with OpenGL (`./run test` starts Xvfb, whose Mesa draws in software); without one
-// the test is skipped and says why.
+// need an X server with OpenGL: the one OCTO_GL_DISPLAY names (`./run test` starts Xvfb, whose Mesa draws
+// in software), else DISPLAY's; without one the test is skipped and says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,11 +26,12 @@ namespace fs = std::filesystem;
 // stalling it; the output goes to `log`. Under the sanitizers, D-Bus and Mesa, which SDL loads for an X
 // server, keep allocations to the end that LeakSanitizer would report as the program's: leaks are
 // looked for in the software run, whose program is the same but for the renderer.
-int runGame(const std::string& driver, const std::string& args, const fs::path& log) {
+int runGame(const std::string& display, const std::string& driver, const std::string& args,
+            const fs::path& log) {
     const std::string leaks = driver == "software" ? "" : "ASAN_OPTIONS=detect_leaks=0 ";
-    const std::string command = "timeout -k 5 300 env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + leaks +
-                                "SDL_RENDER_DRIVER=" + driver + " '" + OCTO_GAME_BINARY "' " + args + " >'" +
-                                log.string() + "' 2>&1";
+    const std::string command =
+        "timeout -k 5 300 env DISPLAY='" + display + "' SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + leaks +
+        "SDL_RENDER_DRIVER=" + driver + " '" + OCTO_GAME_BINARY "' " + args + " >'" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -78,8 +79,12 @@ Difference compare(const fs::path& a, const fs::path& b) {
 }
 
 TEST(AcceleratedShots, EveryScreenshotThroughOpenGlAndOpenGlEsMatchesTheSoftwareRenderers) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X server (DISPLAY is unset); ./run test starts Xvfb for this test";
+    const char* named = std::getenv("OCTO_GL_DISPLAY");
+    if (!named || !*named) named = std::getenv("DISPLAY");
+    if (!named || !*named)
+        GTEST_SKIP()
+            << "no X server (OCTO_GL_DISPLAY and DISPLAY are unset); ./run test starts Xvfb for this test";
+    const std::string display = named;
     const fs::path root = fs::temp_directory_path() / ("octo-accelerated-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
@@ -88,13 +93,13 @@ TEST(AcceleratedShots, EveryScreenshotThroughOpenGlAndOpenGlEsMatchesTheSoftware
     std::vector<std::string> drivers;
     for (const std::string driver : {"opengl", "opengles2"}) {
         const fs::path log = root / (driver + "-probe.log");
-        if (runGame(driver, "--headless --frames 1 --data-dir '" + (root / "probe").string() + "'", log) ==
-            0) {
+        if (runGame(display, driver, "--headless --frames 1 --data-dir '" + (root / "probe").string() + "'",
+                    log) == 0) {
             drivers.push_back(driver);
         } else if (driver == "opengl") {
             const std::string why = readAll(log);
             fs::remove_all(root);
-            GTEST_SKIP() << "no OpenGL renderer on DISPLAY " << std::getenv("DISPLAY") << ": " << why;
+            GTEST_SKIP() << "no OpenGL renderer on the X server " << display << ": " << why;
         }
     }
 
@@ -102,8 +107,9 @@ TEST(AcceleratedShots, EveryScreenshotThroughOpenGlAndOpenGlEsMatchesTheSoftware
     all.push_back("software");
     std::vector<std::future<int>> runs;
     for (const std::string& driver : all)
-        runs.push_back(std::async(std::launch::async, [&root, driver] {
-            return runGame(driver, "--shots '" + (root / driver).string() + "'", root / (driver + ".log"));
+        runs.push_back(std::async(std::launch::async, [&root, &display, driver] {
+            return runGame(display, driver, "--shots '" + (root / driver).string() + "'",
+                           root / (driver + ".log"));
         }));
     for (size_t i = 0; i < runs.size(); ++i)
         ASSERT_EQ(runs[i].get(), 0) << all[i] << ":\n" << readAll(root / (all[i] + ".log"));
