@@ -106,11 +106,6 @@ bool HeadlessPlatform::makeTarget(int w, int h, const std::string& driver) {
     return true;
 }
 
-std::string HeadlessPlatform::rendererName() const {
-    SDL_RendererInfo info{};
-    return sdlRenderer_ && SDL_GetRendererInfo(sdlRenderer_, &info) == 0 ? info.name : "";
-}
-
 void HeadlessPlatform::requestSize(int w, int h) {
     if (w == screenWidth() && h == screenHeight()) return;
     if (makeFramebuffer(w, h)) ++textureResets_;

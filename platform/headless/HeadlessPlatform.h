@@ -55,8 +55,6 @@ public:
     // Frames presented so far, and the renderer, for benchmarks that replay frames with raw SDL calls.
     long presented() const { return frames_; }
     SdlRenderer& drawer() { return *renderer_; }
-    // The SDL renderer drawing the frames: "software", or the one SDL_RENDER_DRIVER named.
-    std::string rendererName() const;
     // Ends a frame drawn with raw SDL calls as present() ends the game's.
     void endFrame();
     // Returns once the renderer has drawn everything sent to it: a GPU draws behind the calls, so a
