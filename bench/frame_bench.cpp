@@ -12,6 +12,10 @@
 //
 //   octo_frame_bench [PAIRS]                  wall time: game and baseline alternately, PAIRS times per
 //                                             scene; the median of the pair ratios with their spread
+//   octo_frame_bench PAIRS --renderer NAME    the same through that renderer of SDL (opengl,
+//                                             opengles2) on the X server OCTO_GL_DISPLAY (or
+//                                             DISPLAY) names, each frame waited for; skipped
+//                                             without either
 //   octo_frame_bench --count SCENE SIZE game|base|unculled
 //                                             one pass of one kind with callgrind collecting only around
 //                                             it (run under valgrind --instr-atstart=no
@@ -155,7 +159,7 @@ public:
     }
     void replay(size_t i) const {
         plat::SdlRenderer::submit(sdl_, frames_[i].clear, frames_[i].quads);
-        SDL_RenderPresent(sdl_);
+        platform_.endFrame();
     }
     size_t frames() const { return frames_.size(); }
     int copies() const { return copies_; }
@@ -167,6 +171,8 @@ private:
         auto it = scaled_.find(key);
         if (it != scaled_.end()) return it->second;
         SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        // An accelerated renderer's frames go to a texture too: drawing goes back there.
+        SDL_Texture* frame = SDL_GetRenderTarget(sdl_);
         SDL_SetRenderTarget(sdl_, t);
         SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
         SDL_RenderClear(sdl_);
@@ -177,7 +183,7 @@ private:
         SDL_SetTextureAlphaMod(q.texture, 255);
         SDL_RenderCopy(sdl_, q.texture, &q.src, nullptr);
         SDL_SetTextureBlendMode(q.texture, mode);
-        SDL_SetRenderTarget(sdl_, nullptr);
+        SDL_SetRenderTarget(sdl_, frame);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         scaled_.emplace(key, t);
         return t;
@@ -227,6 +233,24 @@ double quantile(std::vector<double> v, double q) {
     return i + 1 < v.size() ? v[i] + (v[i + 1] - v[i]) * (at - double(i)) : v[i];
 }
 
+// Frames of the game and of its baseline, each waited for: what the pairs compare.
+void gameFrames(app::Game& game, int n) {
+    auto& platform = dynamic_cast<plat::HeadlessPlatform&>(game.platform());
+    for (int f = 0; f < n; ++f) {
+        game.runtime().frame();
+        platform.waitForDrawing();
+    }
+}
+void baseFrames(const Baseline& baseline, plat::HeadlessPlatform& platform) {
+    for (size_t f = 0; f < baseline.frames(); ++f) {
+        baseline.replay(f);
+        platform.waitForDrawing();
+    }
+}
+
+// The renderer's name after the size, where it is not the software one.
+std::string on;
+
 // The scrolling menu with and without the culling, in pairs, against the idle classic frame: as the
 // game runs it (an unchanged frame is not drawn again) and its picture drawn (the idle baseline).
 void menuRow(Size size, const Scene& scene, int pairs, double idleMs, double idleDrawnMs) {
@@ -238,7 +262,7 @@ void menuRow(Size size, const Scene& scene, int pairs, double idleMs, double idl
             const bool culling = (k == 0) == (i % 2 == 0);
             auto g = startScene(size, scene, culling);
             auto t0 = std::chrono::steady_clock::now();
-            for (int f = 0; f < n; ++f) g->runtime().frame();
+            gameFrames(*g, n);
             auto t1 = std::chrono::steady_clock::now();
             (culling ? culled : unculled).push_back(seconds(t1 - t0) / n * 1e3);
             items[culling ? 0 : 1] = g->runtime().lastDrawList().items.size();
@@ -250,9 +274,9 @@ void menuRow(Size size, const Scene& scene, int pairs, double idleMs, double idl
         "menu   %-9s scrolling %6.3f ms, without culling %6.3f ms: culling saves %.0f %% (quartiles "
         "%.0f-%.0f; "
         "%zu draw items of %zu; %d pairs); idle classic %.3f ms, ratio %.1f; drawn %.3f ms, ratio %.2f\n",
-        size.name().c_str(), menu, quantile(unculled, 0.5), quantile(saved, 0.5), quantile(saved, 0.25),
-        quantile(saved, 0.75), items[0], items[1], pairs, idleMs, idleMs > 0 ? menu / idleMs : 0.0,
-        idleDrawnMs, idleDrawnMs > 0 ? menu / idleDrawnMs : 0.0);
+        (size.name() + on).c_str(), menu, quantile(unculled, 0.5), quantile(saved, 0.5),
+        quantile(saved, 0.25), quantile(saved, 0.75), items[0], items[1], pairs, idleMs,
+        idleMs > 0 ? menu / idleMs : 0.0, idleDrawnMs, idleDrawnMs > 0 ? menu / idleDrawnMs : 0.0);
 }
 
 int wallTime(int pairs) {
@@ -269,9 +293,9 @@ int wallTime(int pairs) {
             for (int i = 0; i < pairs; ++i) {
                 auto g = startScene(size, scene);
                 auto t0 = std::chrono::steady_clock::now();
-                for (int f = 0; f < n; ++f) g->runtime().frame();
+                gameFrames(*g, n);
                 auto t1 = std::chrono::steady_clock::now();
-                for (size_t f = 0; f < rec.baseline->frames(); ++f) rec.baseline->replay(f);
+                baseFrames(*rec.baseline, dynamic_cast<plat::HeadlessPlatform&>(rec.game->platform()));
                 auto t2 = std::chrono::steady_clock::now();
                 game.push_back(seconds(t1 - t0) / n * 1e3);
                 base.push_back(seconds(t2 - t1) / n * 1e3);
@@ -280,7 +304,7 @@ int wallTime(int pairs) {
             std::printf(
                 "frame %-6s %-9s game %6.3f ms, baseline %6.3f ms, ratio %.2f (quartiles %.2f-%.2f, range "
                 "%.2f-%.2f; %d pairs of %d frames); drawn %d of %d frames, copies 1:1 %d of %d\n",
-                scene.name.c_str(), size.name().c_str(), quantile(game, 0.5), quantile(base, 0.5),
+                scene.name.c_str(), (size.name() + on).c_str(), quantile(game, 0.5), quantile(base, 0.5),
                 quantile(ratio, 0.5), quantile(ratio, 0.25), quantile(ratio, 0.75), quantile(ratio, 0),
                 quantile(ratio, 1), pairs, n, rec.drawn, n, rec.baseline->oneToOne(), rec.baseline->copies());
             if (scene.name == "idle") idleMs = quantile(game, 0.5), idleDrawnMs = quantile(base, 0.5);
@@ -322,6 +346,13 @@ int count(const std::string& sceneName, const std::string& sizeName, const std::
     return 2;
 }
 
+// The X server to draw through OpenGL on; null when there is none.
+const char* glDisplay() {
+    const char* display = std::getenv("OCTO_GL_DISPLAY");
+    if (!display || !*display) display = std::getenv("DISPLAY");
+    return display && *display ? display : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,7 +363,18 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (argc == 5 && std::strcmp(argv[1], "--count") == 0)
         exitCode = count(argv[2], argv[3], argv[4]);
-    else
+    else if (argc == 4 && std::strcmp(argv[2], "--renderer") == 0 && !glDisplay())
+        std::printf(
+            "frames on %s: skipped, no X server (OCTO_GL_DISPLAY and DISPLAY are unset; ./run bench "
+            "starts one)\n",
+            argv[3]);
+    else if (argc == 4 && std::strcmp(argv[2], "--renderer") == 0) {
+        setenv("DISPLAY", glDisplay(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_RENDER_DRIVER", argv[3], 1);
+        on = std::string(" ") + argv[3];
+        exitCode = wallTime(std::max(1, std::atoi(argv[1])));
+    } else
         exitCode = wallTime(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
     fs::remove_all(dataDir());
     return exitCode;

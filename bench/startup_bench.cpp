@@ -1,5 +1,5 @@
 // Start-up time and peak memory of the game against the bare SDL2 program, at two window sizes.
-// Usage: octo_startup_bench GAME BARE PROBE [PAIRS]
+// Usage: octo_startup_bench GAME BARE PROBE [PAIRS] [--renderer NAME]
 //
 // A start is timed from the spawn to the first frame shown: PROBE (present_probe.cpp) is preloaded
 // into both programs, reports the clock at their first SDL_RenderPresent and ends them there. The
@@ -12,6 +12,9 @@
 // look: the labels of its first second are kept too). Peak memory lets the game run 30 frames, and
 // both programs end on their own. "menu start" times the menu's start against the classic screen's.
 // A missed target is reported on its line; the exit status is non-zero only when a program failed.
+// With --renderer (opengl, opengles2) both programs draw through that renderer of SDL in a window on
+// the X server OCTO_GL_DISPLAY names (DISPLAY when it is unset), and only the two start rows are timed;
+// without either they are skipped.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -116,7 +119,7 @@ struct Programs {
 };
 
 // Pairs of (game, bare) starts; `fresh` empties the cache folder before each game start.
-bool timePairs(const Programs& p, const std::string& cache, int pairs, bool fresh, const char* what,
+bool timePairs(const Programs& p, const std::string& cache, int pairs, bool fresh, const std::string& what,
                const char* size) {
     std::vector<double> game, bare, ratio;
     if (!fresh && !runOnce(p.session, p.probe, 0, cache).ok) {
@@ -145,9 +148,11 @@ bool timePairs(const Programs& p, const std::string& cache, int pairs, bool fres
         ratio.push_back(g.ms / b.ms);
     }
     const double r = quantile(ratio, 0.5);
-    std::printf("%-11s %-9s game %6.1f ms, bare %5.1f ms, ratio %.2f (%s; %d pairs) target <= 2.0 %s\n", what,
-                size, quantile(game, 0.5), quantile(bare, 0.5), r, spread(ratio, "%.2f").c_str(), pairs,
-                r <= 2.0 ? "ok" : "MISSED");
+    // A first start draws what the first screen shows; a later one reads it back.
+    const double target = fresh ? 1.75 : 1.3;
+    std::printf("%-11s %-9s game %6.1f ms, bare %5.1f ms, ratio %.2f (%s; %d pairs) target <= %.2f %s\n",
+                what.c_str(), size, quantile(game, 0.5), quantile(bare, 0.5), r,
+                spread(ratio, "%.2f").c_str(), pairs, target, r <= target ? "ok" : "MISSED");
     return true;
 }
 
@@ -211,10 +216,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s GAME BARE PROBE [PAIRS]\n", argv[0]);
         return 2;
     }
-    const int pairs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 15;
-    // Without a GPU, SDL's default path emulates GL in software, which would hide our own costs.
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    const int pairs = argc > 4 && argv[4][0] != '-' ? std::max(1, std::atoi(argv[4])) : 15;
+    std::string renderer;
+    for (int i = 4; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--renderer") == 0) renderer = argv[i + 1];
+    if (!renderer.empty()) {
+        const char* display = std::getenv("OCTO_GL_DISPLAY");
+        if (!display || !*display) display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            std::printf(
+                "start on %s: skipped, no X server (OCTO_GL_DISPLAY and DISPLAY are unset; ./run "
+                "bench starts one)\n",
+                renderer.c_str());
+            return 0;
+        }
+        setenv("DISPLAY", display, 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
+    } else {
+        // Without a GPU, SDL's default path emulates GL in software, which would hide our own costs.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    }
     // Probing for a sound card takes anywhere from 10 to 100 ms on a machine without one, which
     // would drown both figures in noise.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -237,7 +260,7 @@ int main(int argc, char** argv) {
         const char* name;
         double memoryTarget;
     };
-    for (const Size size : {Size{"540x960", 10}, Size{"1080x2340", 20}}) {
+    for (const Size size : {Size{"540x960", 8}, Size{"1080x2340", 16}}) {
         Programs p;
         p.probe = argv[3];
         // The game's own first screen, as a player starts it. The frame limit only ends a run whose
@@ -246,10 +269,12 @@ int main(int argc, char** argv) {
         p.bare = {argv[2], "--size", size.name};
         p.session = {argv[1], "--size", size.name, "--data-dir", data, "--script", session};
         fs::remove_all(cache);
-        ok = ok && timePairs(p, cache, pairs, true, "first start", size.name) &&
-             timePairs(p, cache, pairs, false, "start", size.name) &&
-             peakMemory(p, cache, std::max(3, pairs / 3), size.memoryTarget, size.name) &&
-             timeMenu(p, cache, pairs, size.name);
+        const std::string on = renderer.empty() ? "" : " " + renderer;
+        ok = ok && timePairs(p, cache, pairs, true, "first start" + on, size.name) &&
+             timePairs(p, cache, pairs, false, "start" + on, size.name);
+        if (renderer.empty())
+            ok = ok && peakMemory(p, cache, std::max(3, pairs / 3), size.memoryTarget, size.name) &&
+                 timeMenu(p, cache, pairs, size.name);
     }
     fs::remove_all(scratch);
     return ok ? 0 : 1;

@@ -39,15 +39,16 @@ public:
     void update() override;
 };
 
-// A trigger area: an enter event fires once each time a body comes into it.
-class TriggerArea : public Component {
+// A trigger area: an enter event fires once each time a body comes into it. Final, as Body is: the
+// contacts find both by their exact type.
+class TriggerArea final : public Component {
 public:
     Vec2 size{100, 100};
     Vec2 center{0, 0};
 };
 
 // A moving body (a point when its size is 0).
-class Body : public Component {
+class Body final : public Component {
 public:
     Vec2 size{0, 0};
 };

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -152,10 +153,22 @@ void Runtime::dispatchPointer() {
 
 void Runtime::runContacts() {
     std::vector<Object*> bodies, areas;
+    // Every object is looked at every frame, and few have either: one look at each component's exact
+    // type, where get<>() would try a cast for each.
     std::function<void(Object&)> walk = [&](Object& o) {
         if (!o.activeSelf() || o.destroyed()) return;
-        if (auto* b = o.get<Body>(); b && b->enabled) bodies.push_back(&o);
-        if (auto* a = o.get<TriggerArea>(); a && a->enabled) areas.push_back(&o);
+        bool body = false, area = false;
+        for (auto& c : o.components()) {
+            const Component& component = *c;
+            const std::type_info& type = typeid(component);
+            if (!body && type == typeid(Body)) {
+                body = true;
+                if (component.enabled) bodies.push_back(&o);
+            } else if (!area && type == typeid(TriggerArea)) {
+                area = true;
+                if (component.enabled) areas.push_back(&o);
+            }
+        }
         for (auto& c : o.children()) walk(*c);
     };
     for (auto& r : roots_) walk(*r);

@@ -1,7 +1,9 @@
 #pragma once
 // The backend for tests, scripts and screenshots: no window and no devices. Frames are drawn into
 // an offscreen framebuffer by the same renderer as the window's, time advances by exactly 1/60 s a
-// frame, and sounds are recorded by name instead of played.
+// frame, and sounds are recorded by name instead of played. The framebuffer is SDL's software
+// renderer's, or, when SDL's render driver hint (SDL_RENDER_DRIVER) names another renderer, a target
+// texture of that renderer in a hidden window, so that the accelerated path draws the same frames.
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +26,8 @@ public:
     bool open(const PlatformOptions& options);
 
     bool isAndroid() const override { return android_; }
-    int screenWidth() const override { return framebuffer_ ? framebuffer_->w : 0; }
-    int screenHeight() const override { return framebuffer_ ? framebuffer_->h : 0; }
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
     // A new framebuffer of that size: every texture is lost with the old one.
     void requestSize(int w, int h) override;
     int textureResets() const override { return textureResets_; }
@@ -59,14 +61,27 @@ public:
     // Frames presented so far, and the renderer, for benchmarks that replay frames with raw SDL calls.
     long presented() const { return frames_; }
     SdlRenderer& drawer() { return *renderer_; }
+    // Ends a frame drawn with raw SDL calls as present() ends the game's.
+    void endFrame();
+    // Returns once the renderer has drawn everything sent to it: a GPU draws behind the calls, so a
+    // benchmark waits for it after each frame.
+    void waitForDrawing();
 
 private:
     bool makeFramebuffer(int w, int h);
+    // The accelerated framebuffer: a target texture of `driver`'s renderer in a hidden window.
+    bool makeTarget(int w, int h, const std::string& driver);
+    // The last presented frame in `format`, `pitch` bytes a row.
+    bool readFrame(uint32_t format, void* pixels, int pitch) const;
     void close();
 
     std::string fontDir_, cacheDir_;
     int textureResets_ = 0;
-    SDL_Surface* framebuffer_ = nullptr;
+    int width_ = 0, height_ = 0;
+    SDL_Surface* framebuffer_ = nullptr;  // the software renderer's
+    bool video_ = false;                  // SDL's video started for an accelerated renderer
+    SDL_Window* window_ = nullptr;
+    SDL_Texture* target_ = nullptr;  // the accelerated renderer's
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     bool android_ = false;

@@ -15,6 +15,11 @@ constexpr int kSlotBits = 16;
 constexpr int kMaxSlots = 1 << kSlotBits;
 constexpr int kMaxGeneration = 32767;
 
+// Stretched pictures are kept this many frames after their last draw (a clip's cells pass through the
+// same sizes a few frames apart), up to a screenful of pixels in all, and no less than this many bytes.
+constexpr long kStretchedFrames = 6;
+constexpr size_t kStretchedLeast = size_t(4) << 20;
+
 // The first pictures copied opaque side by side over the whole screen (the background, or its two
 // halves) leave nothing to clear: a window-sized fill saved on every frame drawn.
 bool covered(SDL_Renderer* renderer, const std::vector<RawQuad>& quads) {
@@ -31,6 +36,14 @@ bool covered(SDL_Renderer* renderer, const std::vector<RawQuad>& quads) {
     return false;
 }
 
+// A quad's place in whole pixels, cut as SDL's software renderer cuts it (towards zero, the size apart
+// from the corner): a 1:1 copy stays sharp on a GPU, whose filtering would blur one put between pixels,
+// and every renderer draws the same frame. False when nothing of it is left to draw.
+bool wholePixels(const eng::DrawQuad& quad, SDL_FRect& dst) {
+    dst = {std::trunc(quad.dstX), std::trunc(quad.dstY), std::trunc(quad.dstW), std::trunc(quad.dstH)};
+    return dst.w > 0 && dst.h > 0;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clock clock, Log log,
@@ -39,13 +52,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontDir, Clo
     // The software renderer blits fastest (a plain copy for opaque pictures) from its framebuffer's
     // own format, ARGB8888; pictures are converted once into it as they are uploaded.
     SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        software_ = info.flags & SDL_RENDERER_SOFTWARE;
+        maxW_ = info.max_texture_width;
+        maxH_ = info.max_texture_height;
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (Slot& slot : slots_) {
-        if (slot.texture) SDL_DestroyTexture(slot.texture);
-    }
+    for (Slot& slot : slots_)
+        for (Tile& tile : slot.tiles) SDL_DestroyTexture(tile.texture);
+    for (auto& [key, kept] : stretched_) SDL_DestroyTexture(kept.texture);
 }
 
 int SdlRenderer::createTexture(const eng::Image& image) {
@@ -79,6 +96,34 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
         log_("cannot create a texture: " + std::to_string(kMaxSlots) + " textures are alive");
         return -1;
     }
+    std::vector<Tile> tiles;
+    if ((maxW_ > 0 && width > maxW_) || (maxH_ > 0 && height > maxH_)) {
+        if (!makeTiles(width, height, fill, ready, tiles)) return -1;
+    } else {
+        SDL_Texture* texture = makeWhole(width, height, fill, ready);
+        if (!texture) return -1;
+        tiles.push_back({texture, {0, 0, width, height}});
+    }
+
+    int index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = int(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[size_t(index)];
+    slot.tiles = std::move(tiles);
+    slot.width = width;
+    slot.height = height;
+    slot.opaque = opaque;
+    slot.generation = uint16_t(slot.generation % kMaxGeneration + 1);
+    return int(slot.generation) << kSlotBits | index;
+}
+
+SDL_Texture* SdlRenderer::makeWhole(int width, int height, const eng::Platform::TextureFill& fill,
+                                    const uint8_t* ready) {
     SDL_Texture* texture = software_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                                          SDL_TEXTUREACCESS_STREAMING, width, height)
                                      : SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
@@ -86,7 +131,7 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
     if (!texture) {
         log_("cannot create a " + std::to_string(width) + "x" + std::to_string(height) +
              " texture: " + SDL_GetError());
-        return -1;
+        return nullptr;
     }
     void* pixels = nullptr;
     int pitch = 0;
@@ -106,34 +151,76 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
     }
     if (!filled) {
         SDL_DestroyTexture(texture);
-        return -1;
+        return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
 
-    int index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = int(slots_.size());
-        slots_.emplace_back();
+bool SdlRenderer::makeTiles(int width, int height, const eng::Platform::TextureFill& fill,
+                            const uint8_t* ready, std::vector<Tile>& tiles) {
+    std::vector<uint8_t> own;
+    if (!ready) {
+        own.resize(size_t(width) * size_t(height) * 4);
+        if (!fill(own.data(), width * 4)) return false;
+        ready = own.data();
     }
-    Slot& slot = slots_[size_t(index)];
-    slot.texture = texture;
-    slot.width = width;
-    slot.height = height;
-    slot.opaque = opaque;
-    slot.generation = uint16_t(slot.generation % kMaxGeneration + 1);
-    return int(slot.generation) << kSlotBits | index;
+    const int tileW = maxW_ > 0 ? maxW_ : width, tileH = maxH_ > 0 ? maxH_ : height;
+    for (int y = 0; y < height; y += tileH) {
+        for (int x = 0; x < width; x += tileW) {
+            const SDL_Rect area{x, y, std::min(tileW, width - x), std::min(tileH, height - y)};
+            SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                     SDL_TEXTUREACCESS_STATIC, area.w, area.h);
+            if (!texture ||
+                SDL_UpdateTexture(texture, nullptr, ready + (size_t(y) * size_t(width) + size_t(x)) * 4,
+                                  width * 4) != 0) {
+                log_("cannot create a " + std::to_string(area.w) + "x" + std::to_string(area.h) +
+                     " piece of a " + std::to_string(width) + "x" + std::to_string(height) +
+                     " texture: " + SDL_GetError());
+                if (texture) SDL_DestroyTexture(texture);
+                for (Tile& tile : tiles) SDL_DestroyTexture(tile.texture);
+                tiles.clear();
+                return false;
+            }
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            tiles.push_back({texture, area});
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::split(const RawQuad& raw, const std::vector<Tile>& tiles, std::vector<RawQuad>& out) {
+    const double scaleX = double(raw.dst.w) / raw.src.w, scaleY = double(raw.dst.h) / raw.src.h;
+    for (const Tile& tile : tiles) {
+        SDL_Rect part{};
+        if (!SDL_IntersectRect(&raw.src, &tile.area, &part)) continue;
+        // The part's edges in the picture, measured from the quad's left edge (its right one when flipped).
+        const int left = raw.flipX ? raw.src.x + raw.src.w - (part.x + part.w) : part.x - raw.src.x;
+        const float x0 = std::round(float(raw.dst.x + left * scaleX)),
+                    x1 = std::round(float(raw.dst.x + (left + part.w) * scaleX)),
+                    y0 = std::round(float(raw.dst.y + (part.y - raw.src.y) * scaleY)),
+                    y1 = std::round(float(raw.dst.y + (part.y + part.h - raw.src.y) * scaleY));
+        if (x1 <= x0 || y1 <= y0) continue;
+        RawQuad piece = raw;
+        piece.texture = tile.texture;
+        piece.src = {part.x - tile.area.x, part.y - tile.area.y, part.w, part.h};
+        piece.dst = {x0, y0, x1 - x0, y1 - y0};
+        out.push_back(piece);
+    }
 }
 
 void SdlRenderer::destroyTexture(int texture) {
     if (!find(texture)) return;
     const int index = texture & (kMaxSlots - 1);
     Slot& slot = slots_[size_t(index)];
-    SDL_DestroyTexture(slot.texture);
-    slot.texture = nullptr;
+    for (Tile& tile : slot.tiles) {
+        // A new texture may be given the same address.
+        dropStretchedOf(tile.texture);
+        SDL_DestroyTexture(tile.texture);
+    }
+    slot.tiles.clear();
     freeSlots_.push_back(index);
 }
 
@@ -142,13 +229,102 @@ const SdlRenderer::Slot* SdlRenderer::find(int texture) const {
     const size_t index = size_t(texture & (kMaxSlots - 1));
     if (index >= slots_.size()) return nullptr;
     const Slot& slot = slots_[index];
-    if (!slot.texture || slot.generation != (texture >> kSlotBits)) return nullptr;
+    if (slot.tiles.empty() || slot.generation != (texture >> kSlotBits)) return nullptr;
     return &slot;
 }
 
 void SdlRenderer::draw(const eng::DrawList& frame) {
     resolve(frame, quads_);
+    ++frames_;
+    if (software_) useStretched(quads_);
     submit(renderer_, frame.clear, quads_);
+    for (auto it = stretched_.begin(); it != stretched_.end();) {
+        if (frames_ - it->second.drawn < kStretchedFrames) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        stretchedBytes_ -= it->second.bytes;
+        it = stretched_.erase(it);
+    }
+}
+
+size_t SdlRenderer::StretchHash::operator()(const StretchKey& k) const {
+    size_t h = std::hash<const void*>()(k.texture);
+    for (int v : {k.x, k.y, k.w, k.h, k.toW, k.toH}) h = h * 1000003u ^ size_t(v);
+    return h;
+}
+
+void SdlRenderer::useStretched(std::vector<RawQuad>& quads) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const size_t budget = std::max(kStretchedLeast, size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4);
+    for (RawQuad& q : quads) {
+        const int toW = int(q.dst.w), toH = int(q.dst.h);
+        // A mirrored copy goes another way through SDL, and is never asked of this renderer.
+        if (!q.texture || q.flipX || (q.src.w == toW && q.src.h == toH)) continue;
+        const StretchKey key{q.texture, q.src.x, q.src.y, q.src.w, q.src.h, toW, toH};
+        auto it = stretched_.find(key);
+        if (it == stretched_.end()) {
+            const size_t bytes = size_t(toW) * size_t(toH) * 4;
+            if (stretchedBytes_ + bytes > budget) continue;
+            SDL_Texture* texture = stretch(q);
+            if (!texture) continue;
+            it = stretched_.emplace(key, Stretched{texture, 0, bytes}).first;
+            stretchedBytes_ += bytes;
+        }
+        it->second.drawn = frames_;
+        q.texture = it->second.texture;
+        q.src = {0, 0, toW, toH};
+    }
+}
+
+SDL_Texture* SdlRenderer::stretch(const RawQuad& q) {
+    const int toW = int(q.dst.w), toH = int(q.dst.h);
+    int fromW = 0, fromH = 0;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(q.texture, &format, nullptr, &fromW, &fromH) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888)
+        return nullptr;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, toW, toH);
+    if (!texture) return nullptr;
+    // A software texture's pixels are its surface's: locking one only points at them.
+    void *from = nullptr, *to = nullptr;
+    int fromPitch = 0, toPitch = 0;
+    bool ok = false;
+    if (SDL_LockTexture(q.texture, nullptr, &from, &fromPitch) == 0) {
+        if (SDL_LockTexture(texture, nullptr, &to, &toPitch) == 0) {
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(from, fromW, fromH, 32, fromPitch,
+                                                                     SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* target =
+                SDL_CreateRGBSurfaceWithFormatFrom(to, toW, toH, 32, toPitch, SDL_PIXELFORMAT_ARGB8888);
+            // What SDL does for the scaled copy itself (its software renderer's linear scaling): the
+            // 1:1 copy of the result, with the quad's tint, alpha and blending, draws the same pixels.
+            ok = source && target && SDL_SoftStretchLinear(source, &q.src, target, nullptr) == 0;
+            SDL_FreeSurface(source);
+            SDL_FreeSurface(target);
+            SDL_UnlockTexture(texture);
+        }
+        SDL_UnlockTexture(q.texture);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+void SdlRenderer::dropStretchedOf(SDL_Texture* texture) {
+    for (auto it = stretched_.begin(); it != stretched_.end();) {
+        if (it->first.texture != texture) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        stretchedBytes_ -= it->second.bytes;
+        it = stretched_.erase(it);
+    }
 }
 
 void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out) {
@@ -173,15 +349,14 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
             if (quad.fill) {
                 raw.color = toSdl(quad.color);
                 if (raw.color.a == 0 || quad.dstW <= 0 || quad.dstH <= 0) continue;
-                raw.dst = {quad.dstX, quad.dstY, quad.dstW, quad.dstH};
+                if (!wholePixels(quad, raw.dst)) continue;
                 out.push_back(raw);
                 continue;
             }
             const Slot* slot = find(quad.texture);
-            if (!slot || quad.dstW <= 0 || quad.dstH <= 0) continue;
+            if (!slot || !wholePixels(quad, raw.dst)) continue;
             raw.color = toSdl(quad.color);
             if (raw.color.a == 0) continue;
-            raw.texture = slot->texture;
             // Copying an opaque picture need not blend.
             if (slot->opaque && raw.color.a == 255) raw.blend = SDL_BLENDMODE_NONE;
             if (quad.srcW > 0 && quad.srcH > 0) {
@@ -190,8 +365,12 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
             } else {
                 raw.src = {0, 0, slot->width, slot->height};
             }
-            raw.dst = {quad.dstX, quad.dstY, quad.dstW, quad.dstH};
             raw.flipX = quad.flipX;
+            if (slot->tiles.size() > 1) {
+                split(raw, slot->tiles, out);
+                continue;
+            }
+            raw.texture = slot->tiles[0].texture;
         }
         out.push_back(raw);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SDL.h"
@@ -56,24 +57,66 @@ public:
     int textRenders() const { return text_.renders(); }
     // SDL's software renderer copies and flips the source for every mirrored draw.
     bool flipsFreely() const { return !software_; }
+    // Textures made from now on are at most `size` pixels a side, as on a GPU with that limit; larger
+    // pictures go up in pieces (tests: renderers here take far larger ones).
+    void limitTextureSize(int size) { maxW_ = maxH_ = size; }
 
 private:
-    struct Slot {
+    // A picture is one texture, or pieces of it where it is larger than the renderer takes.
+    struct Tile {
         SDL_Texture* texture = nullptr;
+        SDL_Rect area{};  // in the picture
+    };
+    struct Slot {
+        std::vector<Tile> tiles;  // none: the slot is free
         int width = 0, height = 0;
         bool opaque = false;
         uint16_t generation = 0;
     };
     const Slot* find(int texture) const;
+    // One texture of the whole picture, in the format this renderer draws fastest.
+    SDL_Texture* makeWhole(int width, int height, const eng::Platform::TextureFill& fill,
+                           const uint8_t* ready);
+    // The picture in pieces no larger than the renderer takes; false, with none kept, on a failure.
+    bool makeTiles(int width, int height, const eng::Platform::TextureFill& fill, const uint8_t* ready,
+                   std::vector<Tile>& tiles);
+    // The parts of `raw` (a quad of the whole picture) that each of its pieces draws.
+    static void split(const RawQuad& raw, const std::vector<Tile>& tiles, std::vector<RawQuad>& out);
+    // Software only: each scaled copy becomes a 1:1 copy of the picture stretched to its size, made as
+    // SDL makes it for the copy and kept while it is drawn (see stretched_).
+    void useStretched(std::vector<RawQuad>& quads);
+    SDL_Texture* stretch(const RawQuad& q);
+    void dropStretchedOf(SDL_Texture* texture);
 
     SDL_Renderer* renderer_;
     bool software_ = false;
+    int maxW_ = 0, maxH_ = 0;  // the largest texture the renderer takes; 0: no limit
     Clock clock_;
     Log log_;
     TextCache text_;
     std::vector<Slot> slots_;
     std::vector<int> freeSlots_;
     std::vector<RawQuad> quads_;  // reused every frame
+
+    // SDL's software renderer stretches the picture into a scratch surface for every scaled copy, and
+    // a clip that scales many cells alike asks for the same picture at the same size again and again:
+    // each is stretched once and kept until it has not been drawn for a few frames.
+    struct StretchKey {
+        SDL_Texture* texture;
+        int x, y, w, h, toW, toH;
+        bool operator==(const StretchKey&) const = default;
+    };
+    struct StretchHash {
+        size_t operator()(const StretchKey& k) const;
+    };
+    struct Stretched {
+        SDL_Texture* texture = nullptr;
+        long drawn = 0;  // the frame it was last drawn in
+        size_t bytes = 0;
+    };
+    std::unordered_map<StretchKey, Stretched, StretchHash> stretched_;
+    size_t stretchedBytes_ = 0;
+    long frames_ = 0;
 };
 
 }  // namespace plat

@@ -152,6 +152,62 @@ TEST_F(HeadlessPlatformTest, AFlippedQuadReadsItsSourceRightToLeft) {
     }
 }
 
+TEST_F(HeadlessPlatformTest, APictureLargerThanTheRenderersLimitIsDrawnInPiecesAsIfWhole) {
+    // Every pixel its own colour, so that a piece misplaced or read from the wrong side shows.
+    eng::Image picture{50, 30, {}};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.rgba.insert(picture.rgba.end(),
+                                {uint8_t(x * 5), uint8_t(y * 8), uint8_t(200 - x - y), 255});
+    auto items = [](int texture) {
+        std::vector<eng::DrawItem> list = {quad(texture, 3, 2, 50, 30), quad(texture, 3, 34, 50, 30)};
+        list[1].quad.flipX = true;
+        // A part across the pieces' seams, moved to whole pixels as any quad is.
+        eng::DrawItem part = quad(texture, 10.6f, 66.2f, 30, 20);
+        part.quad.srcX = 12;
+        part.quad.srcY = 9;
+        part.quad.srcW = 30;
+        part.quad.srcH = 20;
+        list.push_back(part);
+        return list;
+    };
+    const eng::Image whole = draw(items(platform->createTexture(picture)));
+    platform->drawer().limitTextureSize(16);
+    const eng::Image pieces = draw(items(platform->createTexture(picture)));
+    EXPECT_EQ(pieces.rgba, whole.rgba);
+    expectNear(pixelAt(pieces, 3 + 49, 34), pixelAt(picture, 0, 0));  // the flipped copy's right end
+}
+
+TEST_F(HeadlessPlatformTest, AScaledCopyDrawsWhatSdlsOwnStretchingDraws) {
+    eng::Image picture{20, 16, {}};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.rgba.insert(picture.rgba.end(), {uint8_t(x * 12), uint8_t(y * 15),
+                                                     uint8_t(90 + x * y % 100), uint8_t(60 + x * 9)});
+    const int texture = platform->createTexture(picture);
+    std::vector<eng::DrawItem> items = {
+        quad(texture, 2, 3, 45, 37), quad(texture, 30, 50, 11, 7),
+        quad(texture, 40, 70, 45, 37, {1, 0.5f, 0.8f, 0.6f})};  // off the edge
+    items[1].quad.srcX = 3;
+    items[1].quad.srcY = 2;
+    items[1].quad.srcW = 14;
+    items[1].quad.srcH = 12;
+    const eng::DrawList frame{kBlack, items};
+    // SDL's software renderer given the scaled copies as they are.
+    std::vector<plat::RawQuad> raw;
+    platform->drawer().resolve(frame, raw);
+    plat::SdlRenderer::submit(platform->drawer().sdl(), frame.clear, raw);
+    SDL_RenderPresent(platform->drawer().sdl());
+    const eng::Image sdl = platform->framebuffer();
+    EXPECT_EQ(draw(items, kBlack).rgba, sdl.rgba) << "stretched for the frame";
+    EXPECT_EQ(draw(items, kBlack).rgba, sdl.rgba) << "the kept stretching drawn again";
+
+    // A picture made after another is gone may be given its address: it is not drawn as the old one.
+    platform->destroyTexture(texture);
+    const int red = platform->createTexture(solid(20, 16, {255, 0, 0, 255}));
+    expectNear(pixelAt(draw({quad(red, 2, 3, 45, 37)}, kBlack), 20, 20), {255, 0, 0, 255});
+}
+
 TEST_F(HeadlessPlatformTest, TextureIdsAreReusedSafelyAfterDestroy) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(platform->createTexture(eng::Image{}), -1);
