@@ -29,10 +29,10 @@ const median = (values) => {
 
 // The empty page's html: the game's, with the same start where it applies (its own wasm preloaded)
 // and nothing it does not use (no packed assets, no storage).
-function emptyPage(html) {
+function emptyPage(html, wasmBytes) {
   const swaps = [
     [/<script src="octogrid\.js"/, '<script src="empty_page.js"'],
-    [/<link rel="preload" href="octogrid\.wasm"/, '<link rel="preload" href="empty_page.wasm"'],
+    [/<link rel="preload" href="octogrid\.wasm"([^>]*) data-bytes="\d+"/, `<link rel="preload" href="empty_page.wasm"$1 data-bytes="${wasmBytes}"`],
     [/<link rel="preload" href="octogrid\.data"[^>]*>\n/, ""],
     [/<script src="storage\.js"><\/script>\n/, ""],
   ];
@@ -84,7 +84,8 @@ async function main() {
   for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
   for (const name of ["empty_page.js", "empty_page.wasm"])
     fs.copyFileSync(path.join(emptyDir, name), path.join(root, name));
-  fs.writeFileSync(path.join(root, "empty.html"), emptyPage(fs.readFileSync(path.join(site, "index.html"), "utf8")));
+  fs.writeFileSync(path.join(root, "empty.html"), emptyPage(fs.readFileSync(path.join(site, "index.html"), "utf8"),
+    fs.statSync(path.join(emptyDir, "empty_page.wasm")).size));
 
   const server = await serve(root);
   const base = `http://127.0.0.1:${server.address().port}/`;

@@ -217,7 +217,7 @@
         tell("Octogrid is open in another tab.\nIt starts here when that tab is closed.");
         locks
           .request(DB, () => {
-            tell("Loading…");
+            tell(null);
             hold();
             return forever();
           })

@@ -168,7 +168,7 @@ async function phone(browser, base, requests) {
   // The page preloads them; the program's own requests must take the preloaded copies.
   const fetched = ["/octogrid.wasm", "/octogrid.data"].map((name) => (requests.get(name) || 0) - (before.get(name) || 0));
   check(fetched.every((n) => n === 1), "the wasm and the packed assets are downloaded once each", fetched.join(" "));
-  check(!(await logged(page, /streaming compile failed|falling back/)), "the wasm compiled while it downloaded");
+  check(!(await logged(page, /not application\/wasm/)), "the wasm compiled while it downloaded");
   const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
   check(canvas[0] === 390 * 3 && canvas[1] === 844 * 3, "the canvas fills the viewport at the pixel ratio", canvas.join("x"));
   check(state.screen === "MAIN", "the first screen is the menu", state.screen);
@@ -381,29 +381,84 @@ async function waitFor(page, test, ms = 3000) {
   }
 }
 
-// The packed assets cut short or missing: the page says that the game stopped, and why.
-async function brokenAssets(browser, base) {
-  const packed = fs.readFileSync(path.join(site, "octogrid.data"));
+// A start that goes wrong, one way after another: each ends within 10 s in a plain message with a
+// Reload button (the reason in the console only), and Reload, once the fault is gone, starts the game.
+// A wasm of another build is one that asks the script for what it does not have.
+const OTHER_WASM = Buffer.from([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // the header
+  0x01, 0x04, 0x01, 0x60, 0x00, 0x00, // one type: () -> ()
+  0x02, 0x0c, 0x01, 0x03, 0x65, 0x6e, 0x76, 0x04, 0x6e, 0x6f, 0x70, 0x65, 0x00, 0x00, // imports env.nope
+]);
+async function startFaults(browser, base) {
+  const packed = fs.readFileSync(path.join(site, fs.readdirSync(site).find((name) => /\.data$/.test(name))));
+  const loaded = "Octogrid could not be loaded.\nCheck your connection, then reload.";
+  const broken = "Octogrid could not start.\nPlease reload the page.";
+  const [wasm, script, data] = [/\.wasm$/, /\/octogrid\.(\w+\.)?js$/, /\.data$/];
+  // [what, the file's path, what its request gets, what the player reads]
   const cases = [
-    ["cut short", { status: 200, body: packed.subarray(0, packed.length >> 1) }, "the game's files are damaged"],
-    ["missing", { status: 404, body: "not found\n" }, "the game's files could not be downloaded (octogrid.data: 404"],
+    ["the wasm's connection reset", wasm, "connectionreset", loaded],
+    ["the wasm never answers", wasm, "stall", loaded],
+    ["a wasm of another build", wasm, { status: 200, contentType: "application/wasm", body: OTHER_WASM }, broken],
+    ["the script missing", script, { status: 404, body: "not found\n" }, loaded],
+    ["the script's connection reset", script, "connectionreset", loaded],
+    ["the packed assets' connection reset", data, "connectionreset", loaded],
+    ["the packed assets missing", data, { status: 404, body: "not found\n" }, loaded],
+    ["the packed assets cut short", data, { status: 200, body: packed.subarray(0, packed.length >> 1) }, broken],
   ];
-  for (const [what, reply, said] of cases) {
+  for (const [what, file, fault, said] of cases) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
+    await page.setViewport(PHONE);
     await page.setRequestInterception(true);
-    page.on("request", (request) =>
-      request.url().endsWith("/octogrid.data")
-        ? request.respond({ contentType: "application/octet-stream", ...reply })
-        : request.continue());
-    await page.goto(base, { waitUntil: "load" });
-    const shown = await page
-      .waitForFunction((text) => document.getElementById("note").textContent.includes(text), { timeout: 10000 }, said)
-      .then(() => true, () => false);
-    check(shown, `assets ${what}: the page says the game stopped`,
-      await page.evaluate(() => document.getElementById("note").textContent));
+    let faulty = true;
+    page.on("request", (request) => {
+      if (!faulty || !file.test(new URL(request.url()).pathname)) request.continue();
+      else if (fault === "stall") return; // never answered
+      else if (typeof fault === "string") request.abort(fault);
+      else request.respond(fault);
+    });
+    const start = Date.now();
+    await page.goto(base, { waitUntil: "domcontentloaded" });
+    const shown = await waitFor(page, () => document.querySelector("#note button") !== null, 12000);
+    const ms = Date.now() - start;
+    const note = await page.evaluate(() => document.getElementById("note").innerText.replace(/\s*Reload$/, ""));
+    check(shown && ms <= 10000 && note === said, `${what}: the page says so with Reload`, `${ms} ms, ${JSON.stringify(note)}`);
+    check((await logged(page, /^Octogrid could not start: ./)) === 1, "and the console says why",
+      await page.evaluate(() => window.octogrid.failed));
+    faulty = false;
+    await page.click("#note button");
+    check(await waitFor(page, () => window.octogrid && window.octogrid.firstFrame !== null, 20000), "and Reload starts the game");
     await context.close();
   }
+}
+
+// A slow link (400 kB/s, so a few seconds for the site): the page shows the bytes as they come and
+// the bar filling, and a download that keeps coming never trips the watchdog.
+async function slowStart(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(PHONE);
+  await page.emulateNetworkConditions({ download: 400 * 1024, upload: 400 * 1024, latency: 40 });
+  await page.goto(base, { waitUntil: "domcontentloaded" });
+  const seen = [];
+  while (seen.length < 200) {
+    const now = await page.evaluate(() => ({
+      text: document.getElementById("note").textContent,
+      bar: document.querySelector("#bar > div").style.width,
+      started: window.octogrid.firstFrame !== null,
+      failed: window.octogrid.failed,
+    }));
+    if (now.started || now.failed) break;
+    seen.push(now);
+    if (seen.length === 20) await shot(page, "loading");
+    await sleep(100);
+  }
+  const shown = seen.filter((s) => /^Loading… \d+\.\d of \d+\.\d MB$/.test(s.text) && parseFloat(s.bar) > 0 && parseFloat(s.bar) < 100);
+  check(shown.length >= 3 && new Set(shown.map((s) => s.text)).size >= 3, "a slow link: the page shows the bytes loaded",
+    [...new Set(shown.map((s) => `${s.text} (${s.bar})`))].slice(0, 4).join(", "));
+  check(await waitFor(page, () => window.octogrid.firstFrame !== null, 30000), "and the game starts, however long it takes",
+    await page.evaluate(() => window.octogrid.failed || `${Math.round(window.octogrid.firstFrame)} ms`));
+  await context.close();
 }
 
 // A browser that refuses the page its storage (as some private windows do): the game says so and
@@ -522,7 +577,8 @@ async function main() {
     await secondTab(browser, base);
     await blockedStorage(browser, base);
     await testMode(browser, base);
-    await brokenAssets(browser, base);
+    await startFaults(browser, base);
+    await slowStart(browser, base);
     await desktop(browser, base);
   } finally {
     clearTimeout(timer);
