@@ -6,11 +6,14 @@
 "use strict";
 
 const fs = require("fs");
+const http = require("http");
 const os = require("os");
 const path = require("path");
+const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 const { serve, TYPES } = require("./serve.cjs");
 const { launch } = require("./browser.cjs");
+const { HASHED } = require("./site.cjs");
 
 const LIMIT_MS = 150000; // the whole run, browser start to the last check
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -166,7 +169,8 @@ async function phone(browser, base, requests) {
   let state = await open(page, `${base}?seed=7`);
   check(true, "the page drew its first frame", `${Math.round(await page.evaluate(() => window.octogrid.firstFrame))} ms`);
   // The page preloads them; the program's own requests must take the preloaded copies.
-  const fetched = ["/octogrid.wasm", "/octogrid.data"].map((name) => (requests.get(name) || 0) - (before.get(name) || 0));
+  const big = fs.readdirSync(site).filter((name) => /\.(wasm|data)$/.test(name)).map((name) => `/${name}`);
+  const fetched = big.map((name) => (requests.get(name) || 0) - (before.get(name) || 0));
   check(fetched.every((n) => n === 1), "the wasm and the packed assets are downloaded once each", fetched.join(" "));
   check(!(await logged(page, /not application\/wasm/)), "the wasm compiled while it downloaded");
   const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
@@ -481,14 +485,54 @@ async function blockedStorage(browser, base) {
   await context.close();
 }
 
+// A request as it goes over the wire: nothing decoded. Resolves to {status, headers, body}.
+const raw = (url, headers = {}, method = "GET") =>
+  new Promise((resolve, reject) => {
+    const request = http.request(url, { method, headers }, (response) => {
+      const body = [];
+      response.on("data", (chunk) => body.push(chunk));
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(body) }));
+    });
+    request.on("error", reject);
+    request.end();
+  });
+
 // Every file of the site goes out with its type (the wasm as application/wasm, or it cannot compile
-// while it downloads); a request no file can answer is refused and the server goes on.
+// while it downloads), kept for good when it is named for its content and asked for again otherwise,
+// and in the encoding the browser takes where the site has it; a request no file can answer is
+// refused and the server goes on.
 async function served(base) {
-  for (const name of fs.readdirSync(site)) {
+  const names = fs.readdirSync(site);
+  const plain = names.filter((name) => !/\.(br|gz)$/.test(name));
+  const named = plain.filter((name) => HASHED.test(name));
+  check(named.length === plain.length - 2 && plain.includes("index.html") && plain.includes("manifest.webmanifest"),
+    "every file but the page and the manifest is named for its content", plain.join(" "));
+  const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
+  const manifest = fs.readFileSync(path.join(site, "manifest.webmanifest"), "utf8");
+  const unnamed = named.filter((name) => !/^icon-512\./.test(name) && !html.includes(`"${name}"`));
+  check(unnamed.length === 0 && /"icon-512\.\w+\.png"/.test(manifest), "and the page names them so",
+    unnamed.join(" "));
+  for (const name of plain) {
     const type = TYPES[path.extname(name)];
-    const response = await fetch(base + name, { method: "HEAD" });
-    check(Boolean(type) && response.status === 200 && response.headers.get("content-type") === type,
-      `${name} is served as ${type}`, `${response.status} ${response.headers.get("content-type")}`);
+    const response = await raw(base + name, {}, "HEAD");
+    const cache = response.headers["cache-control"];
+    const kept = HASHED.test(name) ? /immutable/.test(cache) && /max-age=31536000/.test(cache) : cache === "no-cache";
+    check(Boolean(type) && response.status === 200 && response.headers["content-type"] === type && kept,
+      `${name} is served as ${type}`, `${response.status} ${response.headers["content-type"]}, ${cache}`);
+  }
+  // The program's files each have both copies; each is sent only to a browser that takes it.
+  for (const name of plain.filter((n) => /\.(js|wasm|data|html)$/.test(n))) {
+    const body = fs.readFileSync(path.join(site, name));
+    const sent = [];
+    for (const [accept, encoding, file] of [["br, gzip", "br", `${name}.br`], ["gzip", "gzip", `${name}.gz`], ["identity", undefined, name]]) {
+      const response = await raw(base + name, { "Accept-Encoding": accept });
+      const copy = names.includes(file) && fs.readFileSync(path.join(site, file));
+      const decoded = encoding === "br" ? zlib.brotliDecompressSync(response.body)
+        : encoding === "gzip" ? zlib.gunzipSync(response.body) : response.body;
+      sent.push(copy && response.headers["content-encoding"] === encoding && response.body.equals(copy) &&
+        decoded.equals(body) && response.headers.vary === "Accept-Encoding");
+    }
+    check(sent.every(Boolean), `${name}: brotli, gzip or as it is, as the browser takes it`, sent.join(" "));
   }
   const odd = await Promise.all(["a%00b", "..%2f..%2fREADME.md", "%E0%A4%A"].map((n) => fetch(base + n)));
   const after = await fetch(base);
