@@ -229,6 +229,8 @@
       hook.firstFrame = performance.now();
       clearTimeout(stall);
       say("");
+      keepSite();
+      showNotice();
     },
     // What the page says while the game waits on purpose (storage.js: another tab holds the saved
     // game); the watchdog holds meanwhile. null: the wait is over, the start goes on.
@@ -277,6 +279,86 @@
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   document.addEventListener("gesturestart", (e) => e.preventDefault());
   document.addEventListener("dblclick", (e) => e.preventDefault());
+
+  // Notices over the game, at the top of the page, from the first frame on: one at a time, the one
+  // wanted first on top. Each is a text and a button that does something and puts it away.
+  const noticeBox = document.getElementById("notice");
+  const notices = new Map(); // name -> {text, label, run}, in the order they were wanted
+  const showNotice = () => {
+    const [name, wanted] = [...notices][0] || [];
+    if (!wanted || hook.firstFrame === null) {
+      noticeBox.classList.add("gone");
+      return;
+    }
+    if (noticeBox.dataset.name !== name) {
+      const button = document.createElement("button");
+      button.textContent = wanted.label;
+      button.addEventListener("click", () => {
+        notices.delete(name);
+        showNotice();
+        wanted.run();
+      });
+      const text = document.createElement("span");
+      text.textContent = wanted.text;
+      noticeBox.replaceChildren(text, button);
+      noticeBox.dataset.name = name;
+    }
+    noticeBox.classList.remove("gone");
+  };
+  const notice = (name, wanted) => {
+    if (wanted) notices.set(name, wanted);
+    else notices.delete(name);
+    showNotice();
+  };
+
+  // Offline and updates: the service worker (web/sw.js) keeps the whole site, registered once the
+  // game has drawn (the start's downloads come first). A new build it finds waits for the next start,
+  // so no page ever runs two builds; the menu offers it at once ("Restart": the page reloads into it),
+  // never a game in play. A page that starts while a new build waits (a reload, with this build still
+  // in use) takes it before anything is played.
+  const workers = navigator.serviceWorker;
+  let takingOver = false;
+  const takeOver = (registration) => {
+    takingOver = true;
+    registration.waiting.postMessage("take over");
+  };
+  if (workers) {
+    workers.addEventListener("controllerchange", () => {
+      if (takingOver) location.reload();
+    });
+    workers.getRegistration().then(
+      (registration) => {
+        if (registration && registration.waiting && workers.controller) takeOver(registration);
+      },
+      () => {},
+    );
+  }
+  let offered = false;
+  const offerUpdate = (registration) => {
+    if (offered) return;
+    offered = true;
+    const onMenu = () => !hook.quit && hook.where("classicMode") !== null;
+    const update = { text: "A new version is ready.", label: "Restart", run: () => takeOver(registration) };
+    setInterval(() => {
+      if (!takingOver) notice("update", onMenu() ? update : null);
+    }, 500);
+  };
+  const keepSite = () => {
+    if (!workers) return;
+    workers.register("sw.js").then(
+      (registration) => {
+        const installed = () => {
+          if (registration.waiting && workers.controller) offerUpdate(registration);
+        };
+        installed();
+        registration.addEventListener("updatefound", () => {
+          const next = registration.installing;
+          if (next) next.addEventListener("statechange", () => next.state === "installed" && installed());
+        });
+      },
+      (e) => log(`the site is not kept for offline play: ${e.message || e}`),
+    );
+  };
 
   // Ask the browser not to evict the saved game under storage pressure; it may say no.
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});

@@ -1,9 +1,11 @@
 // Writes the static site from the folder of its files as the build leaves them (the page's files,
 // the program, the packed assets, the icons):
-//  - every file but the two a browser asks for by their own names (index.html, the manifest) is named
-//    for its content, NAME.HASH.EXT (12 hex digits of its SHA-256), so that a host may let browsers
-//    keep it for good and no page ever gets a file of another build under the same name; the two
-//    name the others so;
+//  - every file but the three a browser asks for by their own names (index.html, the manifest, the
+//    service worker sw.js) is named for its content, NAME.HASH.EXT (12 hex digits of its SHA-256), so
+//    that a host may let browsers keep it for good and no page ever gets a file of another build
+//    under the same name; the page and the manifest name the others so;
+//  - the service worker gets, written at its top, the build's name (BUILD: from the page and the
+//    manifest, which name every other file) and the files it keeps (FILES);
 //  - each preloaded file's size goes into index.html (data-bytes="NAME" becomes NAME's size in bytes),
 //    for the page's progress bar and its check that a download is this build's;
 //  - every file that compresses is written beside itself as NAME.br (Debian's brotli) and NAME.gz
@@ -17,7 +19,8 @@ const fs = require("fs");
 const path = require("path");
 const { spawn } = require("child_process");
 
-const NAMED_AS_THEY_ARE = new Set(["index.html", "manifest.webmanifest"]);
+const NAMED_AS_THEY_ARE = new Set(["index.html", "manifest.webmanifest", "sw.js"]);
+const WORKER = "sw.js";
 const HASHED = /\.[0-9a-f]{12}\.\w+$/; // a name this writes for a file's content
 const COMPRESSED = new Set([".html", ".js", ".wasm", ".data", ".webmanifest"]);
 
@@ -36,6 +39,7 @@ function site(files) {
   );
   const out = new Map();
   for (const [name, body] of files) {
+    if (name === WORKER) continue;
     let text = NAMED_AS_THEY_ARE.has(name) ? body.toString("utf8") : null;
     if (text === null) {
       out.set(names.get(name), body);
@@ -49,6 +53,10 @@ function site(files) {
     text = text.replace(/"([^"\s]+)"/g, (all, file) => (names.has(file) ? `"${names.get(file)}"` : all));
     out.set(name, Buffer.from(text));
   }
+  const kept = [...out.keys()].filter((name) => name !== WORKER);
+  const build = crypto.createHash("sha256").update(out.get("index.html")).update(out.get("manifest.webmanifest"));
+  const head = `"use strict";\nconst BUILD = "${build.digest("hex").slice(0, 12)}";\nconst FILES = ${JSON.stringify(kept)};\n`;
+  out.set(WORKER, Buffer.concat([Buffer.from(head), files.get(WORKER)]));
   return out;
 }
 

@@ -1,7 +1,8 @@
-// The web build in a real browser: Debian's chromium, driven by puppeteer-core, on a site served on
+// The web build in a real browser: Debian's chromium, driven by puppeteer-core, on a site written by
+// web/site.cjs from the site's files (as `./run web` gathers them in build-web/files) and served on
 // 127.0.0.1 for a bounded time. The game's state is read through the page's hook (window.octogrid,
 // the same JSON as a script's `dump`), never guessed from pixels.
-//   node web/test.cjs SITE [--shots DIR]
+//   node web/test.cjs FILES [--shots DIR]
 // Exits non-zero on the first failed check.
 "use strict";
 
@@ -13,20 +14,21 @@ const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 const { serve, TYPES } = require("./serve.cjs");
 const { launch } = require("./browser.cjs");
-const { HASHED } = require("./site.cjs");
+const { HASHED, write } = require("./site.cjs");
 
-const LIMIT_MS = 150000; // the whole run, browser start to the last check
+const LIMIT_MS = 240000; // the whole run, browser start to the last check
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const DESKTOP = { width: 1280, height: 800, deviceScaleFactor: 1 };
 
 const args = process.argv.slice(2);
-const site = args[0];
+const files = args[0];
 const shotsAt = args.indexOf("--shots");
 const shotsDir = shotsAt >= 0 ? args[shotsAt + 1] : null;
-if (!site || (shotsAt >= 0 && !shotsDir)) {
-  console.error("usage: node web/test.cjs SITE [--shots DIR]");
+if (!files || (shotsAt >= 0 && !shotsDir)) {
+  console.error("usage: node web/test.cjs FILES [--shots DIR]");
   process.exit(2);
 }
+let site = null; // the folder served, once written
 
 let failures = 0;
 const check = (ok, what, detail = "") => {
@@ -376,9 +378,9 @@ async function secondTab(browser, base) {
   await second.close();
 }
 
-async function waitFor(page, test, ms = 3000) {
+async function waitFor(page, test, ms = 3000, ...values) {
   try {
-    await page.waitForFunction(test, { timeout: ms });
+    await page.waitForFunction(test, { timeout: ms }, ...values);
     return true;
   } catch {
     return false;
@@ -502,11 +504,16 @@ const raw = (url, headers = {}, method = "GET") =>
 // and in the encoding the browser takes where the site has it; a request no file can answer is
 // refused and the server goes on.
 async function served(base) {
-  const names = fs.readdirSync(site);
+  const names = fs.readdirSync(site).filter((name) => fs.statSync(path.join(site, name)).isFile()); // (not levels/)
   const plain = names.filter((name) => !/\.(br|gz)$/.test(name));
   const named = plain.filter((name) => HASHED.test(name));
-  check(named.length === plain.length - 2 && plain.includes("index.html") && plain.includes("manifest.webmanifest"),
-    "every file but the page and the manifest is named for its content", plain.join(" "));
+  const own = ["index.html", "manifest.webmanifest", "sw.js"];
+  check(named.length === plain.length - own.length && own.every((name) => plain.includes(name)),
+    "every file but the page, the manifest and the service worker is named for its content", plain.join(" "));
+  const worker = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+  const listed = JSON.parse(/^const FILES = (.*);$/m.exec(worker)[1]);
+  check(JSON.stringify(listed.sort()) === JSON.stringify(plain.filter((name) => name !== "sw.js").sort()),
+    "and the service worker keeps every other file", listed.join(" "));
   const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
   const manifest = fs.readFileSync(path.join(site, "manifest.webmanifest"), "utf8");
   const unnamed = named.filter((name) => !/^icon-512\./.test(name) && !html.includes(`"${name}"`));
@@ -595,11 +602,96 @@ async function testMode(browser, base) {
   await context.close();
 }
 
+// The site's files in the browser's hands: the page's own (as resource timing lists them) that are
+// named for their content.
+const loadedFiles = async (page) =>
+  (await page.evaluate(() => performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname.slice(1))))
+    .filter((name) => HASHED.test(name));
+
+// Writes build N of the site into the served folder: the same files, the page's script changed (its
+// name with it, so the page's and the worker's too). Resolves to the names of the build's files.
+async function writeBuild(n) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-files-"));
+  for (const name of fs.readdirSync(files)) fs.copyFileSync(path.join(files, name), path.join(dir, name));
+  fs.appendFileSync(path.join(dir, "page.js"), `// build ${n}\n`);
+  await write(dir, site);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return fs.readdirSync(site).filter((name) => HASHED.test(name));
+}
+
+const noticeShown = (page, text, ms = 15000) =>
+  waitFor(page, (t) => {
+    const box = document.getElementById("notice");
+    return !box.classList.contains("gone") && box.textContent.includes(t);
+  }, ms, text);
+
+// A first visit keeps the whole site: offline, a reload reaches the menu and plays, and nothing is
+// asked of the server. A second build is fetched in the background while the first plays on, and
+// taken whole at the next start; a third is offered on the menu (never in a game) and taken at once.
+async function offlineAndUpdates(browser, base, requests) {
+  const context = await browser.createBrowserContext();
+  let page = await context.newPage();
+  await page.setViewport(PHONE);
+  await open(page, `${base}?seed=7`);
+  const one = fs.readdirSync(site).filter((name) => HASHED.test(name));
+  const kept = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    const keys = await caches.keys();
+    const cache = await caches.open(keys[0]);
+    return { state: registration.active.state, keys, files: (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)) };
+  });
+  check(kept.keys.length === 1 && one.every((name) => kept.files.includes(name)), "a first visit keeps the whole site",
+    `${kept.keys.join(" ")}: ${kept.files.length} files`);
+
+  await page.setOfflineMode(true);
+  const asked = [...requests.values()].reduce((a, b) => a + b, 0);
+  let state = await open(page, `${base}?seed=7`);
+  check(state.screen === "MAIN" && [...requests.values()].reduce((a, b) => a + b, 0) === asked,
+    "offline, a reload reaches the menu, asking nothing of the server", state.screen);
+  await intoClassic(page, true);
+  check((await dragPiece(page, true)) !== null, "and plays");
+  await home(page, true);
+  await page.setOfflineMode(false);
+
+  const two = await writeBuild(2);
+  await open(page, `${base}?seed=7`); // the browser finds the second build as the page starts
+  let loaded = await loadedFiles(page);
+  check(loaded.length > 0 && loaded.every((name) => one.includes(name)), "a start that finds a new build plays the one it has",
+    loaded.join(" "));
+  check(await noticeShown(page, "A new version is ready."), "and the menu says a new one is ready");
+  await page.close();
+  page = await context.newPage();
+  await page.setViewport(PHONE);
+  await open(page, `${base}?seed=7`);
+  loaded = await loadedFiles(page);
+  const script = (names) => names.find((name) => /^page\./.test(name));
+  check(loaded.includes(script(two)) && loaded.every((name) => two.includes(name)),
+    "the next start takes the new build, every file of it", loaded.join(" "));
+
+  const three = await writeBuild(3);
+  await open(page, `${base}?seed=7`);
+  check(await noticeShown(page, "A new version"), "a third build is offered on the menu");
+  await intoClassic(page, true);
+  check(await waitFor(page, () => document.getElementById("notice").classList.contains("gone")), "but not in a game");
+  await home(page, true);
+  check(await noticeShown(page, "A new version", 3000), "and again on the menu");
+  await shot(page, "new-version");
+  const navigated = page.waitForNavigation({ timeout: 20000 });
+  await page.click("#notice button");
+  await navigated;
+  await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
+  loaded = await loadedFiles(page);
+  check(loaded.includes(script(three)) && loaded.every((name) => three.includes(name)),
+    "Restart takes it at once, every file of it", loaded.join(" "));
+  await context.close();
+}
+
 async function main() {
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
-  // The site as it was built, and beside it a level server's folder for test mode.
+  // The site, and beside it a level server's folder for test mode.
   const root = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-site-"));
-  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
+  await write(files, root);
+  site = root;
   fs.mkdirSync(path.join(root, "levels"));
   fs.writeFileSync(path.join(root, "levels", "1.txt"), LEVEL);
   const server = await serve(root);
@@ -624,6 +716,7 @@ async function main() {
     await startFaults(browser, base);
     await slowStart(browser, base);
     await desktop(browser, base);
+    await offlineAndUpdates(browser, base, requests); // (last: it serves other builds)
   } finally {
     clearTimeout(timer);
     await browser.close();
