@@ -206,6 +206,7 @@
     }
   }
 
+  let unkeptSaid = false;
   window.Module = {
     canvas,
     arguments: args,
@@ -239,6 +240,13 @@
       if (waiting) say(text);
       else progress();
       alive();
+    },
+    // Progress cannot be kept (storage.js: the browser refused its storage, or could not read or
+    // write it): said once.
+    octoUnkept() {
+      if (unkeptSaid) return;
+      unkeptSaid = true;
+      notice("storage", { text: "Progress cannot be kept on this device.", label: "OK", run: () => {} });
     },
     octoQuit() {
       hook.quit = true;
@@ -360,6 +368,11 @@
     );
   };
 
-  // Ask the browser not to evict the saved game under storage pressure; it may say no.
-  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  // Ask the browser not to evict the saved game under storage pressure; it may say no (until the
+  // page is installed or often played, as a rule).
+  if (navigator.storage && navigator.storage.persist)
+    navigator.storage.persist().then(
+      (kept) => log(kept ? "the browser keeps the saved game for good" : "the browser may clear the saved game when short of room"),
+      () => {},
+    );
 })();

@@ -222,6 +222,7 @@ async function phone(browser, base, requests) {
   state = await open(page, `${base}?seed=7`);
   const logs = await page.evaluate(() => window.octogrid.logs.join("\n"));
   check(!/stay in memory only|not kept/.test(logs), "the saved values come back from IndexedDB");
+  check(await page.evaluate(() => document.getElementById("notice").classList.contains("gone")), "and the page says nothing of storage");
   check(state.prefs.classicBestScore === best && best > 0, "a reload keeps the best score", `${best} -> ${state.prefs.classicBestScore}`);
   check(state.resumable === true, "a reload keeps the game in progress");
   state = await intoClassic(page, true);
@@ -301,6 +302,8 @@ async function failingWrites(browser, base) {
   check(state !== null, "a full storage: a piece is placed");
   check(await waitFor(page, () => window.octogrid.logs.some((l) => /not kept by the browser: the disk is full/.test(l))),
     "and that nothing was kept is logged");
+  check(await noticeShown(page, UNKEPT, 3000), "and the player is told");
+  await page.click("#notice button");
   check(JSON.stringify(await stored(page)) === JSON.stringify(kept), "and the last copy is untouched");
 
   await page.evaluate(() => (window.storageFault = "cut"));
@@ -309,6 +312,7 @@ async function failingWrites(browser, base) {
   check(state !== null && JSON.stringify(await stored(page)) === JSON.stringify(kept),
     "a write cut off keeps the last copy whole");
   check((await logged(page, /not kept by the browser/)) === 1, "the failure is logged once");
+  check(await page.evaluate(() => document.getElementById("notice").classList.contains("gone")), "and told once");
 
   await page.evaluate(() => (window.storageFault = undefined));
   await page.goBack(); // the pause saves the game in progress
@@ -481,8 +485,27 @@ async function blockedStorage(browser, base) {
   await open(page, `${base}?seed=7`);
   const logs = await page.evaluate(() => window.octogrid.logs.join("\n"));
   check(/saved values stay in memory only: .*storage is blocked/.test(logs), "a blocked storage is logged");
+  check(await noticeShown(page, UNKEPT, 3000), "and the player is told");
+  await shot(page, "unkept");
+  await page.click("#notice button");
   await intoClassic(page, true);
   const after = await dragPiece(page, true);
+  check(after !== null && after.score > 0, "and the game goes on");
+  await context.close();
+}
+
+// A browser that gives the site one byte: nothing can be kept, the player is told, and the game plays.
+async function tinyQuota(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send("Storage.overrideQuotaForOrigin", { origin: new URL(base).origin, quotaSize: 1 });
+  await page.setViewport(PHONE);
+  await open(page, `${base}?seed=7`);
+  await intoClassic(page, true);
+  const after = await dragPiece(page, true);
+  check(await noticeShown(page, UNKEPT, 5000), "a storage of one byte: the player is told",
+    (await page.evaluate(() => window.octogrid.logs.filter((l) => /saved values/.test(l)))).join("; "));
   check(after !== null && after.score > 0, "and the game goes on");
   await context.close();
 }
@@ -619,6 +642,7 @@ async function writeBuild(n) {
   return fs.readdirSync(site).filter((name) => HASHED.test(name));
 }
 
+const UNKEPT = "Progress cannot be kept on this device.";
 const noticeShown = (page, text, ms = 15000) =>
   waitFor(page, (t) => {
     const box = document.getElementById("notice");
@@ -712,6 +736,7 @@ async function main() {
     await unreadableStorage(browser, base);
     await secondTab(browser, base);
     await blockedStorage(browser, base);
+    await tinyQuota(browser, base);
     await testMode(browser, base);
     await startFaults(browser, base);
     await slowStart(browser, base);
