@@ -539,9 +539,8 @@ async function served(base) {
     "and the service worker keeps every other file", listed.join(" "));
   const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
   const manifest = fs.readFileSync(path.join(site, "manifest.webmanifest"), "utf8");
-  const unnamed = named.filter((name) => !/^icon-512\./.test(name) && !html.includes(`"${name}"`));
-  check(unnamed.length === 0 && /"icon-512\.\w+\.png"/.test(manifest), "and the page names them so",
-    unnamed.join(" "));
+  const unnamed = named.filter((name) => !html.includes(`"${name}"`) && !manifest.includes(`"${name}"`));
+  check(unnamed.length === 0, "and the page or the manifest names them so", unnamed.join(" "));
   for (const name of plain) {
     const type = TYPES[path.extname(name)];
     const response = await raw(base + name, {}, "HEAD");
@@ -649,6 +648,47 @@ const noticeShown = (page, text, ms = 15000) =>
     return !box.classList.contains("gone") && box.textContent.includes(t);
   }, ms, text);
 
+// What the browser needs to install the page as an app: no installability error (but the private
+// window's), the manifest's id,
+// and icons of the right sizes, the maskable one and the touch icon opaque to their corners (a
+// launcher's mask cuts the background, never the picture).
+async function installable(page) {
+  const cdp = await page.createCDPSession();
+  const errors = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors.filter((e) => e.errorId !== "in-incognito");
+  const id = (await cdp.send("Page.getAppId")).appId;
+  check(errors.length === 0 && id === new URL("octogrid", page.url()).href, "the page can be installed, as the app octogrid",
+    `${id}; ${errors.map((e) => e.errorId).join(" ")}`);
+  await cdp.detach();
+  const icons = await page.evaluate(async () => {
+    const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+    const touch = document.querySelector('link[rel="apple-touch-icon"]');
+    const wanted = [
+      ...manifest.icons.map((icon) => ({ ...icon, src: new URL(icon.src, location.href).href })),
+      { src: touch.href, sizes: touch.sizes.value, purpose: "touch" },
+    ];
+    const look = (icon) =>
+      new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => {
+          const canvas = document.createElement("canvas");
+          canvas.width = image.naturalWidth;
+          canvas.height = image.naturalHeight;
+          const context = canvas.getContext("2d");
+          context.drawImage(image, 0, 0);
+          const corner = context.getImageData(0, 0, 1, 1).data[3];
+          resolve({ purpose: icon.purpose || "any", sizes: icon.sizes, size: `${image.naturalWidth}x${image.naturalHeight}`, corner });
+        };
+        image.onerror = () => resolve({ purpose: icon.purpose, sizes: icon.sizes, size: "none", corner: -1 });
+        image.src = icon.src;
+      });
+    return Promise.all(wanted.map(look));
+  });
+  const full = icons.filter((icon) => icon.purpose !== "any");
+  check(icons.every((icon) => icon.size === icon.sizes) && full.length === 2 && full.every((icon) => icon.corner === 255) &&
+    full.some((icon) => icon.purpose === "maskable") && full.some((icon) => icon.purpose === "touch" && icon.size === "180x180"),
+    "its icons: a maskable one and a 180 px touch icon, to their corners", JSON.stringify(icons));
+}
+
 // A first visit keeps the whole site: offline, a reload reaches the menu and plays, and nothing is
 // asked of the server. A second build is fetched in the background while the first plays on, and
 // taken whole at the next start; a third is offered on the menu (never in a game) and taken at once.
@@ -666,6 +706,7 @@ async function offlineAndUpdates(browser, base, requests) {
   });
   check(kept.keys.length === 1 && one.every((name) => kept.files.includes(name)), "a first visit keeps the whole site",
     `${kept.keys.join(" ")}: ${kept.files.length} files`);
+  await installable(page);
 
   await page.setOfflineMode(true);
   const asked = [...requests.values()].reduce((a, b) => a + b, 0);
