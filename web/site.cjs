@@ -6,6 +6,7 @@
 //    under the same name; the page and the manifest name the others so;
 //  - the service worker gets, written at its top, the build's name (BUILD: from the page and the
 //    manifest, which name every other file) and the files it keeps (FILES);
+//  - each script index.html runs gets its SHA-384 as its integrity;
 //  - each preloaded file's size goes into index.html (data-bytes="NAME" becomes NAME's size in bytes),
 //    for the page's progress bar and its check that a download is this build's;
 //  - every file that compresses is written beside itself as NAME.br (Debian's brotli) and NAME.gz
@@ -48,6 +49,12 @@ function site(files) {
     text = text.replace(/data-bytes="([^"]+)"/g, (all, file) => {
       if (!files.has(file)) throw new Error(`${name} preloads ${file}, which is not among the site's files`);
       return `data-bytes="${files.get(file).length}"`;
+    });
+    // A script of the site's is run only as it was written (a cache or a host that hands over
+    // another build's script under its name fails it, as one that did not come).
+    text = text.replace(/<script src="([^"]+)"/g, (all, file) => {
+      if (!files.has(file)) return all;
+      return `${all} integrity="sha384-${crypto.createHash("sha384").update(files.get(file)).digest("base64")}"`;
     });
     // Every quoted name of a file of the site is its new name.
     text = text.replace(/"([^"\s]+)"/g, (all, file) => (names.has(file) ? `"${names.get(file)}"` : all));

@@ -393,14 +393,17 @@ async function waitFor(page, test, ms = 3000, ...values) {
 
 // A start that goes wrong, one way after another: each ends within 10 s in a plain message with a
 // Reload button (the reason in the console only), and Reload, once the fault is gone, starts the game.
-// A wasm of another build is one that asks the script for what it does not have.
+// A wasm of another build is one that asks the script for what it does not have; a script of another
+// build, the real one with a line more.
 const OTHER_WASM = Buffer.from([
   0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // the header
   0x01, 0x04, 0x01, 0x60, 0x00, 0x00, // one type: () -> ()
   0x02, 0x0c, 0x01, 0x03, 0x65, 0x6e, 0x76, 0x04, 0x6e, 0x6f, 0x70, 0x65, 0x00, 0x00, // imports env.nope
 ]);
 async function startFaults(browser, base) {
-  const packed = fs.readFileSync(path.join(site, fs.readdirSync(site).find((name) => /\.data$/.test(name))));
+  const named = (pattern) => fs.readFileSync(path.join(site, fs.readdirSync(site).find((name) => pattern.test(name))));
+  const packed = named(/\.data$/);
+  const otherScript = Buffer.concat([named(/^octogrid\.\w+\.js$/), Buffer.from("// another build\n")]);
   const loaded = "Octogrid could not be loaded.\nCheck your connection, then reload.";
   const broken = "Octogrid could not start.\nPlease reload the page.";
   const [wasm, script, data] = [/\.wasm$/, /\/octogrid\.(\w+\.)?js$/, /\.data$/];
@@ -409,6 +412,7 @@ async function startFaults(browser, base) {
     ["the wasm's connection reset", wasm, "connectionreset", loaded],
     ["the wasm never answers", wasm, "stall", loaded],
     ["a wasm of another build", wasm, { status: 200, contentType: "application/wasm", body: OTHER_WASM }, broken],
+    ["the script of another build", script, { status: 200, contentType: "text/javascript", body: otherScript }, loaded],
     ["the script missing", script, { status: 404, body: "not found\n" }, loaded],
     ["the script's connection reset", script, "connectionreset", loaded],
     ["the packed assets' connection reset", data, "connectionreset", loaded],
