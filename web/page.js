@@ -345,7 +345,13 @@
   const offerUpdate = (registration) => {
     if (offered) return;
     offered = true;
-    const onMenu = () => !hook.quit && hook.where("classicMode") !== null;
+    const onMenu = () => {
+      try {
+        return !hook.quit && hook.where("classicMode") !== null;
+      } catch (e) {
+        return false; // (the program stopped)
+      }
+    };
     const update = { text: "A new version is ready.", label: "Restart", run: () => takeOver(registration) };
     setInterval(() => {
       if (!takingOver) notice("update", onMenu() ? update : null);

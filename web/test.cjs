@@ -752,6 +752,16 @@ async function offlineAndUpdates(browser, base, requests) {
   loaded = await loadedFiles(page);
   check(loaded.includes(script(three)) && loaded.every((name) => three.includes(name)),
     "Restart takes it at once, every file of it", loaded.join(" "));
+
+  const four = await writeBuild(4);
+  await open(page, `${base}?seed=7`);
+  check(await noticeShown(page, "A new version"), "a fourth build is offered");
+  await page.reload({ waitUntil: "load" }); // the start that finds it waiting reloads into it
+  const took = await waitFor(page, (name) => document.querySelector(`script[src="${name}"]`) !== null &&
+    window.octogrid && window.octogrid.firstFrame !== null, 20000, script(four));
+  loaded = await loadedFiles(page);
+  check(took && loaded.every((name) => four.includes(name)),
+    "a reload while it waits takes it as the page starts, every file of it", loaded.join(" "));
   await context.close();
 }
 
