@@ -88,20 +88,29 @@
     url: link.href,
     bytes: Number(link.dataset.bytes),
     loaded: 0,
+    counted: !/\.wasm$/.test(new URL(link.href).pathname), // (the wasm: see FAR_MS)
   }));
   const MB = 1024 * 1024;
-  // Drawn once a frame at most, however many pieces of a download come in one.
+  // Drawn once a frame at most, however many pieces of a download come in one, and only once the
+  // start has taken a moment: a quick one (the files at hand) shows no bar at all, and draws nothing
+  // but its game.
+  const BAR_AFTER_MS = 300;
   let drawing = false;
+  let slow = false;
+  setTimeout(() => {
+    slow = true;
+    progress();
+  }, BAR_AFTER_MS);
   const progress = () => {
-    if (drawing) return;
+    if (drawing || !slow) return;
     drawing = true;
     requestAnimationFrame(showProgress);
   };
   const showProgress = () => {
     drawing = false;
     if (hook.failed || waiting || hook.firstFrame !== null) return;
-    const total = files.reduce((sum, f) => sum + f.bytes, 0);
-    const loaded = files.reduce((sum, f) => sum + f.loaded, 0);
+    const total = files.reduce((sum, f) => sum + (f.counted ? f.bytes : 0), 0);
+    const loaded = files.reduce((sum, f) => sum + (f.counted ? f.loaded : 0), 0);
     note.textContent = `Loading… ${(loaded / MB).toFixed(1)} of ${(total / MB).toFixed(1)} MB`;
     note.classList.remove("gone");
     bar.classList.remove("gone");
@@ -149,24 +158,31 @@
   // The wasm is counted as it comes, through a copy of its body: the response itself goes to the
   // compiler, which compiles while it downloads and keeps the compiled code for the next start only
   // for a response that came from its address.
-  const wasm = request(wasmFile).then((response) => ({
-    response,
-    counted: count(wasmFile, response.clone().body, () => {}),
-  }));
+  // The wasm is compiled as soon as it starts to come, while the page's script still downloads.
+  // Counting its bytes means reading a copy of its body on the page's thread, which holds back the
+  // compiler fed by the other by some 5 %: it is counted only when it comes from far (its first bytes
+  // later than FAR_MS into the page), where the link sets the pace and the bar is worth showing.
+  const FAR_MS = 150;
+  const wasm = request(wasmFile).then((response) => {
+    wasmFile.counted = performance.now() > FAR_MS;
+    const counted = wasmFile.counted ? count(wasmFile, response.clone().body, () => {}) : Promise.resolve();
+    const type = response.headers.get("Content-Type");
+    const compiled = /^application\/wasm\b/.test(type)
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => {
+          log(`the wasm came as ${type}, not application/wasm: compiled once it all came`);
+          return WebAssembly.compile(bytes);
+        });
+    compiled.catch(() => {}); // (a wasm cut off fails both: the count says why)
+    return { counted, compiled };
+  });
   wasm.then((w) => w.counted).catch(failed(wasmFile));
   // The program's instance, once all of the wasm came: a wasm that is not this script's (another
-  // build's) is of another size, or fails to link.
+  // build's) fails to link, or, counted, is of another size.
   const instantiate = (imports) =>
-    wasm.then(({ response, counted }) => {
-      const compiled = /^application\/wasm\b/.test(response.headers.get("Content-Type"))
-        ? WebAssembly.instantiateStreaming(response, imports)
-        : response.arrayBuffer().then((bytes) => {
-            log(`the wasm came as ${response.headers.get("Content-Type")}, not application/wasm: compiled once it all came`);
-            return WebAssembly.instantiate(bytes, imports);
-          });
-      compiled.catch(() => {}); // (a wasm cut off fails both: the count says why)
-      return counted.then(() => compiled);
-    });
+    wasm
+      .then(({ counted, compiled }) => counted.then(() => compiled))
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ instance, module })));
   // The packed assets, read straight into one buffer of their size.
   const data = dataFile
     ? request(dataFile).then(async (response) => {
@@ -176,7 +192,6 @@
       })
     : null;
   if (data) data.catch(failed(dataFile));
-  progress();
   alive();
 
   // A script that did not load (its error does not bubble: it is caught on the way down).

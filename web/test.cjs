@@ -446,13 +446,14 @@ async function startFaults(browser, base) {
   }
 }
 
-// A slow link (400 kB/s, so a few seconds for the site): the page shows the bytes as they come and
-// the bar filling, and a download that keeps coming never trips the watchdog.
+// A slow link far away (400 kB/s, 200 ms each way, so a few seconds for the site): the page shows
+// the bytes as they come and the bar filling, and a download that keeps coming never trips the
+// watchdog.
 async function slowStart(browser, base) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(PHONE);
-  await page.emulateNetworkConditions({ download: 400 * 1024, upload: 400 * 1024, latency: 40 });
+  await page.emulateNetworkConditions({ download: 400 * 1024, upload: 400 * 1024, latency: 200 });
   await page.goto(base, { waitUntil: "domcontentloaded" });
   const seen = [];
   while (seen.length < 200) {
@@ -468,7 +469,10 @@ async function slowStart(browser, base) {
     await sleep(100);
   }
   const shown = seen.filter((s) => /^Loading… \d+\.\d of \d+\.\d MB$/.test(s.text) && parseFloat(s.bar) > 0 && parseFloat(s.bar) < 100);
-  check(shown.length >= 3 && new Set(shown.map((s) => s.text)).size >= 3, "a slow link: the page shows the bytes loaded",
+  const total = (await page.evaluate(() => [...document.querySelectorAll('link[rel="preload"]')]
+    .reduce((sum, link) => sum + Number(link.dataset.bytes), 0))) / (1024 * 1024);
+  check(shown.length >= 3 && new Set(shown.map((s) => s.text)).size >= 3 &&
+    shown.every((s) => s.text.endsWith(` of ${total.toFixed(1)} MB`)), "a slow link: the page shows the bytes loaded, of every file",
     [...new Set(shown.map((s) => `${s.text} (${s.bar})`))].slice(0, 4).join(", "));
   check(await waitFor(page, () => window.octogrid.firstFrame !== null, 30000), "and the game starts, however long it takes",
     await page.evaluate(() => window.octogrid.failed || `${Math.round(window.octogrid.firstFrame)} ms`));
