@@ -30,7 +30,7 @@ const median = (values) => {
 // and nothing it does not use (no packed assets, no storage).
 function emptyPage(html, wasmBytes) {
   const swaps = [
-    [/<script src="octogrid\.\w+\.js"( integrity="[^"]+")?/, '<script src="empty_page.js"'],
+    [/<script src="octogrid\.\w+\.js" integrity="[^"]+"/, '<script src="empty_page.js"'],
     [/<link rel="preload" href="octogrid\.\w+\.wasm"([^>]*) data-bytes="\d+"/, `<link rel="preload" href="empty_page.wasm"$1 data-bytes="${wasmBytes}"`],
     [/<link rel="preload" href="octogrid\.\w+\.data"[^>]*>\n/, ""],
     [/<script src="storage\.\w+\.js"[^>]*><\/script>\n/, ""],

@@ -88,7 +88,7 @@
     url: link.href,
     bytes: Number(link.dataset.bytes),
     loaded: 0,
-    counted: !/\.wasm$/.test(new URL(link.href).pathname), // (the wasm: see FAR_MS)
+    counted: false, // whether its bytes are counted (see FAR_MS), once it starts to come
   }));
   const MB = 1024 * 1024;
   // Drawn once a frame at most, however many pieces of a download come in one, and only once the
@@ -161,7 +161,8 @@
   // The wasm is compiled as soon as it starts to come, while the page's script still downloads.
   // Counting its bytes means reading a copy of its body on the page's thread, which holds back the
   // compiler fed by the other by some 5 %: it is counted only when it comes from far (its first bytes
-  // later than FAR_MS into the page), where the link sets the pace and the bar is worth showing.
+  // later than FAR_MS into the page), where the link sets the pace and the bar is worth showing. (So
+  // are the packed assets.)
   const FAR_MS = 150;
   const wasm = request(wasmFile).then((response) => {
     wasmFile.counted = performance.now() > FAR_MS;
@@ -183,12 +184,24 @@
     wasm
       .then(({ counted, compiled }) => counted.then(() => compiled))
       .then((module) => WebAssembly.instantiate(module, imports).then((instance) => ({ instance, module })));
-  // The packed assets, read straight into one buffer of their size.
+  // The packed assets: from far, read piece by piece into one buffer of their size for the bar;
+  // from close by, in one go (off the page's thread).
   const data = dataFile
     ? request(dataFile).then(async (response) => {
-        const bytes = new Uint8Array(dataFile.bytes);
-        await count(dataFile, response.body, (piece, at) => bytes.set(piece, at));
-        return bytes.buffer;
+        dataFile.counted = performance.now() > FAR_MS;
+        if (dataFile.counted) {
+          const bytes = new Uint8Array(dataFile.bytes);
+          await count(dataFile, response.body, (piece, at) => bytes.set(piece, at));
+          return bytes.buffer;
+        }
+        let buffer;
+        try {
+          buffer = await response.arrayBuffer();
+        } catch (e) {
+          throw fault("network", e.message || String(e)); // the connection was cut
+        }
+        if (buffer.byteLength !== dataFile.bytes) throw fault("program", `not the ${dataFile.bytes} bytes of this build`);
+        return buffer;
       })
     : null;
   if (data) data.catch(failed(dataFile));
