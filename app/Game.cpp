@@ -121,6 +121,8 @@ std::string usage() {
            "  --frames N            stop after N frames\n"
            "  --atlas-sheet FILE    write every sprite on one labelled sheet and list their sizes\n"
            "  --write-icon SIZE FILE  write the application icon as a PNG\n"
+           "  --write-full-icon SIZE FILE  the same on a background to its edges, the picture inside\n"
+           "                        the middle 80% circle (the web's maskable icon, a phone's touch icon)\n"
            "  --shots DIR           write screenshots of the screens' states\n"
            "  --test                test mode: stages come from the level server, keys A and 0 act\n"
            "  --level-url URL       the level server's base URL (http or https)\n"
@@ -196,12 +198,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.frames = n;
         } else if (a == "--atlas-sheet") {
             if (!value(o.atlasSheet)) return false;
-        } else if (a == "--write-icon") {
+        } else if (a == "--write-icon" || a == "--write-full-icon") {
             if (!value(v) || !parseInt(v, n) || n < 16 || n > 1024 || !value(o.iconFile)) {
-                error = error.empty() ? "--write-icon wants SIZE FILE" : error;
+                error = error.empty() ? a + " wants SIZE FILE" : error;
                 return false;
             }
             o.iconSize = int(n);
+            o.iconFull = a == "--write-full-icon";
         } else if (a == "--shots") {
             if (!value(o.shotsDir)) return false;
         } else if (a == "--test") {

@@ -44,6 +44,7 @@ struct Options {
     std::string atlasSheet;
     int iconSize = 0;
     std::string iconFile;
+    bool iconFull = false;  // the picture inside the square's safe circle on a background to its edges
     std::string shotsDir;
     // The stage game.
     bool test = false;         // test mode: stages come from the level server, keys A and 0 act
@@ -116,7 +117,7 @@ private:
 
 // The maker tools behind --atlas-sheet, --write-icon and --shots; each returns an exit code.
 int writeAtlasSheet(const Options& options);
-int writeIcon(int size, const std::string& file);
+int writeIcon(int size, const std::string& file, bool full);
 int writeShots(const Options& options);
 
 }  // namespace app

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
         std::cerr << "octogrid: " << error << "\n" << app::usage();
         return 2;
     }
-    if (options.iconSize > 0) return app::writeIcon(options.iconSize, options.iconFile);
+    if (options.iconSize > 0) return app::writeIcon(options.iconSize, options.iconFile, options.iconFull);
     if (!options.atlasSheet.empty()) return app::writeAtlasSheet(options);
     if (!options.shotsDir.empty()) return app::writeShots(options);
     app::Game game(options);

@@ -1,24 +1,16 @@
-// Runs inside the program's script: the packed assets (octogrid.data, which the page preloads; see
+// Runs inside the program's script: the packed assets (octogrid.data, which the page downloads; see
 // web/pack.cjs for its layout) are put into the program's file system at /assets before main. Each
 // file becomes an in-memory node holding its slice of the download: far quicker than creating
 // several hundred files one by one through the file system's paths, which was most of the time
 // between the program's download and main.
 (() => {
-  const url = "octogrid.data";
   const FILE = 0o100644; // a regular file, read by the game only
   let packed = null; // the download, once it has come
   let arrived = null; // preRun's, when it came before the download
-  const download = fetch(url, { credentials: "same-origin" }).then((response) => {
-    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-    return response.arrayBuffer();
+  Module.octoData.then((buffer) => {
+    packed = buffer;
+    if (arrived) arrived();
   });
-  download.then(
-    (buffer) => {
-      packed = buffer;
-      if (arrived) arrived();
-    },
-    (e) => abort(`the game's files could not be downloaded (${url}: ${e.message || e})`),
-  );
 
   const unpack = () => {
     const bytes = new Uint8Array(packed);
@@ -51,7 +43,7 @@
     try {
       unpack();
     } catch (e) {
-      abort(`the game's files are damaged (${url}: ${e.message || e})`);
+      abort(`the packed assets are damaged: ${e.message || e}`);
     }
   };
 

@@ -4,8 +4,8 @@
 //    page.js, its own wasm preloaded: see emptyPage), each opened fresh as a phone (390 x 844 at a
 //    pixel ratio of 3), in RUNS pairs (default 11: one start can differ from the next by a tenth); the
 //    median of the pairs' ratios; target: at most 2 x;
-//  - the download: what a browser fetches (page, script, wasm, packed assets, icons), compressed;
-//    target: under 3 MB.
+//  - the download: what a browser fetches (page, script, wasm, packed assets, icons), as the site's
+//    precompressed copies; target: gzip under 3 MB.
 //   node web/bench.cjs SITE EMPTY_PAGE_DIR [RUNS]
 // A missed target is reported on its line; the exit status is non-zero only when a page failed.
 "use strict";
@@ -13,7 +13,6 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 const { serve } = require("./serve.cjs");
 const { launch } = require("./browser.cjs");
@@ -29,18 +28,18 @@ const median = (values) => {
 
 // The empty page's html: the game's, with the same start where it applies (its own wasm preloaded)
 // and nothing it does not use (no packed assets, no storage).
-function emptyPage(html) {
+function emptyPage(html, wasmBytes) {
   const swaps = [
-    [/<script src="octogrid\.js"/, '<script src="empty_page.js"'],
-    [/<link rel="preload" href="octogrid\.wasm"/, '<link rel="preload" href="empty_page.wasm"'],
-    [/<link rel="preload" href="octogrid\.data"[^>]*>\n/, ""],
-    [/<script src="storage\.js"><\/script>\n/, ""],
+    [/<script src="octogrid\.\w+\.js" integrity="[^"]+"/, '<script src="empty_page.js"'],
+    [/<link rel="preload" href="octogrid\.\w+\.wasm"([^>]*) data-bytes="\d+"/, `<link rel="preload" href="empty_page.wasm"$1 data-bytes="${wasmBytes}"`],
+    [/<link rel="preload" href="octogrid\.\w+\.data"[^>]*>\n/, ""],
+    [/<script src="storage\.\w+\.js"[^>]*><\/script>\n/, ""],
   ];
   for (const [from, to] of swaps) {
     if (!from.test(html)) throw new Error(`index.html has changed: no ${from} to make the empty page from`);
     html = html.replace(from, to);
   }
-  if (/octogrid\.|storage\.js/.test(html)) throw new Error("the empty page still loads something of the game's");
+  if (/octogrid\.|storage\./.test(html)) throw new Error("the empty page still loads something of the game's");
   return html;
 }
 
@@ -58,15 +57,18 @@ async function firstFrame(browser, url) {
   }
 }
 
+// Each file as it is served: as it is, or its precompressed copy where the site has one.
 function downloadSize(site) {
+  const names = fs.readdirSync(site);
+  const size = (name) => fs.statSync(path.join(site, name)).size;
+  const served = (name, ext) => (names.includes(name + ext) ? size(name + ext) : size(name));
   let raw = 0;
   let gzip = 0;
   let brotli = 0;
-  for (const name of fs.readdirSync(site)) {
-    const body = fs.readFileSync(path.join(site, name));
-    raw += body.length;
-    gzip += zlib.gzipSync(body, { level: 9 }).length;
-    brotli += zlib.brotliCompressSync(body, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+  for (const name of names.filter((n) => !/\.(br|gz)$/.test(n))) {
+    raw += size(name);
+    gzip += served(name, ".gz");
+    brotli += served(name, ".br");
   }
   return { raw, gzip, brotli };
 }
@@ -84,7 +86,8 @@ async function main() {
   for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
   for (const name of ["empty_page.js", "empty_page.wasm"])
     fs.copyFileSync(path.join(emptyDir, name), path.join(root, name));
-  fs.writeFileSync(path.join(root, "empty.html"), emptyPage(fs.readFileSync(path.join(site, "index.html"), "utf8")));
+  fs.writeFileSync(path.join(root, "empty.html"), emptyPage(fs.readFileSync(path.join(site, "index.html"), "utf8"),
+    fs.statSync(path.join(emptyDir, "empty_page.wasm")).size));
 
   const server = await serve(root);
   const base = `http://127.0.0.1:${server.address().port}/`;

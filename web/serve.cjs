@@ -1,12 +1,16 @@
-// A static file server for the web build, on 127.0.0.1 only: `./run web --serve` and the browser
-// tests use it. Any static host serves the site as well; this one only makes sure the types are right
-// (the wasm must be application/wasm to compile while it downloads) and that nothing is cached.
+// A static file server for the web site, on 127.0.0.1 only: `./run web --serve` and the browser
+// tests use it. It sends what any host of the site must (README.md, "Playing in a browser"):
+//  - each file's type (the wasm as application/wasm, or it cannot compile while it downloads);
+//  - a file named for its content (NAME.HASH.EXT) may be kept for a year and never asked for again;
+//    every other one (the page, the manifest, the service worker) is asked for again each time;
+//  - NAME.br or NAME.gz in its place when the browser takes that encoding and the site has it.
 //   node web/serve.cjs DIR [PORT]
 "use strict";
 
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
+const { HASHED } = require("./site.cjs");
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -17,6 +21,20 @@ const TYPES = {
   ".json": "application/json",
   ".png": "image/png",
 };
+const ENCODINGS = [
+  ["br", ".br"],
+  ["gzip", ".gz"],
+];
+
+// The encodings REQUEST's browser takes, by name.
+const accepted = (request) =>
+  new Set(
+    String(request.headers["accept-encoding"] || "")
+      .split(",")
+      .map((part) => part.trim().split(";"))
+      .filter(([, q]) => !q || !/^q=0(\.0*)?$/.test(q.trim()))
+      .map(([name]) => name.trim().toLowerCase()),
+  );
 
 // Serves DIR on 127.0.0.1:PORT (0: any free port); resolves to the listening server.
 function serve(dir, port = 0) {
@@ -43,19 +61,33 @@ function serve(dir, port = 0) {
       response.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
-        return;
-      }
-      response.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-        "Content-Length": body.length,
-        "X-Content-Type-Options": "nosniff",
-        "Cache-Control": "no-store",
+    const headers = {
+      "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+      "X-Content-Type-Options": "nosniff",
+      "Cache-Control": HASHED.test(file) ? "public, max-age=31536000, immutable" : "no-cache",
+      Vary: "Accept-Encoding",
+    };
+    const takes = accepted(request);
+    const tries = ENCODINGS.filter(([encoding]) => takes.has(encoding)).map(([encoding, ext]) => [encoding, file + ext]);
+    tries.push([null, file]);
+    const next = () => {
+      const [encoding, candidate] = tries.shift();
+      fs.readFile(candidate, (error, body) => {
+        if (error && tries.length) {
+          next();
+          return;
+        }
+        if (error) {
+          response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
+          return;
+        }
+        if (encoding) headers["Content-Encoding"] = encoding;
+        headers["Content-Length"] = body.length;
+        response.writeHead(200, headers);
+        response.end(request.method === "HEAD" ? undefined : body);
       });
-      response.end(request.method === "HEAD" ? undefined : body);
-    });
+    };
+    next();
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);

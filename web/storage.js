@@ -6,8 +6,8 @@
 //
 // Each write-out is one IndexedDB transaction holding the whole folder as it stands between two
 // frames, so a page closed in the middle of one keeps the last complete copy. A storage the browser
-// refuses, cannot read, cuts off or finds full is logged, and the game goes on with the folder in
-// memory. A folder that could not be read is never written over. One tab at a time holds the folder,
+// refuses, cannot read, cuts off or finds full is logged, the player is told, and the game goes on
+// with the folder in memory. A folder that could not be read is never written over. One tab at a time holds the folder,
 // as one process does on the desktop: a second tab waits until the first one closes.
 //
 // FS, MEMFS, addRunDependency and removeRunDependency are the program's script's own globals: they are
@@ -26,6 +26,8 @@
   const say = (line) => (Module.printErr || console.warn)(line);
   const describe = (e) => `${(e && (e.message || e.name)) || e || "no reason given"}`;
   const tell = (text) => Module.octoNote && Module.octoNote(text);
+  // The player is told (once, by the page) that progress cannot be kept on this device.
+  const unkept = () => Module.octoUnkept && Module.octoUnkept();
 
   let db = null;
   let kept = null; // what the browser holds: name -> bytes or FOLDER; null: nothing is written out
@@ -39,8 +41,10 @@
     result = value;
     if (arrived) arrived();
   };
-  const lost = (e) =>
+  const lost = (e) => {
     say(`saved values stay in memory only: the browser's storage cannot be read (${describe(e)})`);
+    unkept();
+  };
   const unreadable = (e) => {
     lost(e);
     finish({});
@@ -79,7 +83,10 @@
   let failing = false;
   const written = (error) => {
     writing = false;
-    if (error && !failing) say(`saved values not kept by the browser: ${describe(error)}`);
+    if (error && !failing) {
+      say(`saved values not kept by the browser: ${describe(error)}`);
+      unkept();
+    }
     else if (!error && failing) say("saved values are kept by the browser again");
     failing = Boolean(error);
     if (again) {
@@ -169,6 +176,7 @@
   const begin = () => {
     if (typeof indexedDB == "undefined" || !indexedDB) {
       say("saved values stay in memory only: the browser offers no storage to this page");
+      unkept();
       finish({});
       return;
     }
@@ -217,7 +225,7 @@
         tell("Octogrid is open in another tab.\nIt starts here when that tab is closed.");
         locks
           .request(DB, () => {
-            tell("Loading…");
+            tell(null);
             hold();
             return forever();
           })

@@ -1,29 +1,34 @@
-// The web build in a real browser: Debian's chromium, driven by puppeteer-core, on a site served on
+// The web build in a real browser: Debian's chromium, driven by puppeteer-core, on a site written by
+// web/site.cjs from the site's files (as `./run web` gathers them in build-web/files) and served on
 // 127.0.0.1 for a bounded time. The game's state is read through the page's hook (window.octogrid,
 // the same JSON as a script's `dump`), never guessed from pixels.
-//   node web/test.cjs SITE [--shots DIR]
+//   node web/test.cjs FILES [--shots DIR]
 // Exits non-zero on the first failed check.
 "use strict";
 
 const fs = require("fs");
+const http = require("http");
 const os = require("os");
 const path = require("path");
+const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 const { serve, TYPES } = require("./serve.cjs");
 const { launch } = require("./browser.cjs");
+const { HASHED, write } = require("./site.cjs");
 
-const LIMIT_MS = 150000; // the whole run, browser start to the last check
+const LIMIT_MS = 240000; // the whole run, browser start to the last check
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const DESKTOP = { width: 1280, height: 800, deviceScaleFactor: 1 };
 
 const args = process.argv.slice(2);
-const site = args[0];
+const files = args[0];
 const shotsAt = args.indexOf("--shots");
 const shotsDir = shotsAt >= 0 ? args[shotsAt + 1] : null;
-if (!site || (shotsAt >= 0 && !shotsDir)) {
-  console.error("usage: node web/test.cjs SITE [--shots DIR]");
+if (!files || (shotsAt >= 0 && !shotsDir)) {
+  console.error("usage: node web/test.cjs FILES [--shots DIR]");
   process.exit(2);
 }
+let site = null; // the folder served, once written
 
 let failures = 0;
 const check = (ok, what, detail = "") => {
@@ -166,9 +171,10 @@ async function phone(browser, base, requests) {
   let state = await open(page, `${base}?seed=7`);
   check(true, "the page drew its first frame", `${Math.round(await page.evaluate(() => window.octogrid.firstFrame))} ms`);
   // The page preloads them; the program's own requests must take the preloaded copies.
-  const fetched = ["/octogrid.wasm", "/octogrid.data"].map((name) => (requests.get(name) || 0) - (before.get(name) || 0));
+  const big = fs.readdirSync(site).filter((name) => /\.(wasm|data)$/.test(name)).map((name) => `/${name}`);
+  const fetched = big.map((name) => (requests.get(name) || 0) - (before.get(name) || 0));
   check(fetched.every((n) => n === 1), "the wasm and the packed assets are downloaded once each", fetched.join(" "));
-  check(!(await logged(page, /streaming compile failed|falling back/)), "the wasm compiled while it downloaded");
+  check(!(await logged(page, /not application\/wasm/)), "the wasm compiled while it downloaded");
   const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
   check(canvas[0] === 390 * 3 && canvas[1] === 844 * 3, "the canvas fills the viewport at the pixel ratio", canvas.join("x"));
   check(state.screen === "MAIN", "the first screen is the menu", state.screen);
@@ -216,6 +222,7 @@ async function phone(browser, base, requests) {
   state = await open(page, `${base}?seed=7`);
   const logs = await page.evaluate(() => window.octogrid.logs.join("\n"));
   check(!/stay in memory only|not kept/.test(logs), "the saved values come back from IndexedDB");
+  check(await page.evaluate(() => document.getElementById("notice").classList.contains("gone")), "and the page says nothing of storage");
   check(state.prefs.classicBestScore === best && best > 0, "a reload keeps the best score", `${best} -> ${state.prefs.classicBestScore}`);
   check(state.resumable === true, "a reload keeps the game in progress");
   state = await intoClassic(page, true);
@@ -295,6 +302,8 @@ async function failingWrites(browser, base) {
   check(state !== null, "a full storage: a piece is placed");
   check(await waitFor(page, () => window.octogrid.logs.some((l) => /not kept by the browser: the disk is full/.test(l))),
     "and that nothing was kept is logged");
+  check(await noticeShown(page, UNKEPT, 3000), "and the player is told");
+  await page.click("#notice button");
   check(JSON.stringify(await stored(page)) === JSON.stringify(kept), "and the last copy is untouched");
 
   await page.evaluate(() => (window.storageFault = "cut"));
@@ -303,6 +312,7 @@ async function failingWrites(browser, base) {
   check(state !== null && JSON.stringify(await stored(page)) === JSON.stringify(kept),
     "a write cut off keeps the last copy whole");
   check((await logged(page, /not kept by the browser/)) === 1, "the failure is logged once");
+  check(await page.evaluate(() => document.getElementById("notice").classList.contains("gone")), "and told once");
 
   await page.evaluate(() => (window.storageFault = undefined));
   await page.goBack(); // the pause saves the game in progress
@@ -372,38 +382,101 @@ async function secondTab(browser, base) {
   await second.close();
 }
 
-async function waitFor(page, test, ms = 3000) {
+async function waitFor(page, test, ms = 3000, ...values) {
   try {
-    await page.waitForFunction(test, { timeout: ms });
+    await page.waitForFunction(test, { timeout: ms }, ...values);
     return true;
   } catch {
     return false;
   }
 }
 
-// The packed assets cut short or missing: the page says that the game stopped, and why.
-async function brokenAssets(browser, base) {
-  const packed = fs.readFileSync(path.join(site, "octogrid.data"));
+// A start that goes wrong, one way after another: each ends within 10 s in a plain message with a
+// Reload button (the reason in the console only), and Reload, once the fault is gone, starts the game.
+// A wasm of another build is one that asks the script for what it does not have; a script of another
+// build, the real one with a line more.
+const OTHER_WASM = Buffer.from([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // the header
+  0x01, 0x04, 0x01, 0x60, 0x00, 0x00, // one type: () -> ()
+  0x02, 0x0c, 0x01, 0x03, 0x65, 0x6e, 0x76, 0x04, 0x6e, 0x6f, 0x70, 0x65, 0x00, 0x00, // imports env.nope
+]);
+async function startFaults(browser, base) {
+  const named = (pattern) => fs.readFileSync(path.join(site, fs.readdirSync(site).find((name) => pattern.test(name))));
+  const packed = named(/\.data$/);
+  const otherScript = Buffer.concat([named(/^octogrid\.\w+\.js$/), Buffer.from("// another build\n")]);
+  const loaded = "Octogrid could not be loaded.\nCheck your connection, then reload.";
+  const broken = "Octogrid could not start.\nPlease reload the page.";
+  const [wasm, script, data] = [/\.wasm$/, /\/octogrid\.(\w+\.)?js$/, /\.data$/];
+  // [what, the file's path, what its request gets, what the player reads]
   const cases = [
-    ["cut short", { status: 200, body: packed.subarray(0, packed.length >> 1) }, "the game's files are damaged"],
-    ["missing", { status: 404, body: "not found\n" }, "the game's files could not be downloaded (octogrid.data: 404"],
+    ["the wasm's connection reset", wasm, "connectionreset", loaded],
+    ["the wasm never answers", wasm, "stall", loaded],
+    ["a wasm of another build", wasm, { status: 200, contentType: "application/wasm", body: OTHER_WASM }, broken],
+    ["the script of another build", script, { status: 200, contentType: "text/javascript", body: otherScript }, loaded],
+    ["the script missing", script, { status: 404, body: "not found\n" }, loaded],
+    ["the script's connection reset", script, "connectionreset", loaded],
+    ["the packed assets' connection reset", data, "connectionreset", loaded],
+    ["the packed assets missing", data, { status: 404, body: "not found\n" }, loaded],
+    ["the packed assets cut short", data, { status: 200, body: packed.subarray(0, packed.length >> 1) }, broken],
   ];
-  for (const [what, reply, said] of cases) {
+  for (const [what, file, fault, said] of cases) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
+    await page.setViewport(PHONE);
     await page.setRequestInterception(true);
-    page.on("request", (request) =>
-      request.url().endsWith("/octogrid.data")
-        ? request.respond({ contentType: "application/octet-stream", ...reply })
-        : request.continue());
-    await page.goto(base, { waitUntil: "load" });
-    const shown = await page
-      .waitForFunction((text) => document.getElementById("note").textContent.includes(text), { timeout: 10000 }, said)
-      .then(() => true, () => false);
-    check(shown, `assets ${what}: the page says the game stopped`,
-      await page.evaluate(() => document.getElementById("note").textContent));
+    let faulty = true;
+    page.on("request", (request) => {
+      if (!faulty || !file.test(new URL(request.url()).pathname)) request.continue();
+      else if (fault === "stall") return; // never answered
+      else if (typeof fault === "string") request.abort(fault);
+      else request.respond(fault);
+    });
+    const start = Date.now();
+    await page.goto(base, { waitUntil: "domcontentloaded" });
+    const shown = await waitFor(page, () => document.querySelector("#note button") !== null, 12000);
+    const ms = Date.now() - start;
+    const note = await page.evaluate(() => document.getElementById("note").innerText.replace(/\s*Reload$/, ""));
+    check(shown && ms <= 10000 && note === said, `${what}: the page says so with Reload`, `${ms} ms, ${JSON.stringify(note)}`);
+    check((await logged(page, /^Octogrid could not start: ./)) === 1, "and the console says why",
+      await page.evaluate(() => window.octogrid.failed));
+    faulty = false;
+    await page.click("#note button");
+    check(await waitFor(page, () => window.octogrid && window.octogrid.firstFrame !== null, 20000), "and Reload starts the game");
     await context.close();
   }
+}
+
+// A slow link far away (400 kB/s, 200 ms each way, so a few seconds for the site): the page shows
+// the bytes as they come and the bar filling, and a download that keeps coming never trips the
+// watchdog.
+async function slowStart(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(PHONE);
+  await page.emulateNetworkConditions({ download: 400 * 1024, upload: 400 * 1024, latency: 200 });
+  await page.goto(base, { waitUntil: "domcontentloaded" });
+  const seen = [];
+  while (seen.length < 200) {
+    const now = await page.evaluate(() => ({
+      text: document.getElementById("note").textContent,
+      bar: document.querySelector("#bar > div").style.width,
+      started: window.octogrid.firstFrame !== null,
+      failed: window.octogrid.failed,
+    }));
+    if (now.started || now.failed) break;
+    seen.push(now);
+    if (seen.length === 20) await shot(page, "loading");
+    await sleep(100);
+  }
+  const shown = seen.filter((s) => /^Loading… \d+\.\d of \d+\.\d MB$/.test(s.text) && parseFloat(s.bar) > 0 && parseFloat(s.bar) < 100);
+  const total = (await page.evaluate(() => [...document.querySelectorAll('link[rel="preload"]')]
+    .reduce((sum, link) => sum + Number(link.dataset.bytes), 0))) / (1024 * 1024);
+  check(shown.length >= 3 && new Set(shown.map((s) => s.text)).size >= 3 &&
+    shown.every((s) => s.text.endsWith(` of ${total.toFixed(1)} MB`)), "a slow link: the page shows the bytes loaded, of every file",
+    [...new Set(shown.map((s) => `${s.text} (${s.bar})`))].slice(0, 4).join(", "));
+  check(await waitFor(page, () => window.octogrid.firstFrame !== null, 30000), "and the game starts, however long it takes",
+    await page.evaluate(() => window.octogrid.failed || `${Math.round(window.octogrid.firstFrame)} ms`));
+  await context.close();
 }
 
 // A browser that refuses the page its storage (as some private windows do): the game says so and
@@ -420,20 +493,83 @@ async function blockedStorage(browser, base) {
   await open(page, `${base}?seed=7`);
   const logs = await page.evaluate(() => window.octogrid.logs.join("\n"));
   check(/saved values stay in memory only: .*storage is blocked/.test(logs), "a blocked storage is logged");
+  check(await noticeShown(page, UNKEPT, 3000), "and the player is told");
+  await shot(page, "unkept");
+  await page.click("#notice button");
   await intoClassic(page, true);
   const after = await dragPiece(page, true);
   check(after !== null && after.score > 0, "and the game goes on");
   await context.close();
 }
 
+// A browser that gives the site one byte: nothing can be kept, the player is told, and the game plays.
+async function tinyQuota(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send("Storage.overrideQuotaForOrigin", { origin: new URL(base).origin, quotaSize: 1 });
+  await page.setViewport(PHONE);
+  await open(page, `${base}?seed=7`);
+  await intoClassic(page, true);
+  const after = await dragPiece(page, true);
+  check(await noticeShown(page, UNKEPT, 5000), "a storage of one byte: the player is told",
+    (await page.evaluate(() => window.octogrid.logs.filter((l) => /saved values/.test(l)))).join("; "));
+  check(after !== null && after.score > 0, "and the game goes on");
+  await context.close();
+}
+
+// A request as it goes over the wire: nothing decoded. Resolves to {status, headers, body}.
+const raw = (url, headers = {}, method = "GET") =>
+  new Promise((resolve, reject) => {
+    const request = http.request(url, { method, headers }, (response) => {
+      const body = [];
+      response.on("data", (chunk) => body.push(chunk));
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(body) }));
+    });
+    request.on("error", reject);
+    request.end();
+  });
+
 // Every file of the site goes out with its type (the wasm as application/wasm, or it cannot compile
-// while it downloads); a request no file can answer is refused and the server goes on.
+// while it downloads), kept for good when it is named for its content and asked for again otherwise,
+// and in the encoding the browser takes where the site has it; a request no file can answer is
+// refused and the server goes on.
 async function served(base) {
-  for (const name of fs.readdirSync(site)) {
+  const names = fs.readdirSync(site).filter((name) => fs.statSync(path.join(site, name)).isFile()); // (not levels/)
+  const plain = names.filter((name) => !/\.(br|gz)$/.test(name));
+  const named = plain.filter((name) => HASHED.test(name));
+  const own = ["index.html", "manifest.webmanifest", "sw.js"];
+  check(named.length === plain.length - own.length && own.every((name) => plain.includes(name)),
+    "every file but the page, the manifest and the service worker is named for its content", plain.join(" "));
+  const worker = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+  const listed = JSON.parse(/^const FILES = (.*);$/m.exec(worker)[1]);
+  check(JSON.stringify(listed.sort()) === JSON.stringify(plain.filter((name) => name !== "sw.js").sort()),
+    "and the service worker keeps every other file", listed.join(" "));
+  const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
+  const manifest = fs.readFileSync(path.join(site, "manifest.webmanifest"), "utf8");
+  const unnamed = named.filter((name) => !html.includes(`"${name}"`) && !manifest.includes(`"${name}"`));
+  check(unnamed.length === 0, "and the page or the manifest names them so", unnamed.join(" "));
+  for (const name of plain) {
     const type = TYPES[path.extname(name)];
-    const response = await fetch(base + name, { method: "HEAD" });
-    check(Boolean(type) && response.status === 200 && response.headers.get("content-type") === type,
-      `${name} is served as ${type}`, `${response.status} ${response.headers.get("content-type")}`);
+    const response = await raw(base + name, {}, "HEAD");
+    const cache = response.headers["cache-control"];
+    const kept = HASHED.test(name) ? /immutable/.test(cache) && /max-age=31536000/.test(cache) : cache === "no-cache";
+    check(Boolean(type) && response.status === 200 && response.headers["content-type"] === type && kept,
+      `${name} is served as ${type}`, `${response.status} ${response.headers["content-type"]}, ${cache}`);
+  }
+  // The program's files each have both copies; each is sent only to a browser that takes it.
+  for (const name of plain.filter((n) => /\.(js|wasm|data|html)$/.test(n))) {
+    const body = fs.readFileSync(path.join(site, name));
+    const sent = [];
+    for (const [accept, encoding, file] of [["br, gzip", "br", `${name}.br`], ["gzip", "gzip", `${name}.gz`], ["identity", undefined, name]]) {
+      const response = await raw(base + name, { "Accept-Encoding": accept });
+      const copy = names.includes(file) && fs.readFileSync(path.join(site, file));
+      const decoded = encoding === "br" ? zlib.brotliDecompressSync(response.body)
+        : encoding === "gzip" ? zlib.gunzipSync(response.body) : response.body;
+      sent.push(copy && response.headers["content-encoding"] === encoding && response.body.equals(copy) &&
+        decoded.equals(body) && response.headers.vary === "Accept-Encoding");
+    }
+    check(sent.every(Boolean), `${name}: brotli, gzip or as it is, as the browser takes it`, sent.join(" "));
   }
   const odd = await Promise.all(["a%00b", "..%2f..%2fREADME.md", "%E0%A4%A"].map((n) => fetch(base + n)));
   const after = await fetch(base);
@@ -496,11 +632,149 @@ async function testMode(browser, base) {
   await context.close();
 }
 
+// The site's files in the browser's hands: the page's own (as resource timing lists them) that are
+// named for their content.
+const loadedFiles = async (page) =>
+  (await page.evaluate(() => performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname.slice(1))))
+    .filter((name) => HASHED.test(name));
+
+// Writes build N of the site into the served folder: the same files, the page's script changed (its
+// name with it, so the page's and the worker's too). Resolves to the names of the build's files.
+async function writeBuild(n) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-files-"));
+  for (const name of fs.readdirSync(files)) fs.copyFileSync(path.join(files, name), path.join(dir, name));
+  fs.appendFileSync(path.join(dir, "page.js"), `// build ${n}\n`);
+  await write(dir, site);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return fs.readdirSync(site).filter((name) => HASHED.test(name));
+}
+
+const UNKEPT = "Progress cannot be kept on this device.";
+const noticeShown = (page, text, ms = 15000) =>
+  waitFor(page, (t) => {
+    const box = document.getElementById("notice");
+    return !box.classList.contains("gone") && box.textContent.includes(t);
+  }, ms, text);
+
+// What the browser needs to install the page as an app: no installability error (but the private
+// window's), the manifest's id,
+// and icons of the right sizes, the maskable one and the touch icon opaque to their corners (a
+// launcher's mask cuts the background, never the picture).
+async function installable(page) {
+  const cdp = await page.createCDPSession();
+  const errors = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors.filter((e) => e.errorId !== "in-incognito");
+  const id = (await cdp.send("Page.getAppId")).appId;
+  check(errors.length === 0 && id === new URL("octogrid", page.url()).href, "the page can be installed, as the app octogrid",
+    `${id}; ${errors.map((e) => e.errorId).join(" ")}`);
+  await cdp.detach();
+  const icons = await page.evaluate(async () => {
+    const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+    const touch = document.querySelector('link[rel="apple-touch-icon"]');
+    const wanted = [
+      ...manifest.icons.map((icon) => ({ ...icon, src: new URL(icon.src, location.href).href })),
+      { src: touch.href, sizes: touch.sizes.value, purpose: "touch" },
+    ];
+    const look = (icon) =>
+      new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => {
+          const canvas = document.createElement("canvas");
+          canvas.width = image.naturalWidth;
+          canvas.height = image.naturalHeight;
+          const context = canvas.getContext("2d");
+          context.drawImage(image, 0, 0);
+          const corner = context.getImageData(0, 0, 1, 1).data[3];
+          resolve({ purpose: icon.purpose || "any", sizes: icon.sizes, size: `${image.naturalWidth}x${image.naturalHeight}`, corner });
+        };
+        image.onerror = () => resolve({ purpose: icon.purpose, sizes: icon.sizes, size: "none", corner: -1 });
+        image.src = icon.src;
+      });
+    return Promise.all(wanted.map(look));
+  });
+  const full = icons.filter((icon) => icon.purpose !== "any");
+  check(icons.every((icon) => icon.size === icon.sizes) && full.length === 2 && full.every((icon) => icon.corner === 255) &&
+    full.some((icon) => icon.purpose === "maskable") && full.some((icon) => icon.purpose === "touch" && icon.size === "180x180"),
+    "its icons: a maskable one and a 180 px touch icon, to their corners", JSON.stringify(icons));
+}
+
+// A first visit keeps the whole site: offline, a reload reaches the menu and plays, and nothing is
+// asked of the server. A second build is fetched in the background while the first plays on, and
+// taken whole at the next start; a third is offered on the menu (never in a game) and taken at once.
+async function offlineAndUpdates(browser, base, requests) {
+  const context = await browser.createBrowserContext();
+  let page = await context.newPage();
+  await page.setViewport(PHONE);
+  await open(page, `${base}?seed=7`);
+  const one = fs.readdirSync(site).filter((name) => HASHED.test(name));
+  const kept = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    const keys = await caches.keys();
+    const cache = await caches.open(keys[0]);
+    return { state: registration.active.state, keys, files: (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1)) };
+  });
+  check(kept.keys.length === 1 && one.every((name) => kept.files.includes(name)), "a first visit keeps the whole site",
+    `${kept.keys.join(" ")}: ${kept.files.length} files`);
+  await installable(page);
+
+  await page.setOfflineMode(true);
+  const asked = [...requests.values()].reduce((a, b) => a + b, 0);
+  let state = await open(page, `${base}?seed=7`);
+  check(state.screen === "MAIN" && [...requests.values()].reduce((a, b) => a + b, 0) === asked,
+    "offline, a reload reaches the menu, asking nothing of the server", state.screen);
+  await intoClassic(page, true);
+  check((await dragPiece(page, true)) !== null, "and plays");
+  await home(page, true);
+  await page.setOfflineMode(false);
+
+  const two = await writeBuild(2);
+  await open(page, `${base}?seed=7`); // the browser finds the second build as the page starts
+  let loaded = await loadedFiles(page);
+  check(loaded.length > 0 && loaded.every((name) => one.includes(name)), "a start that finds a new build plays the one it has",
+    loaded.join(" "));
+  check(await noticeShown(page, "A new version is ready."), "and the menu says a new one is ready");
+  await page.close();
+  page = await context.newPage();
+  await page.setViewport(PHONE);
+  await open(page, `${base}?seed=7`);
+  loaded = await loadedFiles(page);
+  const script = (names) => names.find((name) => /^page\./.test(name));
+  check(loaded.includes(script(two)) && loaded.every((name) => two.includes(name)),
+    "the next start takes the new build, every file of it", loaded.join(" "));
+
+  const three = await writeBuild(3);
+  await open(page, `${base}?seed=7`);
+  check(await noticeShown(page, "A new version"), "a third build is offered on the menu");
+  await intoClassic(page, true);
+  check(await waitFor(page, () => document.getElementById("notice").classList.contains("gone")), "but not in a game");
+  await home(page, true);
+  check(await noticeShown(page, "A new version", 3000), "and again on the menu");
+  await shot(page, "new-version");
+  const navigated = page.waitForNavigation({ timeout: 20000 });
+  await page.click("#notice button");
+  await navigated;
+  await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
+  loaded = await loadedFiles(page);
+  check(loaded.includes(script(three)) && loaded.every((name) => three.includes(name)),
+    "Restart takes it at once, every file of it", loaded.join(" "));
+
+  const four = await writeBuild(4);
+  await open(page, `${base}?seed=7`);
+  check(await noticeShown(page, "A new version"), "a fourth build is offered");
+  await page.reload({ waitUntil: "load" }); // the start that finds it waiting reloads into it
+  const took = await waitFor(page, (name) => document.querySelector(`script[src="${name}"]`) !== null &&
+    window.octogrid && window.octogrid.firstFrame !== null, 20000, script(four));
+  loaded = await loadedFiles(page);
+  check(took && loaded.every((name) => four.includes(name)),
+    "a reload while it waits takes it as the page starts, every file of it", loaded.join(" "));
+  await context.close();
+}
+
 async function main() {
   if (shotsDir) fs.mkdirSync(shotsDir, { recursive: true });
-  // The site as it was built, and beside it a level server's folder for test mode.
+  // The site, and beside it a level server's folder for test mode.
   const root = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-site-"));
-  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
+  await write(files, root);
+  site = root;
   fs.mkdirSync(path.join(root, "levels"));
   fs.writeFileSync(path.join(root, "levels", "1.txt"), LEVEL);
   const server = await serve(root);
@@ -521,9 +795,12 @@ async function main() {
     await unreadableStorage(browser, base);
     await secondTab(browser, base);
     await blockedStorage(browser, base);
+    await tinyQuota(browser, base);
     await testMode(browser, base);
-    await brokenAssets(browser, base);
+    await startFaults(browser, base);
+    await slowStart(browser, base);
     await desktop(browser, base);
+    await offlineAndUpdates(browser, base, requests); // (last: it serves other builds)
   } finally {
     clearTimeout(timer);
     await browser.close();
