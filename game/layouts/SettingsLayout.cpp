@@ -17,13 +17,8 @@ namespace {
 constexpr int kDepth = 300;
 constexpr float kCardWidth = 600, kRowStep = 112;
 
-struct Switch {
-    eng::Ref<eng::Sprite> pill;
-    eng::Ref<eng::Label> caption;
-};
-
 // One row of the card: what it switches on the left, its ON / OFF pill on the right.
-Switch switchRow(eng::Object& row, eng::Object& owner, const std::string& method, const char* what) {
+Settings::Switch switchRow(eng::Object& row, eng::Object& owner, const std::string& method, const char* what) {
     label(row, "label", what, {-250, 0, 0}, 34, eng::Font::SemiBold, colour::text, kDepth + 2).pivot = {0,
                                                                                                         0.5f};
     eng::Object& pill = pillButton(row, method, "", "ON", {150, 0, 0}, 240, kDepth + 2, call(owner, method));
@@ -61,16 +56,10 @@ eng::Object& buildSettings(eng::Runtime& rt) {
         y -= kRowStep;
         return o;
     };
-    const Switch sfx = switchRow(row("sfxRow"), owner, "setSfx", "Sound effects");
-    const Switch music = switchRow(row("musicRow"), owner, "setMusic", "Music");
+    settings.sfx = switchRow(row("sfxRow"), owner, "setSfx", "Sound effects");
+    settings.music = switchRow(row("musicRow"), owner, "setMusic", "Music");
     eng::Object& vibrateRow = row("vibrateRow");
-    const Switch vibrate = switchRow(vibrateRow, owner, "setVibrate", "Vibration");
-    settings.sfxPill = sfx.pill;
-    settings.sfxCaption = sfx.caption;
-    settings.musicPill = music.pill;
-    settings.musicCaption = music.caption;
-    settings.vibratePill = vibrate.pill;
-    settings.vibrateCaption = vibrate.caption;
+    settings.vibrate = switchRow(vibrateRow, owner, "setVibrate", "Vibration");
     settings.vibrateRow = vibrateRow.ref();
     eng::Object& lower = node(box, "lower");
     settings.lower = lower.ref();

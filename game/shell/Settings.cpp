@@ -13,10 +13,10 @@ namespace {
 
 // A switch as its value stands: 0 is on, as the saved values hold it. Off, the pill is faded and its
 // caption muted, so the state reads at a glance and not by the word alone.
-void showSwitch(eng::Sprite* pill, eng::Label* caption, int value) {
+void showSwitch(const Settings::Switch& s, int value) {
     const bool on = value == 0;
-    if (pill) pill->alpha = on ? 1.0f : 0.35f;
-    if (caption) {
+    if (eng::Sprite* pill = s.pill.get()) pill->alpha = on ? 1.0f : 0.35f;
+    if (eng::Label* caption = s.caption.get()) {
         caption->text = on ? "ON" : "OFF";
         caption->color = on ? art::palette::text : art::palette::muted;
     }
@@ -108,7 +108,7 @@ void Settings::fit(bool vibration) {
 }
 
 void Settings::show() {
-    showSwitch(sfxPill.get(), sfxCaption.get(), Vars::snd);
-    showSwitch(musicPill.get(), musicCaption.get(), Vars::music);
-    showSwitch(vibratePill.get(), vibrateCaption.get(), Vars::vibrate);
+    showSwitch(sfx, Vars::snd);
+    showSwitch(music, Vars::music);
+    showSwitch(vibrate, Vars::vibrate);
 }

@@ -17,9 +17,13 @@ public:
 
     // What opens and closes: the card's root, under a Modal, so the screen beneath sees no input.
     eng::Ref<eng::Object> panel;
-    // Each switch's pill and caption; the vibration row's object, hidden where there is no vibration.
-    eng::Ref<eng::Sprite> sfxPill, musicPill, vibratePill;
-    eng::Ref<eng::Label> sfxCaption, musicCaption, vibrateCaption;
+    // A switch as it shows: its pill, faded when off, and the pill's ON / OFF caption.
+    struct Switch {
+        eng::Ref<eng::Sprite> pill;
+        eng::Ref<eng::Label> caption;
+    };
+    // Each switch; the vibration row's object, hidden where there is no vibration.
+    Switch sfx, music, vibrate;
     eng::Ref<eng::Object> vibrateRow;
     // What lies below the vibration row, the card's back and the rows' spacing: without vibration the
     // one moves up a row and the other shrinks by one.
