@@ -3,25 +3,9 @@
 # board. The check must refuse the figure shown again 20 stages on, and a set of stages with too few
 # different figures.
 #   cmake -DTOOL=... -DMAP=... -DWORK=... -P FigureUse.cmake
-function(check_refuses what expected)
-  execute_process(COMMAND "${TOOL}" check --dir "${WORK}" --jobs 2 RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(rc EQUAL 0 OR NOT err MATCHES "${expected}")
-    message(FATAL_ERROR "the check did not refuse ${what} (exit ${rc}):\n${err}")
-  endif()
-endfunction()
-
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(GLOB files "${MAP}/*.txt")
-file(COPY ${files} DESTINATION "${WORK}")
-file(STRINGS "${MAP}/100.txt" own)
-file(STRINGS "${MAP}/80.txt" other)
-list(SUBLIST own 0 2 text)
-list(SUBLIST other 2 8 board)
-list(REVERSE board)
-list(APPEND text ${board})
-list(JOIN text "\n" text)
-file(WRITE "${WORK}/100.txt" "${text}\n")
+include("${CMAKE_CURRENT_LIST_DIR}/LevelCheck.cmake")
+copy_stages()
+board_of(100 80 REVERSE)
 check_refuses("a figure shown again too soon" "stage 100: the figure of stage 80 again, 20 stages on")
 
 string(REPEAT "0,0,0,0,0,0,0,0,\n" 8 empty)
