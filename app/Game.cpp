@@ -64,8 +64,15 @@ std::shared_ptr<const std::vector<art::SpriteArt>> atlasFor(float ppu, const std
 
 constexpr int kSampleRate = 44100;
 
+// The specified cues, then the moments' own.
+std::vector<eng::SoundData> allCues() {
+    std::vector<eng::SoundData> sounds = art::synthCues(kSampleRate);
+    for (eng::SoundData& cue : art::momentCues(kSampleRate)) sounds.push_back(std::move(cue));
+    return sounds;
+}
+
 const std::vector<eng::SoundData>& cues() {
-    static const std::vector<eng::SoundData> sounds = art::synthCues(kSampleRate);
+    static const std::vector<eng::SoundData> sounds = allCues();
     return sounds;
 }
 
@@ -455,7 +462,7 @@ bool Game::loadArt() {
         const CueCache cache(dir, kSampleRate);
         std::vector<eng::SoundData> out = cache.read();
         if (out.empty()) {
-            out = art::synthCues(kSampleRate);
+            out = allCues();
             if (!cache.write(out)) eng::log("cannot keep the cues in " + cache.path());
         }
         return out;

@@ -34,6 +34,11 @@ bool DesktopAndroidBridge::hasVibrator() {
     return true;
 }
 
+void DesktopAndroidBridge::vibrate(int milliseconds) {
+    calls.push_back("Vibrator.vibrate(" + std::to_string(milliseconds) + ")");
+    eng::log("android bridge: " + calls.back());
+}
+
 void DesktopAndroidBridge::loadApps() {
     answerDue_ = true;
 }
