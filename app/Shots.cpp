@@ -253,6 +253,9 @@ struct Shot {
     std::vector<std::string> installed = {};  // games the more-games screen finds installed
     int level = 0;                            // the stage LEVEL plays
     int clearLevel = 0;                       // the saved highest cleared stage
+    // Other saved values. Every shot but the guidance's plays as if a piece had been placed before
+    // ("guideDone" 1), so the first-play guidance shows only where it is the subject.
+    std::vector<std::pair<std::string, int>> saved = {{"guideDone", 1}};
 };
 
 std::string nothing(int, int) {
@@ -334,6 +337,20 @@ std::vector<Shot> shots(const Options& base) {
              wantPieces(f, d, {25, 8, 21});
              want(f, count(d, "nums", [](int v) { return v != 0; }) == 0, "the board is not empty");
          }},
+        {"classic-guide",
+         "CLASSIC",
+         1.6,
+         [](int, int) { return std::string("at 0.2 deal 25 8 21\n"); },
+         [](Faults& f, const Json& d) {
+             wantPlaying(f, d, "CLASSIC");
+             wantAt(f, d, "/guide", true);
+             wantAt(f, d, "/prefs/guideDone", 0);
+         },
+         -1,
+         {},
+         0,
+         0,
+         {}},
         {"classic-holding", "CLASSIC", 1.3,
          [&base](int w, int h) {
              return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" +
@@ -369,6 +386,34 @@ std::vector<Shot> shots(const Options& base) {
              want(f, showing > 0, "the lines are not clearing any more");
              wantAt(f, d, "/pieces/0/used", true);
          }},
+        // The clear's points float up where the lines crossed, the score counting up to them.
+        {"classic-points", "CLASSIC", 1.5,
+         [&base](int w, int h) {
+             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" +
+                    gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, true);
+         },
+         [](Faults& f, const Json& d) {
+             wantPlaying(f, d, "CLASSIC");
+             wantAt(f, d, "/score", 9 + 4 * 10 + 60);
+             wantAt(f, d, "/guide", false);
+         }},
+        // A best of 60 beaten by the same clear: the new best's celebration.
+        {"classic-newbest",
+         "CLASSIC",
+         1.5,
+         [&base](int w, int h) {
+             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" +
+                    gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, true);
+         },
+         [](Faults& f, const Json& d) {
+             wantPlaying(f, d, "CLASSIC");
+             wantAt(f, d, "/best", 9 + 4 * 10 + 60);
+         },
+         -1,
+         {},
+         0,
+         0,
+         {{"guideDone", 1}, {"classicBestScore", 60}}},
         {"classic-paused", "CLASSIC", 1.3,
          [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 0.8 tap pauseGame\n"); },
          [](Faults& f, const Json& d) {
@@ -555,6 +600,8 @@ std::vector<std::string> writeShot(const Options& base, const std::string& name,
         return {"no folders to play it in"};
     if (shot->clearLevel && !eng::Prefs(data.path).set("clearLevel", shot->clearLevel))
         return {"cannot save the cleared stages"};
+    for (const auto& [key, value] : shot->saved)
+        if (!eng::Prefs(data.path).set(key, value)) return {"cannot save " + key};
     std::error_code ec;
     fs::remove_all(file, ec);
     Options o = headlessAt(base, w, h, shot->screen, data.path);

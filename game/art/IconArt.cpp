@@ -193,7 +193,9 @@ void drawHand(Studio& studio) {
         return std::min({index, fingers, thumb, palm});
     };
     studio.add("ic_hand", kIcon, kIcon, [hand](Canvas& cv, const Fonts&) {
-        cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.45f)), 3, [&](Vec2 p) { return hand(p - Vec2{2, 3}); });
+        cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.45f)), 3, [&](Vec2 p) {
+            return hand(p - Vec2{2, 3});
+        });
         cv.fill(Paint::solid(palette::ink), [&](Vec2 p) { return hand(p) - 2.5f; });
         cv.fill(Paint::vertical(8, Color{1, 1, 1, 1}, 66, Color::rgb(0xdfe4f7)), hand);
     });

@@ -12,6 +12,7 @@
 #include "game/shell/AudioManager.h"
 #include "game/shell/Names.h"
 #include "game/shell/Vars.h"
+#include "game/ui/CountUp.h"
 
 namespace {
 AdMobManager* ads() {
@@ -308,7 +309,13 @@ void ClassicManager::showObject(const eng::Ref<eng::Object>& o, bool on) {
 }
 
 void ClassicManager::setText(const eng::Ref<eng::Label>& label, int value) {
-    if (label) label->text = std::to_string(value);
+    if (!label) return;
+    // The score counts up to its new value where its layout asks for it.
+    if (auto* counter = label->object().get<CountUp>()) {
+        counter->to(value);
+        return;
+    }
+    label->text = std::to_string(value);
 }
 
 const eng::MethodTable& ClassicManager::classicMethods() {

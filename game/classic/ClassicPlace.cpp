@@ -10,6 +10,7 @@
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/GameRecords.h"
+#include "game/classic/Moments.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -25,6 +26,7 @@ void ClassicManager::parkBlock() {
     }
     AudioManager::cue("snd_drop", 1);
     if (isEnable) {
+        if (Moments* moments = Moments::of(runtime())) moments->dropped();
         ++parkBlockCount;
         std::vector<Index> P = Rules::placedCells(piece->getNum(), int(startpos.x), int(startpos.y));
         for (const Index& c : P) {
@@ -96,6 +98,7 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
         AudioManager::cue("snd_correct");
         score += rules::lineBonus(lines);
         onLinesCompleted(lines);
+        if (Moments* moments = Moments::of(rt)) moments->cleared(lines, groups, centre, 0.03);
         owing->lines = 0;
         owing->points = rules::linePoints(lines);
         for (const auto& group : groups) {
@@ -213,4 +216,5 @@ void ClassicManager::bestScoreCheck() {
     Vars::save("classicBestScore", score);
     setText(bestTxt, score);
     if (bestImg) bestImg->object().setActive(true);
+    if (Moments* moments = Moments::of(runtime())) moments->newBest(bestAtStart_);
 }

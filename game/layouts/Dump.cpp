@@ -7,6 +7,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/Guide.h"
 #include "game/classic/SavedGame.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Screens.h"
@@ -63,6 +64,7 @@ void dumpController(const ClassicManager& cm, nlohmann::json& j) {
                             eng::jsonNumber(o.position.z)}}});
     }
     j["pieces"] = pieces;
+    if (const Guide* guide = cm.runtime().find<Guide>(Guide::kObjectName)) j["guide"] = guide->showing();
     j["panel"] = {{"shown", shown(cm.gameOverPanel)},
                   {"pause", shown(cm.pauseObj)},
                   {"continue", shown(cm.continueObj)},

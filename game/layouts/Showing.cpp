@@ -65,6 +65,9 @@ art::Showing shownSizes(const eng::Runtime& rt) {
         add(icon, kPillIcon, kPillIcon, u);
     add("badge_newbest", 150, 56, u * 0.8f);
     add("ic_back", 48, 48, u);
+    // The first-play hand, and the outline of a ghost's cell.
+    add("ic_hand", 72, 72, u);
+    add("ghost_outline", 80, 80, u * PreviewBlock::kCellScale);
     return showing;
 }
 

@@ -128,7 +128,7 @@ constexpr double kSlide = 0.25;  // seconds to slide in, and out
 void DesktopGamesClient::buildPopup() {
     using namespace serviceui;
     using namespace ui;
-    eng::Object& root = object().addChild("servicePopup");
+    eng::Object& root = object().addChild(kPopupName);
     popup_ = root.ref();
     root.setActive(false);
     const float left = -kPopupWidth / 2;

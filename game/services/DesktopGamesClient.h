@@ -25,6 +25,8 @@ class Sprite;
 class DesktopGamesClient : public eng::Component, public GamesClient {
 public:
     static constexpr const char* kObjectName = "GamesService";
+    // The object of a pop-up while one is up.
+    static constexpr const char* kPopupName = "servicePopup";
     static constexpr const char* kFileName = "games_service.json";
 
     double signInDelay = 0.5;   // seconds from asking to being signed in

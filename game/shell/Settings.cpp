@@ -89,6 +89,7 @@ void Settings::setVibrate() {
 }
 
 void Settings::howToPlay() {
+    Vars::guideDone = 0;
     Vars::save("guideDone", 0);
     close();
 }

@@ -24,6 +24,7 @@ void Vars::reset() {
     snd = 0;
     music = 0;
     vibrate = 0;
+    guideDone = 0;
     maxLevel = 300;
     level = 0;
     clearLevel = 0;
@@ -63,6 +64,7 @@ void Vars::loadVars() {
     snd = saved("snd");
     music = saved("music");
     vibrate = saved("vibrate");
+    guideDone = saved("guideDone");
     if (isTest) maxLevel = testMaxLevel;
     clearLevel = saved("clearLevel");
     if (clearLevel > maxLevel) clearLevel = maxLevel;

@@ -9,9 +9,10 @@ class SoundSource;
 // Process-wide game state shared by every screen; a few fields mirror saved values.
 struct Vars {
     static inline float screenWid = 0;
-    static inline int snd = 0;      // saved "snd": 0 the sound effects are on, 1 off
-    static inline int music = 0;    // saved "music": 0 the music plays, 1 it is off
-    static inline int vibrate = 0;  // saved "vibrate": 0 drops and clears may vibrate, 1 never
+    static inline int snd = 0;        // saved "snd": 0 the sound effects are on, 1 off
+    static inline int music = 0;      // saved "music": 0 the music plays, 1 it is off
+    static inline int vibrate = 0;    // saved "vibrate": 0 drops and clears may vibrate, 1 never
+    static inline int guideDone = 0;  // saved "guideDone": 1 once a piece has been placed after the guidance
     static inline int maxLevel = 300;
     static inline int level = 0;
     static inline int clearLevel = 0;

@@ -6,6 +6,7 @@
 #include "engine/Runtime.h"
 #include "game/board/CUBE.h"
 #include "game/classic/GameRecords.h"
+#include "game/classic/Moments.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -221,6 +222,7 @@ void LevelManager::clear() {
             }
         }
     invoke("showGameOverPanel", 1);
+    if (Moments* moments = Moments::of(runtime())) moments->stageCleared(1);
 }
 
 const char* LevelManager::panelCue() const {
