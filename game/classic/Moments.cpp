@@ -61,12 +61,15 @@ void Moments::cleared(int lines, const Rules::Groups& groups, eng::Vec3 centre, 
         play(runtime(), "snd_lines_" + std::to_string(std::min(lines, art::kMostLinesAtOnce)));
         vibrate(kMultiLineBuzz);
     }
-    // The points under the word of a multi-line clear, which stands where the lines cross.
+    // The points where the lines cross, beside the word of a multi-line clear that stands there.
     if (eng::Object* at = effects.get(); at && pop) {
         eng::Object& o = runtime().instantiate(pop, *at);
         if (auto* label = o.get<eng::Label>()) label->text = "+" + std::to_string(rules::lineScore(lines));
+        // Clear of the word, which rises as the points do: under it, or over it near the board's foot.
         const float halfBoard = BoardGeometry::width / 2 - 70;
-        o.position = {std::clamp(centre.x, -halfBoard, halfBoard), centre.y - (lines >= 2 ? 80.0f : 0.0f), 0};
+        float y = centre.y;
+        if (lines >= 2) y = centre.y - 120 < BoardGeometry::cornerY + 40 ? centre.y + 120 : centre.y - 120;
+        o.position = {std::clamp(centre.x, -halfBoard, halfBoard), y, 0};
         if (auto* anim = o.get<eng::Animation>()) anim->play("scorePop");
     }
     // What each group empties, taken now: the cells still show their colours.

@@ -311,7 +311,7 @@ eng::Ref<eng::Object> buildContinueContent(eng::Object& card, eng::Object& manag
                     {"closeContinue", "ic_close", nullptr, {0, -290, 0}, 0.75f}});
     label(*content, "hint", "Watch a video to keep playing", {0, -86, 0}, 28, eng::Font::SemiBold,
           colour::muted, depth::content);
-    label(*content, "continuesLeft", Moments::continuesLeft(0), {0, -38, 0}, 30, eng::Font::Bold,
+    label(*content, "continuesLeft", Moments::continuesLeft(0), {0, -48, 0}, 26, eng::Font::Bold,
           colour::gold, depth::content);
     return content;
 }
