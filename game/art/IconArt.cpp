@@ -201,11 +201,13 @@ void drawHand(Studio& studio) {
     });
 }
 
-// The landing ghost's outline: a thin rounded ring that stays visible above the held piece.
+// The landing ghost's outline: a rounded white ring edged in ink, so it reads over a light block of
+// the held piece as well as over the board's dark cells.
 void drawGhostOutline(Studio& studio) {
     studio.add("ghost_outline", 80, 80, [](Canvas& cv, const Fonts&) {
-        cv.fill(Paint::solid(Color{1, 1, 1, 0.9f}),
-                [](Vec2 p) { return std::fabs(sdf::roundBox(p, 4, 4, 76, 76, 12)) - 1.8f; });
+        auto ring = [](Vec2 p) { return std::fabs(sdf::roundBox(p, 6, 6, 74, 74, 12)); };
+        cv.fill(Paint::solid(withAlpha(palette::ink, 0.6f)), [&](Vec2 p) { return ring(p) - 4.2f; });
+        cv.fill(Paint::solid(Color{1, 1, 1, 1}), [&](Vec2 p) { return ring(p) - 2.4f; });
     });
 }
 

@@ -152,7 +152,7 @@ eng::Template ghostCellTemplate() {
                 s.width = s.height = 80;
                 sprite(o, "back", "cell_back", {}, 0, {80, 80});
                 // Drawn over the held piece, so where it covers the ghost the ghost still shows.
-                sprite(o, "outline", "ghost_outline", {}, depth::piece + 1, {80, 80}).alpha = 0.55f;
+                sprite(o, "outline", "ghost_outline", {}, depth::piece + 1, {80, 80}).alpha = 0.85f;
             }};
 }
 
