@@ -40,6 +40,19 @@ bool Guide::aim() {
     ClassicManager* cm = game.get();
     if (!cm) return false;
     const auto pieces = cm->pieces();
+    // The aim holds while the board and the waiting pieces do; only the piece's place is followed (it
+    // slides in after a deal).
+    std::array<int, 3> waiting{};
+    for (size_t i = 0; i < 3; ++i)
+        if (const BLOCK* p = pieces[i]; p && !p->used && p->object().activeSelf()) waiting[i] = p->type;
+    if (aimed_ && cm->grid.nums == board_ && waiting == waiting_) {
+        if (slot_ < 0) return false;
+        from_ = pieces[size_t(slot_)]->object().position;
+        return true;
+    }
+    aimed_ = true;
+    board_ = cm->grid.nums;
+    waiting_ = waiting;
     for (int slot = 0; slot < 3; ++slot) {
         const BLOCK* piece = pieces[size_t(slot)];
         if (!piece || piece->used || !piece->object().activeSelf()) continue;
@@ -63,8 +76,7 @@ bool Guide::aim() {
         if (bx < 0) continue;
         from_ = piece->object().position;
         to_ = centre;
-        if (slot == slot_ && piece->type == type_ && bx == x_ && by == y_) return true;
-        slot_ = slot, type_ = piece->type, x_ = bx, y_ = by;
+        slot_ = slot;
         since_ = runtime().time();
         if (eng::Object* parent = marks.get(); parent && mark) {
             for (auto& child : parent->children()) child->destroy();

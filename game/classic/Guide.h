@@ -1,8 +1,11 @@
 #pragma once
+#include <array>
+
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Runtime.h"
 #include "engine/Vec.h"
+#include "game/rules/Board.h"
 
 class ClassicManager;
 
@@ -39,7 +42,11 @@ private:
     void show(bool on);
 
     bool showing_ = false;
-    int slot_ = -1, type_ = 0, x_ = -1, y_ = -1;
+    // What the aim was taken on, and the slot it chose (-1: none fits).
+    bool aimed_ = false;
+    Values board_{};
+    std::array<int, 3> waiting_{};
+    int slot_ = -1;
     eng::Vec3 from_, to_;
     double since_ = 0;
 };

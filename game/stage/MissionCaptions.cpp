@@ -91,7 +91,7 @@ void MissionCaptions::showBar(const MissionSlots& slots) {
                                                      : slots.missionCountTxt_4;
         const bool shown = count && count->object().activeSelf();
         w->object().setActive(shown);
-        w->text = stage::word(now[k].num);
+        if (std::string text = stage::word(now[k].num); text != w->text) w->text = std::move(text);
         w->alpha = count && count->color.r < 0.9f ? 0.5f : 1;
         const bool score = shown && now[k].num == stage::kScore;
         if (eng::Sprite* t = track[k].get()) t->object().setActive(score);
@@ -135,7 +135,8 @@ void MissionCaptions::showPreview(const MissionSlots& slots) {
         if (!row) continue;
         row->object().setActive(i < lines.size());
         if (i >= lines.size()) continue;
-        row->text = (lines[i].second ? "NEW  " : "") + lines[i].first;
+        if (std::string text = (lines[i].second ? "NEW  " : "") + lines[i].first; text != row->text)
+            row->text = std::move(text);
         row->color = lines[i].second ? art::palette::gold : art::palette::text;
     }
     if (eng::Sprite* c = card.get()) {
