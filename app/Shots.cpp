@@ -339,7 +339,7 @@ std::vector<Shot> shots(const Options& base) {
          }},
         {"classic-guide",
          "CLASSIC",
-         1.6,
+         1.2,
          [](int, int) { return std::string("at 0.2 deal 25 8 21\n"); },
          [](Faults& f, const Json& d) {
              wantPlaying(f, d, "CLASSIC");
@@ -386,18 +386,8 @@ std::vector<Shot> shots(const Options& base) {
              want(f, showing > 0, "the lines are not clearing any more");
              wantAt(f, d, "/pieces/0/used", true);
          }},
-        // The clear's points float up where the lines crossed, the score counting up to them.
-        {"classic-points", "CLASSIC", 1.5,
-         [&base](int w, int h) {
-             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" +
-                    gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, true);
-         },
-         [](Faults& f, const Json& d) {
-             wantPlaying(f, d, "CLASSIC");
-             wantAt(f, d, "/score", 9 + 4 * 10 + 60);
-             wantAt(f, d, "/guide", false);
-         }},
-        // A best of 60 beaten by the same clear: the new best's celebration.
+        // A best of 60 beaten by a clear of four lines: its "+100" over its word and the new best's
+        // celebration, the score still counting up.
         {"classic-newbest",
          "CLASSIC",
          1.5,

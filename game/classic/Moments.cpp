@@ -164,10 +164,11 @@ void Moments::burst(eng::Object& parent, eng::Vec3 from, int pieces, float sprea
 void Moments::update() {
     const ClassicManager* cm = game.get();
     if (!cm) return;
-    if (eng::Label* t = continueTxt.get(); t && t->object().activeInHierarchy())
-        t->text = continuesLeft(cm->continueTime);
-    if (eng::Label* t = stageScoreTxt.get(); t && t->object().activeInHierarchy())
-        t->text = "SCORE " + std::to_string(cm->score);
+    const auto write = [](eng::Label* t, std::string text) {
+        if (t && t->object().activeInHierarchy() && t->text != text) t->text = std::move(text);
+    };
+    write(continueTxt.get(), continuesLeft(cm->continueTime));
+    write(stageScoreTxt.get(), "SCORE " + std::to_string(cm->score));
 }
 
 void Moments::vibrate(int milliseconds) {
