@@ -20,8 +20,6 @@ namespace {
 // A screen opened without a chosen stage plays this one.
 constexpr int kDefaultLevel = 185;
 constexpr double kPreviewTime = 2;
-constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 AdMobManager* ads() {
     return AdMobManager::Instance();
@@ -38,9 +36,10 @@ void LevelManager::start() {
 void LevelManager::loadLevel() {
     clearBoard();
     if (Vars::daily) {
-        // A day's stage comes from the generator, titled by its date.
+        // A day's stage comes from the generator, titled by its date (the header shows its day under
+        // "DAILY").
         const levels::Date date = levels::dateOf(Vars::daily);
-        if (levelTxt) levelTxt->text = kMonths[date.month - 1] + (" " + std::to_string(date.day));
+        setText(levelTxt, date.day);
         if (gameEndLevelTxt) gameEndLevelTxt->text = "DAILY " + levels::dateText(date);
         if (Levels* levels = Levels::Instance()) levels->LoadDaily(Vars::daily);
         return;
