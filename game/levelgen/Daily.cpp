@@ -125,8 +125,9 @@ Try drawTry(int lead, std::mt19937& random) {
         {7}, {5, 6, 9, 10}, {26, 27, 28, 29}, {15, 16, 17, 18}, {21, 22, 23, 24}};
     const int removal = below(random, 9);
     if (!four && removal < int(kRemoved.size())) t.level.remove = kRemoved[size_t(removal)];
-    // Four lines at once is kinder without the large awkward shapes.
-    if (four) t.level.remove = {32, 33, 34, 35};
+    // Without these eight, the automatic player finishes four lines at once on a fence about as often
+    // as the band asks; with them it mostly falls short, and each board tried costs long games.
+    if (four) t.level.remove = {26, 27, 28, 29, 32, 33, 34, 35};
     return t;
 }
 
@@ -249,7 +250,7 @@ DailyStage makeDaily(const Date& date) {
         }
         const LevelData level = sized(t, lo == kLeastScale ? lo : int(std::lround(std::sqrt(double(lo) * hi))));
         // A board too hard even so is left after a few games.
-        if (!winsAtLeast(level, kCalibrationSeeds, kDailyLow - 0.15)) continue;
+        if (!winsAtLeast(level, kCalibrationSeeds, kDailyLow - 0.05)) continue;
         const Measure m = measureBand(level);
         if (inBand(m)) return {date, level, m, true};
         keepNearest(level, m);
