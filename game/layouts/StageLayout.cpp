@@ -12,6 +12,7 @@
 #include "game/layouts/GameScreen.h"
 #include "game/layouts/Layouts.h"
 #include "game/shell/Names.h"
+#include "game/shell/Vars.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionCaptions.h"
 #include "game/stage/MissionManager.h"
@@ -28,8 +29,7 @@ using ui::node;
 using ui::sprite;
 namespace colour = ui::colour;
 
-// The mission bar stands this far above the board's own space: a flying icon starts at a cell's
-// position and lands at its slot's position raised by this much.
+// The mission bar's height above the board's own space on a portrait screen.
 constexpr float kBarY = 480;
 // Where the stage's figures sit in the bar's row.
 constexpr float kPauseX = -300;
@@ -126,6 +126,8 @@ void buildBarWords(eng::Object& bar, LevelManager& lm) {
 
 void buildMissionBar(eng::Object& ui, LevelManager& lm) {
     eng::Object& bar = node(ui, "mission", {0, kBarY, 0});
+    // Sideways the bar stands in the left column, a little smaller to fit its width.
+    placeSideways(ui, bar, {-WideGeometry::sideX, WideGeometry::middleY, 0}, 0.76f);
     auto& bm = bar.add<MissionManager>();
     for (int k = 1; k <= 4; ++k) buildSlot(bar, bm, k, 12, 34, depth::label, true);
     buildSeparator(bm, 92, -14, depth::label);
@@ -153,8 +155,8 @@ void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
         o->position = at;
         if (auto* l = o->get<eng::Label>()) l->fontSize = size;
     };
-    eng::Object& levelCaption = label(screen.header, "levelCaption", "LEVEL", {}, 20, eng::Font::SemiBold,
-                                      colour::muted, depth::label)
+    eng::Object& levelCaption = label(screen.header, "levelCaption", Vars::daily ? "DAILY" : "LEVEL", {}, 20,
+                                      eng::Font::SemiBold, colour::muted, depth::label)
                                     .object();
     lm.levelTxt = eng::refOf(
         label(screen.header, "levelTxt", "0", {}, 46, eng::Font::Bold, colour::gold, depth::label));
@@ -185,6 +187,14 @@ void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
     rule.alpha = 0.5f;
     place(score, {kFiguresX - 10, -2, 0}, 46);
     place(caption, {kFiguresX - 10, -42, 0}, 20);
+    // Sideways, in the left column: the level beside the pause button at its full size, on one line,
+    // the score under them (the mission bar comes below, see buildMissionBar).
+    if (pause) placeSideways(screen.ui, *pause, {-70, 290, 0});
+    placeSideways(screen.ui, levelCaption, {70, 300, 0});
+    placeSideways(screen.ui, lm.levelTxt->object(), {78, 300, 0});
+    placeSideways(screen.ui, rule.object(), {0, 240, 0});
+    if (caption) placeSideways(screen.ui, *caption, {0, 196, 0});
+    if (score) placeSideways(screen.ui, *score, {0, 152, 0});
 }
 
 void buildPreview(eng::Object& ui, LevelManager& lm) {
@@ -282,11 +292,11 @@ void buildLevel(eng::Runtime& rt) {
     GameScreen screen = buildGameScreen(rt, lm, start.root, start.ui);
     arrangeHeader(rt, screen, lm);
     buildMissionBar(screen.ui, lm);
-    placeToastSpot(screen.ui);
     buildPreview(screen.ui, lm);
     buildEndTitles(screen, lm);
     buildClearContent(screen, lm);
     fitGuide(screen, lm);
+    placeForShape(rt, screen.ui);
 }
 
 }  // namespace layouts
