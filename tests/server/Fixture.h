@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <libpq-fe.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -43,12 +47,50 @@ struct Answer {
 inline constexpr int64_t kSaturday = 1798891200LL * 1000000;
 inline constexpr int64_t kDay = 86400LL * 1000000;
 
+// The tests' PostgreSQL cluster (tests/server/postgres.sh), when the run has one: its address.
+inline std::optional<std::string> postgresUrl() {
+    const char* file = std::getenv("OCTO_PG_URL_FILE");
+    if (!file) return std::nullopt;
+    std::ifstream in(file);
+    std::string url;
+    if (!std::getline(in, url) || url.empty()) return std::nullopt;
+    return url;
+}
+
+// A database of one test's own on the cluster, dropped after it.
+class PostgresDatabase {
+public:
+    explicit PostgresDatabase(const std::string& cluster) : cluster_(cluster), name_("t_" + rules::newId()) {
+        admin("CREATE DATABASE " + name_);
+    }
+    ~PostgresDatabase() { admin("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
+    std::string url() const { return cluster_.substr(0, cluster_.rfind('/') + 1) + name_; }
+
+private:
+    // The name is made here of hex digits only: it is safe in the statement's text.
+    void admin(const std::string& sql) {
+        PGconn* c = PQconnectdb(cluster_.c_str());
+        PGresult* r = PQexec(c, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok) ADD_FAILURE() << sql << ": " << PQerrorMessage(c);
+        PQfinish(c);
+    }
+    std::string cluster_, name_;
+};
+
 class ServiceFixture : public ::testing::Test {
 protected:
-    // The database: SQLite in the test's folder unless a test names another.
-    virtual std::string database() { return "sqlite:" + dir.path() + "/scores.db"; }
+    // The database: SQLite in the test's folder, or one of the tests' PostgreSQL cluster.
+    std::string backend = "sqlite";
+    std::string database() {
+        if (backend == "sqlite") return "sqlite:" + dir.path() + "/scores.db";
+        pg = std::make_unique<PostgresDatabase>(*postgresUrl());
+        return pg->url();
+    }
 
     void SetUp() override {
+        if (backend == "postgresql" && !postgresUrl()) GTEST_SKIP() << "no PostgreSQL cluster in this run";
         store = server::openStore(database());
         server::Options o;
         o.maps = mapsDir();
@@ -78,7 +120,14 @@ protected:
 
     Answer submit(const Made& p, const rules::Record& r) { return call("POST", "/v1/scores", r.text(), p.token); }
 
+    void TearDown() override {
+        service.reset();
+        store.reset();
+        pg.reset();
+    }
+
     TempDir dir;
+    std::unique_ptr<PostgresDatabase> pg;
     double rate = 1e6, burst = 1e6;
     std::atomic<int64_t> now{kSaturday};
     std::unique_ptr<server::Store> store;

@@ -22,9 +22,18 @@ int replayed(const rules::Record& r) {
     return rules::verify(r).game.score;
 }
 
-using ServiceTest = ServiceFixture;
+// Every case on SQLite and on PostgreSQL.
+class ServiceTest : public ServiceFixture, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        backend = GetParam();
+        ServiceFixture::SetUp();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Databases, ServiceTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
-TEST_F(ServiceTest, ARecordedGameIsOnTheBoardsAtItsReplayedScore) {
+TEST_P(ServiceTest, ARecordedGameIsOnTheBoardsAtItsReplayedScore) {
     const Made ann = player("Ann");
     const rules::Record& game = classicGame();
     ASSERT_GT(replayed(game), 0);
@@ -42,7 +51,7 @@ TEST_F(ServiceTest, ARecordedGameIsOnTheBoardsAtItsReplayedScore) {
     EXPECT_EQ(call("GET", "/v1/boards/stages").body["entries"], Json::array());
 }
 
-TEST_F(ServiceTest, AnEditedRecordIsRefusedWithItsReason) {
+TEST_P(ServiceTest, AnEditedRecordIsRefusedWithItsReason) {
     const Made ann = player("Ann");
     const rules::Record stage = playedRecord(1, 200, 1);
     ASSERT_EQ(rules::verify(stage, levelFile(1)).state, "won");
@@ -88,7 +97,7 @@ TEST_F(ServiceTest, AnEditedRecordIsRefusedWithItsReason) {
     EXPECT_EQ(won.body, (Json{{"board", "stages"}, {"score", 1}, {"rank", 1}, {"duplicate", false}}));
 }
 
-TEST_F(ServiceTest, AResentRecordCountsOnce) {
+TEST_P(ServiceTest, AResentRecordCountsOnce) {
     const Made ann = player("Ann"), bob = player("Bob");
     const rules::Record& game = classicGame();
     const Answer first = submit(ann, game);
@@ -104,7 +113,7 @@ TEST_F(ServiceTest, AResentRecordCountsOnce) {
     EXPECT_EQ(top.body["entries"][0]["player"], ann.id);
 }
 
-TEST_F(ServiceTest, BoardsRankByScoreThenByWhoReachedItFirst) {
+TEST_P(ServiceTest, BoardsRankByScoreThenByWhoReachedItFirst) {
     const rules::Record shorter = playedRecord(3, 40), longer = classicGame();
     ASSERT_LT(replayed(shorter), replayed(longer));
     const Made ann = player("Ann"), bob = player("Bob"), cat = player("Cat"), dan = player("Dan");
@@ -141,7 +150,7 @@ TEST_F(ServiceTest, BoardsRankByScoreThenByWhoReachedItFirst) {
               Json::array());
 }
 
-TEST_F(ServiceTest, TheWeekBoardStartsAgainOnMondayAndKeepsTheOldWeeks) {
+TEST_P(ServiceTest, TheWeekBoardStartsAgainOnMondayAndKeepsTheOldWeeks) {
     const Made ann = player("Ann"), bob = player("Bob");
     now = kSaturday + kDay + 12LL * 3600 * 1000000 - 1;  // Sunday 3 January, 23:59:59.999999
     ASSERT_EQ(submit(ann, classicGame()).status, 200);
@@ -168,7 +177,7 @@ TEST_F(ServiceTest, TheWeekBoardStartsAgainOnMondayAndKeepsTheOldWeeks) {
     for (const auto& [at, monday] : weeks) EXPECT_EQ(server::weekOf(at), monday) << at;
 }
 
-TEST_F(ServiceTest, TokensNameTheirPlayerAndAreReplacedOnlyWithTheOldOne) {
+TEST_P(ServiceTest, TokensNameTheirPlayerAndAreReplacedOnlyWithTheOldOne) {
     const Made ann = player("Ann"), bob = player("Bob");
     EXPECT_EQ(call("GET", "/v1/players/me", "", ann.token).body, (Json{{"id", ann.id}, {"name", "Ann"}}));
     EXPECT_EQ(call("POST", "/v1/players/" + ann.id + "/token").status, 401);
@@ -180,6 +189,7 @@ TEST_F(ServiceTest, TokensNameTheirPlayerAndAreReplacedOnlyWithTheOldOne) {
     EXPECT_EQ(call("GET", "/v1/players/me", "", ann.token).status, 401);
     EXPECT_EQ(call("GET", "/v1/players/me", "", token).body["id"], ann.id);
     // The database holds the token's hash, never the token.
+    if (backend != "sqlite") return;
     const std::string db = dir.path() + "/scores.db";
     std::ifstream file(db, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
@@ -189,7 +199,7 @@ TEST_F(ServiceTest, TokensNameTheirPlayerAndAreReplacedOnlyWithTheOldOne) {
     EXPECT_EQ((bytes + walBytes).find(bob.token), std::string::npos);
 }
 
-TEST_F(ServiceTest, NamesAreTrimmedAndChecked) {
+TEST_P(ServiceTest, NamesAreTrimmedAndChecked) {
     const std::pair<std::string, std::string> taken[] = {
         {"  Ann  ", "Ann"}, {"Zoë Ünal", "Zoë Ünal"}, {std::string(24, 'x'), std::string(24, 'x')},
         {"名前", "名前"}};
@@ -211,7 +221,7 @@ TEST_F(ServiceTest, NamesAreTrimmedAndChecked) {
     }
 }
 
-TEST_F(ServiceTest, AchievementsOnlyRise) {
+TEST_P(ServiceTest, AchievementsOnlyRise) {
     const Made ann = player("Ann");
     const Answer none = call("GET", "/v1/achievements", "", ann.token);
     ASSERT_EQ(none.body["achievements"].size(), 5u);
@@ -228,7 +238,7 @@ TEST_F(ServiceTest, AchievementsOnlyRise) {
     EXPECT_EQ(call("GET", "/v1/achievements").status, 401);
 }
 
-TEST_F(ServiceTest, HostileRequestsGetTheir4xx) {
+TEST_P(ServiceTest, HostileRequestsGetTheir4xx) {
     const Made ann = player("Ann");
     const std::string other = std::string(64, 'a');
     struct Case {
