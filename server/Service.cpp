@@ -25,7 +25,8 @@ constexpr size_t kMaxName = 24;
 Response answer(int status, const Json& body) {
     Response r;
     r.status = status;
-    r.body = body.dump();
+    // A reason may quote the request, which need not be UTF-8.
+    r.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return r;
 }
 

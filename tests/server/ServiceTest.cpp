@@ -253,6 +253,7 @@ TEST_P(ServiceTest, HostileRequestsGetTheir4xx) {
         {"GET", "/v1/../v1/health", "", "", 404},
         {"GET", "/v1/boards/daily-2027-01-02", "", "", 404},
         {"GET", "/v1/boards/classic;DROP TABLE entries", "", "", 404},
+        {"GET", "/v1/boards/classic\xff\xff-week", "", "", 404},  // quoted in the reason, not UTF-8
         {"DELETE", "/v1/boards/classic", "", "", 405},
         {"GET", "/v1/players", "", "", 405},
         {"PUT", "/v1/achievements", "", ann.token, 405},
