@@ -41,6 +41,7 @@ struct Dialect {
     std::string beginWrite;    // the start of a transaction that writes
     std::string lockRow;       // added to a SELECT whose rows the transaction will change
     std::string greater;       // the larger of two values
+    bool oneWriter = false;    // the database takes one writer at a time
 };
 
 class Database {

@@ -56,6 +56,10 @@ class SqlStore : public Store {
             Lease l = lease();
             try {
                 if (!transaction) return work(*l.c);
+                // One writer at a time waits here, woken at once, rather than in the database's lock,
+                // which polls with sleeps.
+                std::unique_lock writing(writer_, std::defer_lock);
+                if (d_.oneWriter) writing.lock();
                 l.c->run(d_.beginWrite, {});
                 try {
                     if constexpr (std::is_void_v<decltype(work(*l.c))>) {
@@ -248,7 +252,7 @@ private:
 
     std::unique_ptr<Database> db_;
     const Dialect& d_;
-    std::mutex mutex_;
+    std::mutex mutex_, writer_;
     std::vector<std::unique_ptr<Connection>> idle_;
 };
 

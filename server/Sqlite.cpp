@@ -21,7 +21,7 @@ const Dialect kDialect{
                                           PRIMARY KEY (board, score));
        CREATE TABLE IF NOT EXISTS achievements (player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL,
                                           PRIMARY KEY (player, id)))",
-    "BEGIN IMMEDIATE", "", "max"};
+    "BEGIN IMMEDIATE", "", "max", true};
 
 class SqliteConnection : public Connection {
 public:
@@ -37,6 +37,8 @@ public:
         // answer, so a score answered 200 outlives a power cut, not only a killed process.
         run("PRAGMA journal_mode=WAL", {});
         run("PRAGMA synchronous=FULL", {});
+        // Reads map the file rather than copy it page by page into each connection's own cache.
+        run("PRAGMA mmap_size=1073741824", {});
     }
     ~SqliteConnection() override {
         for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +78,13 @@ std::string defaultDatabase() {
     return "sqlite:" + (dir / "scores.db").string();
 }
 
+// The library listens with a backlog of 5, which drops the connections a burst of clients opens (each
+// dropped SYN waits a second to be sent again); the socket listens again with the system's largest.
+class Http : public httplib::Server {
+public:
+    void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 bool loopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
 }
@@ -116,7 +124,7 @@ int main(int argc, char** argv) {
     options.burst = settings->rate * 4;
     server::Service service(*store, options);
 
-    httplib::Server http;
+    Http http;
     const int threads = settings->threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     // Each request is bounded in size and in time: a slow or endless client gives up its thread.
@@ -124,6 +132,10 @@ int main(int argc, char** argv) {
     http.set_read_timeout(5);
     http.set_write_timeout(5);
     http.set_keep_alive_timeout(5);
+    // A client keeps its connection for many requests rather than opening one every fifth.
+    http.set_keep_alive_max_count(1000);
+    // An answer goes out at once, not held for the client's acknowledgement of the last one.
+    http.set_tcp_nodelay(true);
     const bool behindProxy = settings->behindProxy;
     auto handler = [&service, behindProxy](const httplib::Request& req, httplib::Response& res) {
         server::Request r{req.method, req.target, req.get_header_value("Authorization"), req.body, req.remote_addr};
@@ -164,6 +176,7 @@ int main(int argc, char** argv) {
         std::cerr << "octogrid-server: cannot listen on 127.0.0.1:" << settings->port << "\n";
         return 1;
     }
+    http.widenBacklog();
     // The database's address may hold a password: only its kind is shown.
     std::cout << "octogrid-server: listening on http://127.0.0.1:" << port << " ("
               << (url.rfind("sqlite:", 0) == 0 ? url : "postgresql") << ")" << std::endl;

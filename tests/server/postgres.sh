@@ -7,7 +7,7 @@
 set -euo pipefail
 bin=/usr/lib/postgresql/15/bin
 command=$1
-dir=$2
+dir=$(realpath -m "$2")
 as() {
   if ((EUID == 0)); then runuser -u nobody -- "$@"; else "$@"; fi
 }
