@@ -3,6 +3,8 @@
 // a board has at each score, so a rank is a sum over the scores above plus a count among equals, not a
 // count over everyone ahead.
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -134,23 +136,32 @@ public:
         });
     }
 
+    // Submissions wait for one another: whoever finds none being written leads, and everything queued
+    // meanwhile goes in one transaction (each in a savepoint of its own, so one that fails takes
+    // nothing else with it), with one commit to the disk for them all. Each is answered only once it
+    // is committed.
     Stored submit(const Submission& s) override {
-        return write([&](Connection& c) {
-            const std::string first = s.boards.front();
-            if (c.run("INSERT INTO records (id, player, board, score, at) VALUES (?, ?, ?, ?, ?) "
-                      "ON CONFLICT DO NOTHING",
-                      {s.recordId, s.player, first, s.score, s.at})
-                    .changed == 0) {
-                const Result r = c.run("SELECT player, board, score FROM records WHERE id = ?", {s.recordId});
-                return Stored{true, *r.rows.at(0)[0], *r.rows.at(0)[1], number(r.rows.at(0)[2])};
-            }
-            // Boards in one order, and on each the lower score's count first, so that two transactions
-            // never wait for each other's rows the other way round.
-            std::vector<std::string> boards = s.boards;
-            std::sort(boards.begin(), boards.end());
-            for (const std::string& board : boards) raise(c, board, s.player, s.score, s.at);
-            return Stored{false, s.player, first, s.score};
-        });
+        Pending me;
+        me.s = &s;
+        std::unique_lock lock(batchMutex_);
+        queue_.push_back(&me);
+        if (!leading_) leading_ = me.lead = true;
+        batchTurn_.wait(lock, [&] { return me.finished || me.lead; });
+        if (!me.finished) {
+            std::vector<Pending*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            commit(batch);
+            lock.lock();
+            for (Pending* p : batch) p->finished = true;
+            if (!queue_.empty())
+                queue_.front()->lead = true;
+            else
+                leading_ = false;
+            batchTurn_.notify_all();
+        }
+        if (me.error) std::rethrow_exception(me.error);
+        return me.result;
     }
 
     std::vector<Entry> top(const std::string& board, int limit) override {
@@ -179,6 +190,10 @@ public:
                       "+ (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?))",
                       {board, -neg, board, neg, reached, player})
                     .rows.at(0)[0]);
+            if (count == 0) {
+                out.push_back({rank, player, *me.rows[0][2], -neg});
+                return out;
+            }
             const Result above = c.run(
                 "SELECT e.player, p.name, e.score FROM entries e JOIN players p ON p.id = e.player "
                 "WHERE e.board = ? AND (e.neg, e.reached, e.player) < (?, ?, ?) "
@@ -220,6 +235,54 @@ public:
     }
 
 private:
+    struct Pending {
+        const Submission* s = nullptr;
+        Stored result;
+        std::exception_ptr error;
+        bool finished = false, lead = false;
+    };
+
+    void commit(const std::vector<Pending*>& batch) {
+        try {
+            write([&](Connection& c) {
+                for (Pending* p : batch) {
+                    p->error = nullptr;
+                    c.run("SAVEPOINT submission", {});
+                    try {
+                        p->result = stored(c, *p->s);
+                        c.run("RELEASE SAVEPOINT submission", {});
+                    } catch (const Broken&) {
+                        throw;
+                    } catch (const Retry&) {
+                        throw;
+                    } catch (...) {
+                        p->error = std::current_exception();
+                        c.run("ROLLBACK TO SAVEPOINT submission", {});
+                    }
+                }
+            });
+        } catch (...) {
+            for (Pending* p : batch) p->error = std::current_exception();
+        }
+    }
+
+    Stored stored(Connection& c, const Submission& s) {
+        const std::string first = s.boards.front();
+        if (c.run("INSERT INTO records (id, player, board, score, at) VALUES (?, ?, ?, ?, ?) "
+                  "ON CONFLICT DO NOTHING",
+                  {s.recordId, s.player, first, s.score, s.at})
+                .changed == 0) {
+            const Result r = c.run("SELECT player, board, score FROM records WHERE id = ?", {s.recordId});
+            return Stored{true, *r.rows.at(0)[0], *r.rows.at(0)[1], number(r.rows.at(0)[2])};
+        }
+        // Boards in one order, and on each the lower score's count first, so that two transactions
+        // never wait for each other's rows the other way round.
+        std::vector<std::string> boards = s.boards;
+        std::sort(boards.begin(), boards.end());
+        for (const std::string& board : boards) raise(c, board, s.player, s.score, s.at);
+        return Stored{false, s.player, first, s.score};
+    }
+
     void raise(Connection& c, const std::string& board, const std::string& player, int64_t score, int64_t at) {
         for (;;) {
             const Result had = c.run("SELECT score FROM entries WHERE board = ? AND player = ?" + d_.lockRow,
@@ -252,7 +315,10 @@ private:
 
     std::unique_ptr<Database> db_;
     const Dialect& d_;
-    std::mutex mutex_, writer_;
+    std::mutex mutex_, writer_, batchMutex_;
+    std::condition_variable batchTurn_;
+    std::vector<Pending*> queue_;
+    bool leading_ = false;
     std::vector<std::unique_ptr<Connection>> idle_;
 };
 

@@ -185,11 +185,6 @@ TEST(ServerFaults, KilledMidStreamAndStartedAgainTheServerKeepsEveryAnsweredSubm
     expectEachAnsweredOnce(http, who, s);
 }
 
-std::string clusterDir() {
-    const std::string file = std::getenv("OCTO_PG_URL_FILE");
-    return file.substr(0, file.rfind('/'));
-}
-
 TEST(ServerFaults, OfTwoServersOnOnePostgresOneIsKilledMidStreamAndTheOtherKeepsEveryAnsweredSubmissionOnce) {
     const std::optional<std::string> cluster = postgresUrl();
     if (!cluster) GTEST_SKIP() << "no PostgreSQL cluster in this run";
@@ -213,11 +208,19 @@ TEST(ServerFaults, OfTwoServersOnOnePostgresOneIsKilledMidStreamAndTheOtherKeeps
 }
 
 TEST(ServerFaults, PostgresRestartedUnderLoadTheServerRecoversWithoutARestartOfItsOwn) {
-    const std::optional<std::string> cluster = postgresUrl();
-    if (!cluster) GTEST_SKIP() << "no PostgreSQL cluster in this run";
+    if (!postgresUrl()) GTEST_SKIP() << "no PostgreSQL cluster in this run";
+    // A cluster of this test's own, as the others' tests run on the shared one meanwhile.
     TempDir dir;
-    PostgresDatabase db(*cluster);
-    ServerProcess server({"--db", db.url(), "--rate", "100000"}, dir.path() + "/server.log");
+    const std::string script = OCTO_PG_SCRIPT, cluster = dir.path() + "/postgres";
+    ASSERT_EQ(std::system((script + " start " + cluster).c_str()), 0);
+    struct Stop {
+        std::string command;
+        ~Stop() { (void)std::system(command.c_str()); }
+    } stop{script + " stop " + cluster};
+    std::ifstream in(cluster + "/url");
+    std::string url;
+    std::getline(in, url);
+    ServerProcess server({"--db", url, "--rate", "100000"}, dir.path() + "/server.log");
     ASSERT_GT(server.port(), 0);
     httplib::Client http = server.client();
     const std::vector<Client> who = players(http, 4);
@@ -227,7 +230,7 @@ TEST(ServerFaults, PostgresRestartedUnderLoadTheServerRecoversWithoutARestartOfI
     streamWhile(s, who, [&] {
         waitForAnswers(s, 100);
         // An immediate stop is a crash to the database's clients: every connection is cut.
-        ASSERT_EQ(std::system((std::string(OCTO_PG_SCRIPT) + " restart " + clusterDir()).c_str()), 0);
+        ASSERT_EQ(std::system((script + " restart " + cluster).c_str()), 0);
         {
             std::lock_guard lock(s.mutex);
             beforeRestart = s.answered.size();
