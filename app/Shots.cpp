@@ -7,12 +7,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "app/Gestures.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "game/classic/ClassicManager.h"
+#include "game/levelgen/Daily.h"
 #include "game/shell/Names.h"
 #include "platform/sdl/Paths.h"
 
@@ -253,6 +255,8 @@ struct Shot {
     std::vector<std::string> installed = {};  // games the more-games screen finds installed
     int level = 0;                            // the stage LEVEL plays
     int clearLevel = 0;                       // the saved highest cleared stage
+    std::string today = {};                   // the daily calendar's today, YYYY-MM-DD
+    std::map<std::string, int> saved = {};    // further saved values, as a previous run left them
 };
 
 std::string nothing(int, int) {
@@ -293,6 +297,25 @@ std::vector<Shot> shots(const Options& base) {
          {},
          0,
          300},
+        // This month's calendar: a run of three days won ending yesterday, an earlier day won, today open.
+        {"daily-calendar",
+         "DAILY",
+         1.0,
+         nothing,
+         [](Faults& f, const Json& d) {
+             wantAt(f, d, "/screen", "DAILY");
+             wantAt(f, d, "/today", "2027-01-13");
+             wantAt(f, d, "/streak", 3);
+             wantAt(f, d, "/bestStreak", 3);
+             wantAt(f, d, "/days/12", "today");
+             wantAt(f, d, "/days/13", "locked");
+         },
+         -1,
+         {},
+         0,
+         0,
+         "2027-01-13",
+         {{"dailyWon_202701", (1 << 3) | (1 << 9) | (1 << 10) | (1 << 11)}}},
         {"main-exit", "MAIN", 1.4, [](int, int) { return std::string("at 1.0 key back\n"); },
          [=](Faults& f, const Json& d) {
              exitDialog(f, d);
@@ -555,6 +578,8 @@ std::vector<std::string> writeShot(const Options& base, const std::string& name,
         return {"no folders to play it in"};
     if (shot->clearLevel && !eng::Prefs(data.path).set("clearLevel", shot->clearLevel))
         return {"cannot save the cleared stages"};
+    for (const auto& [key, value] : shot->saved)
+        if (!eng::Prefs(data.path).set(key, value)) return {"cannot save " + key};
     std::error_code ec;
     fs::remove_all(file, ec);
     Options o = headlessAt(base, w, h, shot->screen, data.path);
@@ -562,6 +587,7 @@ std::vector<std::string> writeShot(const Options& base, const std::string& name,
     o.platform = shot->platform;
     o.installed = shot->installed;
     if (shot->level) o.level = shot->level;
+    if (const auto today = levels::parseDate(shot->today)) o.today = int(levels::dayNumber(*today));
     char at[32], earlier[32];
     std::snprintf(at, sizeof at, "at %.3f ", shot->at);
     std::snprintf(earlier, sizeof earlier, "at %.3f ", shot->at - 0.25);

@@ -10,6 +10,7 @@
 #include "game/layouts/GameScreen.h"
 #include "game/layouts/Layouts.h"
 #include "game/shell/Names.h"
+#include "game/shell/Vars.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionManager.h"
 #include "game/stage/Panel_missionPreview.h"
@@ -122,7 +123,7 @@ void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
         o->position = at;
         if (auto* l = o->get<eng::Label>()) l->fontSize = size;
     };
-    eng::Object& levelCaption = label(screen.header, "levelCaption", "LEVEL", {}, 20, eng::Font::SemiBold,
+    eng::Object& levelCaption = label(screen.header, "levelCaption", Vars::daily ? "DAILY" : "LEVEL", {}, 20, eng::Font::SemiBold,
                                       colour::muted, depth::label)
                                     .object();
     lm.levelTxt = eng::refOf(

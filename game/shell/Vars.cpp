@@ -26,6 +26,8 @@ void Vars::reset() {
     vibrate = 0;
     maxLevel = 300;
     level = 0;
+    daily = 0;
+    todayFixed = 0;
     clearLevel = 0;
     classicBestScore = 0;
     blockList.clear();

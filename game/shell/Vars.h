@@ -14,6 +14,10 @@ struct Vars {
     static inline int vibrate = 0;  // saved "vibrate": 0 drops and clears may vibrate, 1 never
     static inline int maxLevel = 300;
     static inline int level = 0;
+    // The daily stage being played, as days since 1970-01-01; 0 when the stage is one of the 300.
+    static inline int daily = 0;
+    // The day the daily calendar takes for today, fixed at start-up (--today); 0: the clock's.
+    static inline int todayFixed = 0;
     static inline int clearLevel = 0;
     static inline int classicBestScore = 0;
     static inline std::vector<int> blockList;
