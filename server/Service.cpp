@@ -280,6 +280,7 @@ Response Service::route(const Request& request) {
         const std::optional<rules::Record> record = rules::Record::parse(request.body, why);
         if (!record) return error(400, "not a game record: " + why);
         if (record->id.empty()) return error(422, "the record has no id");
+        if (record->mode == "daily") return error(422, "daily games have no board here yet");
         std::optional<std::string> level;
         if (record->mode == "stage") {
             level = readFile(options_.maps + "/" + std::to_string(record->level) + ".txt");

@@ -82,6 +82,8 @@ TEST_P(ServiceTest, AnEditedRecordIsRefusedWithItsReason) {
     cases.push_back({"no id", edited(classicGame(), [](rules::Record& r) { r.id.clear(); }), "the record has no id"});
     cases.push_back({"a stage not won", edited(stage, [](rules::Record& r) { r.steps.pop_back(); }),
                      "the stage was not won"});
+    cases.push_back({"a daily game", edited(stage, [](rules::Record& r) { r.mode = "daily"; r.level = 20270102; }),
+                     "daily games have no board here yet"});
     cases.push_back({"a stage that does not exist", edited(stage, [](rules::Record& r) { r.level = 999; }),
                      "there is no stage 999"});
     for (const Case& c : cases) {
