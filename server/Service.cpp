@@ -108,7 +108,7 @@ std::optional<std::string> param(const std::string& query, const std::string& ke
 std::optional<int> bounded(const std::string& query, const std::string& key, int lo, int hi, int fallback) {
     const std::optional<std::string> v = param(query, key);
     if (!v) return fallback;
-    if (v->empty() || v->size() > 4 || !std::all_of(v->begin(), v->end(), ::isdigit)) return std::nullopt;
+    if (v->empty() || v->size() > 4 || !std::all_of(v->begin(), v->end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     const int n = std::stoi(*v);
     if (n < lo || n > hi) return std::nullopt;
     return n;
