@@ -13,6 +13,7 @@
 #include "app/Gestures.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
+#include "game/board/Geometry.h"
 #include "game/classic/ClassicManager.h"
 #include "game/levelgen/Daily.h"
 #include "game/shell/Names.h"
@@ -365,11 +366,12 @@ std::vector<Shot> shots(const Options& base) {
          [](Faults& f, const Json& d) {
              wantPlaying(f, d, "CLASSIC");
              wantPieces(f, d, {8, 25, 7});
-             // Held over the board: lifted well above the row of waiting pieces.
-             const Json::json_pointer held("/pieces/0/pos/1"), waiting("/pieces/1/pos/1");
+             // Held over the board, wherever the screen's shape puts the waiting pieces.
+             const Json::json_pointer x("/pieces/0/pos/0"), y("/pieces/0/pos/1");
              want(f,
-                  d.contains(held) && d.contains(waiting) &&
-                      d[held].get<double>() > d[waiting].get<double>() + 200,
+                  d.contains(x) && d.contains(y) && std::abs(d[x].get<double>()) < BoardGeometry::width / 2 &&
+                      d[y].get<double>() > BoardGeometry::cornerY &&
+                      d[y].get<double>() < BoardGeometry::cornerY + BoardGeometry::height,
                   "the first piece is not held over the board");
              wantAt(f, d, "/score", 0);
          }},
@@ -550,7 +552,17 @@ std::optional<Json> lastDump(const std::string& out) {
     return last;
 }
 
+// The shots also taken sideways, on a phone held so and on a tablet: the game screens as they are
+// played, and the menu.
+constexpr std::array<const char*, 8> kSideways{"main-new",         "classic-idle",     "classic-holding",
+                                               "classic-paused",   "classic-gameover", "stage-preview",
+                                               "stage-chain-break", "stage-cleared"};
+
 }  // namespace
+
+std::vector<std::string> sidewaysShotNames() {
+    return {kSideways.begin(), kSideways.end()};
+}
 
 std::vector<std::string> shotNames() {
     std::vector<std::string> out;
@@ -617,8 +629,9 @@ int writeShots(const Options& base) {
         return 1;
     }
     int failures = 0;
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}}) {
-        for (const std::string& name : shotNames()) {
+    const std::vector<std::string> upright = shotNames(), sideways = sidewaysShotNames();
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{844, 390}, std::pair{1180, 820}}) {
+        for (const std::string& name : w > h ? sideways : upright) {
             const std::string size = std::to_string(w) + "x" + std::to_string(h);
             const std::string path = (fs::path(base.shotsDir) / (name + "-" + size + ".png")).string();
             const Faults faults = writeShot(base, name, w, h, path);

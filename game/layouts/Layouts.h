@@ -46,7 +46,7 @@ ScreenStart<Controller> startScreen(eng::Runtime& runtime, const char* name, con
         controller.bg = screen.bg.ref();
     return {controller, screen.root, screen.ui};
 }
-// The scale of the interface on this screen: the screen width factor, at most 1.
+// The scale of the interface on this screen (Vars::interfaceScale).
 float interfaceScale();
 // The menu header's backdrop in canvas units at an interface scale: it covers the header and fades out
 // over its last `kMenuHeaderFade` units, below the header.

@@ -81,7 +81,7 @@ ScreenRoot screenRoot(eng::Runtime& runtime, const std::string& uiName) {
 }
 
 float interfaceScale() {
-    return std::min(1.0f, Vars::screenWid);
+    return Vars::interfaceScale(Vars::screenWid);
 }
 
 }  // namespace layouts

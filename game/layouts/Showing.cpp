@@ -28,7 +28,7 @@ art::Showing shownSizes(const eng::Runtime& rt) {
     // From the window itself: the atlas is drawn before the first screen, and again on a resize before
     // the screen is laid out anew.
     const float wide = Vars::screenWidthFactor(rt.screenWidth(), rt.screenHeight());
-    const float u = std::min(1.0f, wide);
+    const float u = Vars::interfaceScale(wide);
     art::Showing showing;
     showing.scale = u;
     auto add = [&](const std::string& name, float w, float h, float scale) {

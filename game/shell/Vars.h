@@ -44,4 +44,10 @@ struct Vars {
     static float screenWidthFactor(int width, int height);
     // After a resize: the factor of the new shape (once the first start has computed one).
     static void followScreen();
+    // A window wider than tall, for the factor `wide` of its shape.
+    static bool landscape(float wide);
+    // The scale of the interface for the factor `wide`: on a portrait screen the factor, at most 1; on
+    // a landscape one what gives every control the size it has with the window turned (the width over
+    // the height, at most 16:9), so a phone held sideways keeps pieces and buttons as large as upright.
+    static float interfaceScale(float wide);
 };
