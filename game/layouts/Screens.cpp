@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/Canvas.h"
 #include "engine/Runtime.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
@@ -75,7 +76,8 @@ void registerScreens(eng::Runtime& runtime) {
 
 ScreenRoot screenRoot(eng::Runtime& runtime, const std::string& uiName) {
     eng::Object& root = runtime.createRoot("UI Root");
-    eng::Object& bg = sprite(root, "bg", "bg", {}, depth::background, {720, 1280}).object();
+    eng::Object& bg =
+        sprite(root, "bg", "bg", {}, depth::background, {eng::kShownWidth, eng::kCanvasHeight}).object();
     return {root, bg, node(root, uiName)};
 }
 

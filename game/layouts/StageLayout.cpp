@@ -1,6 +1,7 @@
 #include <string>
 
 #include "engine/Animation.h"
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "game/board/Geometry.h"
@@ -112,7 +113,7 @@ void buildMissionBar(eng::Object& ui, LevelManager& lm) {
 // above the mission bar they stand in a row of their own, the level in the middle; otherwise they
 // share the bar's row, the level and the score on the right.
 void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
-    const float top = 640 / interfaceScale();
+    const float top = eng::kCanvasTop / interfaceScale();
     const float barTop = kBarY + 60;
     const bool ownRow = !rt.isAndroid() && top - barTop >= 150;
     eng::Object* pause = screen.header.child("pauseGame");

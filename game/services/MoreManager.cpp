@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -41,7 +42,8 @@ void MoreManager::place() {
     const int W = rt.screenWidth(), H = rt.screenHeight();
     const float a = Vars::screenWidthFactor(W, H);
     if (closeBtn && W > 0 && H > 0)
-        closeBtn->position = {a * 720.0f / float(W) * float(W / 2), 1280.0f / float(H) * float(H / 2), 0};
+        closeBtn->position = {a * eng::kShownWidth / float(W) * float(W / 2),
+                              eng::kCanvasHeight / float(H) * float(H / 2), 0};
     if (bg) bg->scale = {a, 1, 1};
     const float panel = panelScale(rt);
     if (gamePanel) gamePanel->scale = {panel, panel, 1};
