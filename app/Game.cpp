@@ -1,7 +1,6 @@
 #include "app/Game.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -37,11 +36,6 @@
 namespace app {
 
 namespace {
-
-bool parseInt(const std::string& s, long& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
 
 // Drawing the atlas is the costly part of a start. Headless runs (tests, screenshots) start many
 // games at the same size in one process, so they keep the drawings in the process.
@@ -107,128 +101,6 @@ std::optional<rules::Record> readRecord(const std::string& path) {
 }
 
 }  // namespace
-
-std::string usage() {
-    return "usage: octogrid [options]\n"
-           "  --headless            no window: offscreen framebuffer, recorded audio, fixed 1/60 s step\n"
-           "  --size WxH            window size in pixels (default 540x960)\n"
-           "  --seed N              seed the random source\n"
-           "  --data-dir DIR        where saved values and service data live\n"
-           "  --screen NAME         the first screen (MORE, MAIN, CLASSIC, LEVEL)\n"
-           "  --installed ID,...    the maker's games the more-games screen finds installed\n"
-           "  --platform android|desktop  what the platform checks answer\n"
-           "  --script FILE         timed input and probes\n"
-           "  --frames N            stop after N frames\n"
-           "  --atlas-sheet FILE    write every sprite on one labelled sheet and list their sizes\n"
-           "  --write-icon SIZE FILE  write the application icon as a PNG\n"
-           "  --write-full-icon SIZE FILE  the same on a background to its edges, the picture inside\n"
-           "                        the middle 80% circle (the web's maskable icon, a phone's touch icon)\n"
-           "  --shots DIR           write screenshots of the screens' states\n"
-           "  --test                test mode: stages come from the level server, keys A and 0 act\n"
-           "  --level-url URL       the level server's base URL (http or https)\n"
-           "  --level N             the stage to play when LEVEL opens (0 plays stage 185)\n"
-           "  --record FILE         write the record of each game begun, as it goes\n"
-           "  --replay FILE         play a game record through the game, then the script\n";
-}
-
-bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        long n = 0;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--size") {
-            if (!value(v)) return false;
-            auto x = v.find('x');
-            long w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
-                w < 16 || h < 16 || w > 8192 || h > 8192) {
-                error = "--size wants WxH, e.g. 540x960";
-                return false;
-            }
-            o.width = int(w), o.height = int(h);
-        } else if (a == "--seed") {
-            if (!value(v) || !parseInt(v, n) || n < 0) {
-                error = error.empty() ? "--seed wants a number" : error;
-                return false;
-            }
-            o.seed = uint32_t(n);
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--screen") {
-            if (!value(o.screen)) return false;
-        } else if (a == "--installed") {
-            if (!value(v)) return false;
-            o.installed.clear();
-            for (size_t at = 0; at <= v.size();) {
-                size_t comma = std::min(v.find(',', at), v.size());
-                if (comma > at) o.installed.push_back(v.substr(at, comma - at));
-                at = comma + 1;
-            }
-        } else if (a == "--platform") {
-            if (!value(v)) return false;
-            if (v == "android")
-                o.platform = 1;
-            else if (v == "desktop")
-                o.platform = 0;
-            else {
-                error = "--platform wants android or desktop";
-                return false;
-            }
-        } else if (a == "--record") {
-            if (!value(o.recordFile)) return false;
-        } else if (a == "--replay") {
-            if (!value(o.replayFile)) return false;
-        } else if (a == "--script") {
-            if (!value(o.scriptFile)) return false;
-        } else if (a == "--frames") {
-            if (!value(v) || !parseInt(v, n) || n < 1) {
-                error = error.empty() ? "--frames wants a positive number" : error;
-                return false;
-            }
-            o.frames = n;
-        } else if (a == "--atlas-sheet") {
-            if (!value(o.atlasSheet)) return false;
-        } else if (a == "--write-icon" || a == "--write-full-icon") {
-            if (!value(v) || !parseInt(v, n) || n < 16 || n > 1024 || !value(o.iconFile)) {
-                error = error.empty() ? a + " wants SIZE FILE" : error;
-                return false;
-            }
-            o.iconSize = int(n);
-            o.iconFull = a == "--write-full-icon";
-        } else if (a == "--shots") {
-            if (!value(o.shotsDir)) return false;
-        } else if (a == "--test") {
-            o.test = true;
-        } else if (a == "--level-url") {
-            if (!value(v)) return false;
-            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
-                error = "--level-url wants an http or https URL";
-                return false;
-            }
-            o.levelUrl = v;
-        } else if (a == "--level") {
-            if (!value(v) || !parseInt(v, n) || n < 0 || n > 99999) {
-                error = error.empty() ? "--level wants a stage number" : error;
-                return false;
-            }
-            o.level = int(n);
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
-    }
-    return true;
-}
 
 Game::Game(Options options) : options_(std::move(options)) {
     Vars::reset();  // a game is a fresh start of the program, also when a test runs several
