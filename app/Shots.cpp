@@ -13,7 +13,7 @@
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "game/classic/ClassicManager.h"
-#include "game/shell/Names.h"
+#include "game/ground/Names.h"
 #include "platform/sdl/Paths.h"
 
 namespace app {

@@ -2,10 +2,10 @@
 
 #include "engine/Runtime.h"
 #include "engine/Script.h"
+#include "game/ground/Names.h"
 #include "game/layouts/Layouts.h"
+#include "game/menu/MainManager.h"
 #include "game/services/MoreManager.h"
-#include "game/shell/MainManager.h"
-#include "game/shell/Names.h"
 
 namespace layouts {
 

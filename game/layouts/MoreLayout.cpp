@@ -3,10 +3,10 @@
 #include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
+#include "game/ground/Names.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/MoreManager.h"
-#include "game/shell/Names.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {

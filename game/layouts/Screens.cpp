@@ -5,12 +5,12 @@
 
 #include "engine/Canvas.h"
 #include "engine/Runtime.h"
+#include "game/ground/Names.h"
+#include "game/ground/SoundSource.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/SoundSource.h"
-#include "game/shell/Vars.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {

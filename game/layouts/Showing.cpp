@@ -6,10 +6,10 @@
 #include "game/art/Art.h"
 #include "game/board/BLOCK.h"
 #include "game/board/PreviewBlock.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Screens.h"
 #include "game/rules/Board.h"
-#include "game/shell/Vars.h"
 
 namespace layouts {
 

@@ -8,11 +8,11 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
+#include "game/ground/Vars.h"
 #include "game/services/AndroidBridge.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/MoreCatalogue.h"
 #include "game/services/StoreLinks.h"
-#include "game/shell/Vars.h"
 
 namespace {
 constexpr eng::Color kGrey{0.4f, 0.4f, 0.4f, 1};

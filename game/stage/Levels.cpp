@@ -7,7 +7,7 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/classic/SavedGame.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 const char* const Levels::kServerURL = OCTO_LEVEL_URL;
 

@@ -3,7 +3,7 @@
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 #include "game/stage/StageRules.h"
 
 void Panel_missionPreview::setMission() {
