@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "game/ground/Vars.h"

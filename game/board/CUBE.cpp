@@ -4,6 +4,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "game/ground/Names.h"
 
 namespace {

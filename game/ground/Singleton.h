@@ -3,7 +3,12 @@
 #include <string>
 
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+
+// The live component of the runtime that `get` finds on an object, else one `add`ed to a new root named
+// `name` that survives screen changes; `known` while a runtime is up and it is still set. Null without
+// a runtime. Out of line, so a service's header need not see the runtime.
+eng::Component* singletonFor(eng::Component* known, const char* name, eng::Component* (*get)(eng::Object&),
+                             eng::Component& (*add)(eng::Object&));
 
 // A service that exists once per process and survives screen changes. T names its object through
 // `static constexpr const char* kTypeName`.
@@ -17,26 +22,11 @@ public:
     static T* Instance() {
         if (applicationIsQuitting) return nullptr;
         std::lock_guard<std::mutex> guard(_lock);
-        eng::Runtime* rt = eng::Runtime::current();
-        if (!rt) return nullptr;
-        if (!_instance) {
-            int live = 0;
-            T* found = nullptr;
-            rt->forEachObject([&](eng::Object& o) {
-                if (o.destroyed()) return;
-                if (T* t = o.get<T>()) {
-                    ++live;
-                    if (!found) found = t;
-                }
-            });
-            if (found) _instance = eng::refOf(*found);
-            if (live < 2 && !_instance) {
-                eng::Object& o = rt->createRoot(T::kTypeName);
-                T& t = o.add<T>();
-                _instance = eng::refOf(t);
-                rt->keepAcrossScreens(o);
-            }
-        }
+        eng::Component* found = singletonFor(
+            _instance.get(), T::kTypeName, [](eng::Object& o) -> eng::Component* { return o.get<T>(); },
+            [](eng::Object& o) -> eng::Component& { return o.add<T>(); });
+        if (!found) return nullptr;
+        if (!_instance) _instance = eng::refOf(*static_cast<T*>(found));
         return _instance.get();
     }
 

@@ -1,4 +1,3 @@
-#include "engine/Runtime.h"
 #include "game/classic/ClassicManager.h"
 #include "game/ground/Names.h"
 #include "game/layouts/Depths.h"

@@ -2,7 +2,6 @@
 
 #include "engine/Canvas.h"
 #include "engine/Input.h"
-#include "engine/Runtime.h"
 #include "game/ground/Names.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"

@@ -74,6 +74,10 @@ void registerScreens(eng::Runtime& runtime) {
     }
 }
 
+eng::Object& controllerRoot(eng::Runtime& runtime, const char* name) {
+    return runtime.createRoot(name);
+}
+
 ScreenRoot screenRoot(eng::Runtime& runtime, const std::string& uiName) {
     eng::Object& root = runtime.createRoot("UI Root");
     eng::Object& bg =

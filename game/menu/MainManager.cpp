@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "game/classic/SavedGame.h"
 #include "game/ground/AudioManager.h"
 #include "game/ground/Names.h"

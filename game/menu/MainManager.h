@@ -3,8 +3,8 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
 #include "engine/ScrollView.h"
+#include "engine/Template.h"
 #include "engine/Widgets.h"
 #include "game/menu/StageBtn.h"
 
