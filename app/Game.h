@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AtlasOwner.h"
 #include "app/Options.h"
 #include "engine/FolderLock.h"
 
@@ -16,15 +17,8 @@ namespace eng {
 class Platform;
 class Runtime;
 }  // namespace eng
-#include "app/AtlasCache.h"
-
-namespace eng {
-struct AtlasSprite;
-}
 
 namespace app {
-
-class AtlasDrawing;
 
 class Game {
 public:
@@ -39,46 +33,22 @@ public:
     // Runs until quit, the frame limit or the end of the script. Returns the process exit code: 1 when
     // the start failed, 0 also when it stopped because another game holds the data folder.
     int run();
-    // The atlas follows the screen's density: at once when the backend has lost the textures; with
-    // `settled`, also when the density has changed (a window dragged to a new size passes through
-    // many sizes, so the caller waits until it holds still).
-    void followDensity(bool settled);
     // Hands the cues to the backend once they are read, after the first frame is shown; then nothing.
     void addCues();
-    // After the first frame: draws the pictures of an atlas being drawn that are not shown yet (a
-    // slice of a frame at a time where there are no threads); once all are there, textures are made
-    // of the rest, or read back from the cache file they were written to when they are first shown.
-    void drawAhead();
+    // The atlas, for what keeps it at the screen's density.
+    AtlasOwner& atlas() { return *atlas_; }
 
 private:
     bool loadArt();
-    // Draws every sprite at the screen's density and puts it in the atlas, replacing what was there.
-    void drawSprites(bool texturesLost);
-    void dropTextures(const std::vector<int>& old, bool texturesLost);
     bool holdDataDir();
-    // Adds a sprite with its picture, or, with a `pending` number, one whose picture the loader gives.
-    void addSprite(const art::SpriteArt& sprite, int pending = -1);
-    // Gives `sprite` the picture `drawn`: its colour when it is flat, else a texture; false when no
-    // texture could be made.
-    bool give(eng::AtlasSprite& sprite, const art::SpriteArt& drawn);
-    void addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache);
-    // The atlas's loader reads the pending sprites from `cache`, numbered as its `entries`.
-    void readPending(const AtlasCache& cache, std::shared_ptr<const std::vector<AtlasCache::Entry>> entries,
-                     const std::string& fontDir, const art::Showing& showing);
-    void loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite, const AtlasCache& cache,
-                     const std::string& fontDir, const art::Showing& showing);
-    void clearAtlas();
     Options options_;
     eng::FolderLock dataLock_;
     int failureCode_ = 1;  // what run() returns when the start did not get through
     std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<eng::Runtime> runtime_;
-    float spritesPpu_ = 0;             // the density the atlas was drawn at
-    int spritesW_ = 0, spritesH_ = 0;  // and the window's size, which sets the sizes sprites are shown at
-    std::string cacheDir_;             // where the atlas and the cues are kept; empty: in the process
+    std::string cacheDir_;  // where the atlas and the cues are kept; empty: in the process
     std::future<std::vector<eng::SoundData>> cues_;  // being read or synthesised; invalid once added
-    std::shared_ptr<AtlasDrawing> drawing_;          // the atlas being drawn, while pictures are missing
-    int textureResets_ = 0;
+    std::unique_ptr<AtlasOwner> atlas_;
     bool ok_ = false;
 };
 
