@@ -22,6 +22,7 @@
 #include "game/ground/SoundSource.h"
 #include "game/ground/Vars.h"
 #include "game/layouts/Screens.h"
+#include "game/levelgen/Daily.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/ServicesDump.h"
 #include "game/stage/Levels.h"
@@ -88,11 +89,20 @@ Game::Game(Options options) : options_(std::move(options)) {
         // The record's game is the first one dealt: its mode's screen opens on it.
         GameRecords::start(replay->seed, options_.recordFile);
         GameRecords::dealing().skip(replay->offset);
-        options_.screen = replay->mode == "stage" ? names::levelScreen : names::classicScreen;
+        options_.screen = rules::playsStage(replay->mode) ? names::levelScreen : names::classicScreen;
         if (replay->mode == "stage") Vars::level = replay->level;
+        if (replay->mode == "daily")
+            if (const auto date = levels::parseDate(levels::dateText(
+                    {replay->level / 10000, replay->level / 100 % 100, replay->level % 100})))
+                Vars::daily = int(levels::dayNumber(*date));
     }
     if (options_.test) Vars::isTest = true;
     if (options_.level) Vars::level = *options_.level;
+    if (options_.daily) {
+        Vars::daily = *options_.daily;
+        options_.screen = names::levelScreen;
+    }
+    if (options_.today) Vars::todayFixed = *options_.today;
     Levels::serverURL = options_.levelUrl.empty() ? Levels::kServerURL : options_.levelUrl;
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();

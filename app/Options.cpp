@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "game/levelgen/Daily.h"
+
 namespace app {
 
 namespace {
@@ -36,6 +38,16 @@ private:
     std::string option_;  // the option they follow
     std::string& error_;
 };
+
+// A date YYYY-MM-DD, as days since 1970-01-01.
+bool readDate(std::optional<int>& out, Values& values, const char* name) {
+    std::string v;
+    std::optional<levels::Date> date;
+    if (!values.next(v) || !(date = levels::parseDate(v)))
+        return values.fail(std::string(name) + " wants a date YYYY-MM-DD from 2000 on");
+    out = int(levels::dayNumber(*date));
+    return true;
+}
 
 // The two icon writers' SIZE FILE.
 bool readIcon(Options& o, Values& values, const char* name) {
@@ -155,6 +167,10 @@ constexpr Option kOptions[] = {
          o.level = int(n);
          return true;
      }},
+    {"--daily", "YYYY-MM-DD", "open that date's daily stage",
+     [](Options& o, Values& values) { return readDate(o.daily, values, "--daily"); }},
+    {"--today", "YYYY-MM-DD", "the day the daily calendar takes for today (default: the clock's, UTC)",
+     [](Options& o, Values& values) { return readDate(o.today, values, "--today"); }},
     {"--record", "FILE", "write the record of each game begun, as it goes",
      [](Options& o, Values& values) { return values.next(o.recordFile); }},
     {"--replay", "FILE", "play a game record through the game, then the script",

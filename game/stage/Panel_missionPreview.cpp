@@ -4,10 +4,13 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "game/ground/Vars.h"
+#include "game/levelgen/Daily.h"
 #include "game/stage/StageRules.h"
 
 void Panel_missionPreview::setMission() {
-    if (stageTxt) stageTxt->text = "LEVEL " + std::to_string(Vars::level);
+    if (stageTxt)
+        stageTxt->text = Vars::daily ? "DAILY " + levels::dateText(levels::dateOf(Vars::daily))
+                                     : "LEVEL " + std::to_string(Vars::level);
     if (std::optional<std::string> fault = readMissions()) {
         eng::log("stage " + std::to_string(Vars::level) + ": mission preview stopped: " + *fault);
         return;
