@@ -5,9 +5,9 @@
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/GameRecords.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Vars.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Vars.h"
 
 void ClassicManager::checkLose() {
     bool anyFits = false;

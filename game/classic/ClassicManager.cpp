@@ -9,10 +9,10 @@
 #include "game/board/CUBE.h"
 #include "game/board/Geometry.h"
 #include "game/classic/GameRecords.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 
 namespace {
 AdMobManager* ads() {

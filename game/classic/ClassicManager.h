@@ -7,8 +7,8 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
 #include "engine/Task.h"
+#include "engine/Template.h"
 #include "engine/Vec.h"
 #include "engine/Widgets.h"
 #include "game/board/Geometry.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Animation.h"
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "game/board/BLOCK.h"
@@ -13,6 +14,7 @@
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/ClearEffect.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Clips.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
@@ -20,7 +22,6 @@
 #include "game/rules/Board.h"
 #include "game/services/BannerView.h"
 #include "game/services/ServiceUi.h"
-#include "game/shell/Vars.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
@@ -50,8 +51,9 @@ float adHeight(const eng::Runtime& rt, AdSize size) {
 // the room that frees, so it neither crowds the board nor sticks to the top edge. On a phone the top
 // banner holds the top of the screen, so the bar stays below it.
 float headerY(const eng::Runtime& rt, float scale) {
-    float y = kHeaderY + (640 / scale - 640) / 2;
-    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, AdSize::Banner)) / scale - kHeaderTop);
+    float y = kHeaderY + (eng::kCanvasTop / scale - eng::kCanvasTop) / 2;
+    if (rt.isAndroid())
+        y = std::min(y, (eng::kCanvasTop - adHeight(rt, AdSize::Banner)) / scale - kHeaderTop);
     return y;
 }
 
@@ -59,7 +61,7 @@ float headerY(const eng::Runtime& rt, float scale) {
 float cardY(const eng::Runtime& rt, float scale) {
     float y = 10;
     if (rt.isAndroid())
-        y = std::min(y, (640 - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
+        y = std::min(y, (eng::kCanvasTop - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
     return y;
 }
 
@@ -368,11 +370,11 @@ void placeForShape(eng::Runtime& rt, eng::Object& ui) {
 void placeToastSpot(eng::Object& ui) {
     constexpr float kToastHeight = 96, kClearance = 8;
     const float boardTop = BoardGeometry::centreY + BoardGeometry::height / 2 + kFrameMargin;
-    float figures = 640 / std::max(ui.worldScale().y, 0.01f);
+    float figures = eng::kCanvasTop / std::max(ui.worldScale().y, 0.01f);
     for (const char* part : {"header", "mission"})
         if (const eng::Object* o = ui.child(part)) figures = lowestFigure(ui, *o, figures);
     const float room = std::max(0.0f, figures - boardTop - 2 * kClearance);
-    toastSpot(ui, {0, (figures + boardTop) / 2, 0}, {720, std::min(room, kToastHeight)});
+    toastSpot(ui, {0, (figures + boardTop) / 2, 0}, {eng::kShownWidth, std::min(room, kToastHeight)});
 }
 
 eng::Ref<eng::Object> endContent(eng::Object& card, eng::Object& manager, const std::string& name,

@@ -5,9 +5,9 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/services/ServiceIds.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/Canvas.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
@@ -149,7 +150,7 @@ DesktopGamesClient::PopupPlace DesktopGamesClient::popupPlace() const {
     const eng::Vec2 screen = ui::visibleCanvas(runtime());
     constexpr float kMargin = 20;
     // Where the live screen keeps a band for it; else at the top (or the bottom) edge.
-    eng::Vec2 centre{0, (popupsAtTop_ ? 1.0f : -1.0f) * (640 - kMargin - kPopupHeight / 2)};
+    eng::Vec2 centre{0, (popupsAtTop_ ? 1.0f : -1.0f) * (eng::kCanvasTop - kMargin - kPopupHeight / 2)};
     eng::Vec2 size{screen.x, kPopupHeight};
     if (const auto* spot = runtime().find<ui::ToastSpot>(ui::kToastSpot)) {
         const eng::Vec3 at = spot->object().worldPosition(), scale = spot->object().worldScale();

@@ -3,7 +3,6 @@
 
 #include "engine/Input.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 #include "game/services/DesktopGamesClient.h"
 #include "game/services/GamesCatalogue.h"

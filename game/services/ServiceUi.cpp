@@ -2,7 +2,6 @@
 
 #include "engine/Input.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 
 namespace serviceui {

@@ -25,11 +25,11 @@
 #include "game/board/CUBE.h"
 #include "game/board/Rules.h"
 #include "game/classic/ClassicManager.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Screens.h"
 #include "game/rules/BLOCKDATA.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 
 namespace scenario {
 

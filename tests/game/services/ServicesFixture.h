@@ -9,10 +9,10 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Script.h"
+#include "game/ground/Vars.h"
 #include "game/services/AdMobManager.h"
 #include "game/services/DesktopAdClient.h"
 #include "game/services/DesktopGamesClient.h"
-#include "game/shell/Vars.h"
 #include "tests/engine/TestPlatform.h"
 
 namespace test {

@@ -1,18 +1,19 @@
-#include "game/shell/MainManager.h"
+#include "game/menu/MainManager.h"
 
 #include <string>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "game/classic/SavedGame.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
+#include "game/menu/Waiting.h"
 #include "game/services/AdMobManager.h"
 #include "game/services/AndroidBridge.h"
 #include "game/services/StoreLinks.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
-#include "game/shell/Waiting.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Runtime.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/SoundSource.h"
-#include "game/shell/Vars.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/SoundSource.h"
+#include "game/ground/Vars.h"
 #include "tests/engine/TestPlatform.h"
 
 namespace {

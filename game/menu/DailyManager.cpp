@@ -1,14 +1,14 @@
-#include "game/shell/DailyManager.h"
+#include "game/menu/DailyManager.h"
 
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/DailyProgress.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/levelgen/Daily.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/DailyProgress.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 
 namespace {
 constexpr const char* kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",

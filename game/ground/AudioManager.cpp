@@ -1,10 +1,10 @@
-#include "game/shell/AudioManager.h"
+#include "game/ground/AudioManager.h"
 
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "engine/Task.h"
-#include "game/shell/SoundSource.h"
-#include "game/shell/Vars.h"
+#include "game/ground/SoundSource.h"
+#include "game/ground/Vars.h"
 
 namespace {
 // Owned by the emitter itself, so it ends with it.

@@ -1,12 +1,12 @@
-#include "game/shell/StageBtn.h"
+#include "game/menu/StageBtn.h"
 
 #include <string>
 
 #include "engine/Object.h"
 #include "engine/Runtime.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 
 namespace {
 // A locked stage's number recedes with its button, so the open stages read first.

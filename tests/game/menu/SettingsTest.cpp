@@ -7,8 +7,8 @@
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Widgets.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "tests/support/Scenario.h"
 
 namespace {

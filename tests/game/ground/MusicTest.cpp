@@ -8,8 +8,8 @@
 
 #include "engine/Runtime.h"
 #include "game/art/Music.h"
-#include "game/shell/Music.h"
-#include "game/shell/Names.h"
+#include "game/ground/Music.h"
+#include "game/ground/Names.h"
 #include "tests/support/Scenario.h"
 
 namespace {

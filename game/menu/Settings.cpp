@@ -1,13 +1,13 @@
-#include "game/shell/Settings.h"
+#include "game/menu/Settings.h"
 
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/art/Palette.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
+#include "game/menu/MainManager.h"
 #include "game/services/AndroidBridge.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/MainManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 
 namespace {
 

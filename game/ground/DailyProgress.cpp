@@ -1,10 +1,10 @@
-#include "game/shell/DailyProgress.h"
+#include "game/ground/DailyProgress.h"
 
 #include <chrono>
 #include <cstdio>
 
 #include "engine/Runtime.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 namespace daily {
 

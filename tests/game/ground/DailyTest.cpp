@@ -2,8 +2,8 @@
 // days, the day's stage made alike in any data folder, and a day won from the menu through the game.
 #include <gtest/gtest.h>
 
+#include "game/ground/DailyProgress.h"
 #include "game/levelgen/Daily.h"
-#include "game/shell/DailyProgress.h"
 #include "game/stage/Levels.h"
 #include "tests/support/Scenario.h"
 

@@ -2,7 +2,7 @@
 // the first stage won, and the menu again with the second stage waiting.
 #include <gtest/gtest.h>
 
-#include "game/shell/Names.h"
+#include "game/ground/Names.h"
 #include "tests/game/stage/StageAssets.h"
 #include "tests/support/Scenario.h"
 

@@ -1,7 +1,7 @@
-#include "game/shell/Waiting.h"
+#include "game/menu/Waiting.h"
 
 #include "engine/Runtime.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 std::optional<SavedGame> waitingGame(eng::Runtime& runtime, const std::string& mode) {
     const std::string& folder = runtime.prefs().folder();

@@ -1,4 +1,4 @@
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 #include <algorithm>
 #include <climits>

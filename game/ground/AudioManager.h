@@ -5,7 +5,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Handle.h"
-#include "game/shell/Singleton.h"
+#include "game/ground/Singleton.h"
 
 // Plays one-shot sound cues. Each clip gets a temporary emitter object that removes itself when the
 // clip has finished. While the sound switch is off (`Vars::snd` 1) nothing is heard.

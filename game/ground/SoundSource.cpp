@@ -1,8 +1,8 @@
-#include "game/shell/SoundSource.h"
+#include "game/ground/SoundSource.h"
 
 #include "engine/Object.h"
 #include "engine/Runtime.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 namespace {
 using Field = const eng::AudioClip* SoundSource::*;

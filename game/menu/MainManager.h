@@ -3,10 +3,10 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
 #include "engine/ScrollView.h"
+#include "engine/Template.h"
 #include "engine/Widgets.h"
-#include "game/shell/StageBtn.h"
+#include "game/menu/StageBtn.h"
 
 // The controller of the menu screen "MAIN", on the object named "MainManager": the strip of stage
 // buttons (open up to the highest cleared stage, then the current one, then locked), the classic game,

@@ -9,10 +9,10 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "game/classic/SavedGame.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
+#include "game/menu/MainManager.h"
 #include "game/services/DesktopAndroidBridge.h"
-#include "game/shell/MainManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 #include "tests/support/Scenario.h"
 
 namespace {

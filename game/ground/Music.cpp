@@ -1,12 +1,12 @@
-#include "game/shell/Music.h"
+#include "game/ground/Music.h"
 
 #include <algorithm>
 
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/art/Music.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Vars.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Vars.h"
 
 namespace {
 // Seconds for the volume to go all the way: a fade, not a click, when it is switched or ducked.
