@@ -25,6 +25,7 @@
 #include "game/classic/GameRecords.h"
 #include "game/layouts/Screens.h"
 #include "game/services/DesktopAndroidBridge.h"
+#include "game/services/ServerGamesClient.h"
 #include "game/services/ServicesDump.h"
 #include "game/shell/Music.h"
 #include "game/shell/Names.h"
@@ -127,6 +128,7 @@ std::string usage() {
            "  --test                test mode: stages come from the level server, keys A and 0 act\n"
            "  --level-url URL       the level server's base URL (http or https)\n"
            "  --level N             the stage to play when LEVEL opens (0 plays stage 185)\n"
+           "  --games-server URL    sign in to the games server at URL (https, or http on this machine)\n"
            "  --record FILE         write the record of each game begun, as it goes\n"
            "  --replay FILE         play a game record through the game, then the script\n";
 }
@@ -216,6 +218,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.levelUrl = v;
+        } else if (a == "--games-server") {
+            if (!value(v)) return false;
+            if (!ServerGamesClient::acceptableURL(v)) {
+                error = "--games-server wants an https URL, or http on this machine";
+                return false;
+            }
+            o.gamesServer = v;
         } else if (a == "--level") {
             if (!value(v) || !parseInt(v, n) || n < 0 || n > 99999) {
                 error = error.empty() ? "--level wants a stage number" : error;
@@ -246,6 +255,14 @@ Game::Game(Options options) : options_(std::move(options)) {
     if (options_.test) Vars::isTest = true;
     if (options_.level) Vars::level = *options_.level;
     Levels::serverURL = options_.levelUrl.empty() ? Levels::kServerURL : options_.levelUrl;
+    ServerGamesClient::serverURL =
+        options_.gamesServer.empty() ? ServerGamesClient::kDefaultServer : options_.gamesServer;
+    if (!ServerGamesClient::serverURL.empty() &&
+        !ServerGamesClient::acceptableURL(ServerGamesClient::serverURL)) {
+        eng::log(
+            "the build's games server is neither https nor on this machine: the local games service serves");
+        ServerGamesClient::serverURL.clear();
+    }
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();
     if (!holdDataDir()) return;

@@ -50,6 +50,7 @@ struct Options {
     bool test = false;         // test mode: stages come from the level server, keys A and 0 act
     std::string levelUrl;      // empty: the build's level server
     std::optional<int> level;  // Vars.level before the first screen
+    std::string gamesServer;   // the games server's URL; empty: the build's own, if it has one
     // Game records: where each game begun is written, and one to play through the game.
     std::string recordFile;
     std::string replayFile;

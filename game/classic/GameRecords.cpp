@@ -108,6 +108,12 @@ const std::optional<rules::Record>& GameRecords::current() {
     return state().record;
 }
 
+std::optional<rules::Record> GameRecords::finish() {
+    std::optional<rules::Record> r = std::move(state().record);
+    state().record.reset();
+    return r;
+}
+
 void GameRecords::write(const std::string& line, bool fresh) {
     State& s = state();
     for (const std::string& path : {s.recordFile, s.kept}) {

@@ -28,6 +28,8 @@ public:
     static void stop(const std::string& why);
     // The record of the game being played, if it is still kept.
     static const std::optional<rules::Record>& current();
+    // The game is over for good: its record, which is not kept any longer (so it is handed out once).
+    static std::optional<rules::Record> finish();
 
 private:
     static void write(const std::string& line, bool fresh);
