@@ -629,6 +629,10 @@ async function testMode(browser, base) {
   await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
   check((await logged(page, /level-url refused: http:\/\/192\.0\.2\.1\/levels\/ is not on this site/)) === 1,
     "a level server on another site is refused");
+  await page.goto(`${base}?games-server=${encodeURIComponent("http://192.0.2.1/")}`);
+  await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
+  check((await logged(page, /games-server ignored: http:\/\/192\.0\.2\.1\/ is neither https nor this site/)) === 1,
+    "a games server in the clear on another site is ignored");
   await context.close();
 }
 
