@@ -57,6 +57,7 @@ void GameRecords::begin(const std::string& folder, const std::string& mode, int 
                         const std::string& digest, int best) {
     State& s = state();
     rules::Record r;
+    r.id = rules::newId();
     r.mode = mode;
     r.seed = s.dealing.seedValue();
     r.offset = s.dealing.drawn();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -217,6 +218,23 @@ TEST_F(Record, TheDataFolderKeepsTheLastFewGames) {
     EXPECT_EQ(names.size(), size_t(GameRecords::kKept));
     EXPECT_EQ(names.front(), "game-5.json") << "the oldest went";
     EXPECT_EQ(names.back(), "game-9.json");
+
+    // Each game has an id of its own, by which a server counts it once; a record from before ids still
+    // verifies.
+    std::set<std::string> ids;
+    for (const std::string& name : names) {
+        std::string why;
+        const auto r = rules::Record::parse(readAll(data.path() + "/records/" + name), why);
+        ASSERT_TRUE(r) << why;
+        EXPECT_TRUE(rules::wellFormedId(r->id)) << r->id;
+        ids.insert(r->id);
+    }
+    EXPECT_EQ(ids.size(), names.size());
+    Json header = Json::parse(readAll(data.path() + "/records/" + names.back()));
+    header.erase("id");
+    writeAll(file(), header.dump() + "\n");
+    const Tool old = verifyWithTool(file());
+    EXPECT_EQ(old.status, 0) << old.out;
 }
 
 // A few dozen games through the running game, their placements drawn at random among the legal ones or
