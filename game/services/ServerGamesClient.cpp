@@ -220,6 +220,7 @@ void ServerGamesClient::sent(const Response& r) {
     }
     switch (r.status) {
         case 400:
+        case 409:  // a record another player sent first
         case 413:
         case 422:
             // Refused for what it is: sending it again would get the same answer.

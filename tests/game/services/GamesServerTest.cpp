@@ -13,6 +13,7 @@
 #include "game/services/AdMobManager.h"
 #include "game/services/ServerGamesClient.h"
 #include "tests/game/services/FakeGamesServer.h"
+#include "tests/game/services/RealServer.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::string readAll(const std::string& path) {
 }
 
 class GamesServer : public ::testing::Test {
-protected:
+public:
     FakeGamesServer server;
     scenario::DataDir data;
 
@@ -171,6 +172,53 @@ TEST_F(GamesServer, ARecordTheServerRefusesIsDroppedWithALogLine) {
         return all;
     }();
     EXPECT_EQ(server.recordsTaken(), 0);
+}
+
+// The same journey against octogrid-server itself: two players made through the API send games they
+// played, then the player signs in from the game, loses a game and finds it on the board beside theirs.
+TEST(GamesServerEndToEnd, ALostGameIsOnTheServersBoardBesideTwoPlayersMadeWithTheAPI) {
+    scenario::DataDir serverData, data;
+    test::RealServer server(serverData.path());
+    ASSERT_FALSE(server.url().empty()) << "octogrid-server did not start";
+    std::vector<std::pair<std::string, int>> others;  // name, score
+    for (auto [name, seed] : {std::pair<const char*, uint32_t>{"Ann", 11}, {"Bob", 12}}) {
+        scenario::DataDir folder;
+        const std::string file = folder.path() + "/game.json";
+        int score = 0;
+        {
+            scenario::Game game(scenario::Start().in(folder.path()).seeded(seed).recording(file).desktop());
+            score = GamesServer::loseTheGame(game);
+        }
+        const auto made = server.call("POST", "/v1/players", nlohmann::json{{"name", name}}.dump());
+        ASSERT_EQ(made.status, 201);
+        const auto sent = server.call("POST", "/v1/scores", readAll(file), made.body["token"]);
+        ASSERT_EQ(sent.status, 200) << sent.body;
+        EXPECT_EQ(sent.body["score"], score);
+        others.emplace_back(name, score);
+    }
+
+    scenario::Game game(
+        scenario::Start().in(data.path()).signingInTo(server.url()).save("autoLogin", 1).desktop());
+    ASSERT_TRUE(
+        GamesServer::waitFor(game, 5, [&] { return GamesServer::service(game)["signedIn"] == true; }));
+    const int score = GamesServer::loseTheGame(game);
+    ASSERT_TRUE(
+        GamesServer::waitFor(game, 10, [&] { return GamesServer::service(game)["server"]["queued"] == 0; }));
+    game.play("at 0 tap goHome\n");
+    game.wait(1);
+    game.play("at 0 tap leaderboard\n");
+    ASSERT_TRUE(GamesServer::waitFor(
+        game, 5, [&] { return GamesServer::service(game)["server"]["boardState"] == "shown"; }));
+    const Json rows = GamesServer::service(game)["server"]["rows"];
+    ASSERT_EQ(rows.size(), 3u) << rows;
+    std::vector<std::pair<std::string, int>> expected = others;
+    expected.emplace_back(GamesServer::service(game)["server"]["name"], score);
+    std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]["rank"], i + 1);
+        EXPECT_EQ(rows[i]["name"], expected[i].first);
+        EXPECT_EQ(rows[i]["score"], expected[i].second);
+    }
 }
 
 TEST(GamesServerURL, OnlyHttpsOrThisMachineIsAGamesServer) {
