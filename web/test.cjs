@@ -652,7 +652,7 @@ async function gamesService(browser, base) {
   state = await waitState(page, (s) => s.service?.server && s.service.server.boardState !== "loading", 20000);
   check(state.service.server.boardState === "shown", "the page shows the server's board",
     JSON.stringify(state.service.server));
-  check((await page.evaluate(() => window.octogrid.where("board_classic"))) !== null, "its tabs are on the page");
+  check((await page.evaluate(() => window.octogrid.where("tab_classic"))) !== null, "its tabs are on the page");
   await shot(page, "ranks");
   await context.close();
 }

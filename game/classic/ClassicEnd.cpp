@@ -92,7 +92,7 @@ void ClassicManager::sendRecord() {
     // A lost stage proves nothing: only its winning game counts.
     if (!kept || (kept->mode != "classic" && state != 1)) return;
     const std::optional<rules::Record> record = GameRecords::finish();
-    if (auto* ads = AdMobManager::Instance()) ads->sendRecord(record->text());
+    if (auto* ads = AdMobManager::Instance(); ads && record) ads->sendRecord(record->text());
 }
 
 void ClassicManager::showRewardAds() {

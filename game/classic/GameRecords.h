@@ -28,7 +28,7 @@ public:
     static void stop(const std::string& why);
     // The record of the game being played, if it is still kept.
     static const std::optional<rules::Record>& current();
-    // The game is over for good: its record, which is not kept any longer (so it is handed out once).
+    // The game is over for good: its record, handed out once (it stays `current` until the next game).
     static std::optional<rules::Record> finish();
 
 private:

@@ -35,7 +35,7 @@ void ServerGamesClient::buildLeaderboards(eng::Object& card, float width, float 
               colour::muted);
 
     for (int i = 0; i < int(std::size(kBoards)); ++i) {
-        eng::Object& tab = pillButton(card, std::string("board_") + kBoards[i], "", kTabTitles[i],
+        eng::Object& tab = pillButton(card, std::string("tab_") + kBoards[i], "", kTabTitles[i],
                                       {float(i - 1) * 190, top - 190, 0}, 250, kDepth + 2,
                                       eng::Call{object().ref(), "showBoard", {i}}, 30);
         tab.scale = {0.72f, 0.72f, 1};
