@@ -51,6 +51,10 @@ struct Options {
     std::string levelUrl;      // empty: the build's level server
     std::optional<int> level;  // Vars.level before the first screen
     std::string gamesServer;   // the games server's URL; empty: the build's own, if it has one
+    // The daily challenge: a date's stage opened at start (days since 1970-01-01), and the day the
+    // calendar takes for today.
+    std::optional<int> daily;
+    std::optional<int> today;
     // Game records: where each game begun is written, and one to play through the game.
     std::string recordFile;
     std::string replayFile;

@@ -14,9 +14,10 @@ eng::Vec2 pointerFor(const eng::Runtime& rt, const BLOCK& piece, int x, int y) {
     const float k = Vars::screenWid * 768.0f / W * (H / 1280.0f);
     const eng::Object* space = piece.object().parent();
     const float scale = space && space->scale.y > 0 ? space->scale.y : 1;
+    const eng::Vec3 origin = space ? space->position : eng::Vec3{};
     auto [cx, cy] = Rules::cellCenter(x, y);
     const eng::Vec2 anchor = piece.getPointPos();
-    return {scale * (cx - anchor.x) / k, scale * (cy - anchor.y - float(piece.addY))};
+    return {(scale * (cx - anchor.x) + origin.x) / k, scale * (cy - anchor.y - float(piece.addY)) + origin.y};
 }
 
 eng::Vec2 pressFor(const eng::Runtime& rt, const BLOCK& piece) {

@@ -19,3 +19,14 @@ struct BoardGeometry {
     static constexpr float cellX(int x) { return G::r * float(x) - startXp; }
     static constexpr float cellY(int y) { return G::r * float(y) - startYp + shiftY; }
 };
+
+// In a window wider than tall the board stands in the middle of the screen, the top bar's figures in
+// a column on its left and the three pieces one above another in a column on its right.
+struct WideGeometry {
+    // The centres of the two columns beside the board, and of the screen, in the board's space.
+    static constexpr float sideX = BoardGeometry::width / 2 + 16 + 128;
+    static constexpr float middleY = BoardGeometry::centreY;
+    // The pieces' homes, top to bottom, a third of the smallest screen's height apart.
+    static constexpr float slotStep = 240;
+    static constexpr float slotY(int slot) { return middleY + slotStep * float(1 - slot); }
+};

@@ -31,10 +31,12 @@ void ClassicManager::HandleTouchMoved(Finger f) {
     BLOCK* piece = held();
     if (!piece || W <= 0 || H <= 0) return;
     // The pointer's offset from the middle of the screen is scaled as the interface is, so that on a
-    // narrow, tall screen the piece keeps the place beside the finger it has on a 9:16 one.
+    // narrow, tall screen the piece keeps the place beside the finger it has on a 9:16 one. Sideways
+    // the interface's origin is off the middle of the screen: the offset is taken from there.
     const float scale = pieceScale();
-    const float x = (Vars::screenWid * 768.0f / float(W)) * (f.x - float(W / 2)) / scale;
-    const float y = (1280.0f / float(H)) * (f.y - float(H / 2)) / scale + float(piece->addY);
+    const eng::Vec3 origin = curBlock->parent() ? curBlock->parent()->position : eng::Vec3{};
+    const float x = ((Vars::screenWid * 768.0f / float(W)) * (f.x - float(W / 2)) - origin.x) / scale;
+    const float y = ((1280.0f / float(H)) * (f.y - float(H / 2)) - origin.y) / scale + float(piece->addY);
     eng::Object& o = piece->object();
     o.position = {x, y, 0};
     // The piece never rises past the top of the board area.

@@ -36,6 +36,9 @@ void ClassicManager::parkBlock() {
         const std::array<BLOCK*, 3> set = pieces();
         const int slot = int(std::find(set.begin(), set.end(), piece) - set.begin());
         GameRecords::placed(slot, int(startpos.x), int(startpos.y), captureGame().score);
+        // Kept at once as it will settle: a program or a page that dies while the piece lands comes back
+        // with the move, and the best score written on the way never runs ahead of the saved game.
+        saveGame();
     }
     if (preCheck) {
         preCheck = false;

@@ -7,7 +7,10 @@
 #include "game/board/CUBE.h"
 #include "game/classic/GameRecords.h"
 #include "game/services/AdMobManager.h"
+#include "game/levelgen/Daily.h"
 #include "game/shell/AudioManager.h"
+#include "game/shell/DailyProgress.h"
+#include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
 #include "game/stage/MissionManager.h"
@@ -31,11 +34,26 @@ void LevelManager::start() {
 // ---------------------------------------------------------------- a stage's games
 
 void LevelManager::loadLevel() {
-    if (Vars::level == 0) Vars::level = kDefaultLevel;
     clearBoard();
+    if (Vars::daily) {
+        // A day's stage comes from the generator, titled by its date (the header shows its day under
+        // "DAILY").
+        const levels::Date date = levels::dateOf(Vars::daily);
+        setText(levelTxt, date.day);
+        if (gameEndLevelTxt) gameEndLevelTxt->text = "DAILY " + levels::dateText(date);
+        if (Levels* levels = Levels::Instance()) levels->LoadDaily(Vars::daily);
+        return;
+    }
+    if (Vars::level == 0) Vars::level = kDefaultLevel;
     setText(levelTxt, Vars::level);
     if (gameEndLevelTxt) gameEndLevelTxt->text = "LEVEL " + std::to_string(Vars::level);
     if (Levels* levels = Levels::Instance()) levels->Load(Vars::level);
+}
+
+int LevelManager::playedLevel() {
+    if (!Vars::daily) return Vars::level;
+    const levels::Date d = levels::dateOf(Vars::daily);
+    return d.year * 10000 + d.month * 100 + d.day;
 }
 
 std::optional<std::string> LevelManager::unplayable() {
@@ -74,8 +92,8 @@ std::vector<int> LevelManager::shapePool() const {
 
 void LevelManager::beginRecord() {
     const Levels* levels = Levels::Instance();
-    GameRecords::begin(runtime().prefs().folder(), "stage", Vars::level, levels ? levels->digest : "",
-                       bestAtStart_);
+    GameRecords::begin(runtime().prefs().folder(), Vars::daily ? "daily" : "stage", playedLevel(),
+                       levels ? levels->digest : "", bestAtStart_);
 }
 
 void LevelManager::startBoard() {
@@ -150,7 +168,7 @@ void LevelManager::breakChain(CUBE& view) {
 // ---------------------------------------------------------------- the game kept between runs
 
 void LevelManager::captureDetails(SavedGame& g, const Ahead& ahead) const {
-    g.level = Vars::level;
+    g.level = playedLevel();
     if (const Levels* levels = Levels::Instance()) g.levelDigest = levels->digest;
     // A start cell holds 1 whatever colour it shows.
     for (int x = 0; x < G::rows; ++x)
@@ -173,14 +191,15 @@ void LevelManager::captureDetails(SavedGame& g, const Ahead& ahead) const {
 
 std::optional<std::string> LevelManager::outdated(const SavedGame& g) const {
     const Levels* levels = Levels::Instance();
-    if (!levels || g.level != Vars::level || g.levelDigest == levels->digest) return std::nullopt;
+    if (!levels || g.level != playedLevel() || g.levelDigest == levels->digest) return std::nullopt;
     return "the level file of stage " + std::to_string(g.level) + " has changed since it was saved";
 }
 
 bool LevelManager::ownsGame(const SavedGame& g) const {
-    if (g.level == Vars::level) return true;
-    eng::log("the saved stage game is of stage " + std::to_string(g.level) + "; stage " +
-             std::to_string(Vars::level) + " begins a new game");
+    if (g.level == playedLevel()) return true;
+    const std::string what = Vars::daily ? "day " : "stage ";
+    eng::log("the saved " + savedMode() + " game is of " + what + std::to_string(g.level) + "; " + what +
+             std::to_string(playedLevel()) + " begins a new game");
     return false;
 }
 
@@ -201,7 +220,9 @@ void LevelManager::restoreDetails(const SavedGame& g) {
 void LevelManager::clear() {
     eng::log("clear");
     state = 1;
-    if (Vars::clearLevel < Vars::level) {
+    if (Vars::daily) {
+        daily::markWon(Vars::daily);
+    } else if (Vars::clearLevel < Vars::level) {
         Vars::clearLevel = Vars::level;
         Vars::save("clearLevel", Vars::clearLevel);
         if (auto* a = ads()) a->sendStage();
@@ -214,8 +235,8 @@ void LevelManager::clear() {
     showEndContent(clearObj);
     if (clearObj)
         if (eng::Object* nextBtn = clearObj->findInChildren("nextBtn")) {
-            // The last stage has no next one.
-            if (Vars::level <= Vars::maxLevel) {
+            // The last stage has no next one; a day's stage goes back to the calendar.
+            if (!Vars::daily && Vars::level <= Vars::maxLevel) {
                 const bool last = Vars::level == Vars::maxLevel;
                 if (auto* s = nextBtn->get<eng::Sprite>()) s->alpha = last ? 0.5f : 1;
                 if (auto* box = nextBtn->get<eng::BoxCollider>()) box->enabled = !last;
@@ -237,6 +258,10 @@ bool LevelManager::interstitialDue() const {
 void LevelManager::next() {
     interstitialRule();
     isContinueOpen = false;
+    if (Vars::daily) {
+        runtime().loadScreen(names::dailyScreen);
+        return;
+    }
     Vars::level += 1;
     loadLevel();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/classic/ClassicManager.h"
+#include "game/shell/Vars.h"
 
 class MissionManager;
 
@@ -60,14 +61,17 @@ protected:
     void onScoreSettled() override;
     void reportResult() override {}
     double vanishInterval() const override { return 0.01; }
-    // A stage's game is kept with its level, its level file's digest and its mission counts.
-    std::string savedMode() const override { return "stage"; }
+    // A stage's game is kept with its level, its level file's digest and its mission counts; a day's
+    // stage apart from the 300, named by its date.
+    std::string savedMode() const override { return Vars::daily ? "daily" : "stage"; }
     void captureDetails(SavedGame& game, const Ahead& ahead) const override;
     std::optional<std::string> outdated(const SavedGame& game) const override;
     bool ownsGame(const SavedGame& game) const override;
     void restoreDetails(const SavedGame& game) override;
 
 private:
+    // The stage number, or for a day's stage its date as YYYYMMDD: what saved games and records name.
+    static int playedLevel();
     // The chain of the cell at (a, b) breaks with its effect and its clink.
     void breakChain(CUBE& view);
 };
