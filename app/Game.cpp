@@ -24,6 +24,7 @@
 #include "game/layouts/Screens.h"
 #include "game/levelgen/Daily.h"
 #include "game/services/DesktopAndroidBridge.h"
+#include "game/services/ServerGamesClient.h"
 #include "game/services/ServicesDump.h"
 #include "game/stage/Levels.h"
 #include "platform/Backends.h"
@@ -104,6 +105,14 @@ Game::Game(Options options) : options_(std::move(options)) {
     }
     if (options_.today) Vars::todayFixed = *options_.today;
     Levels::serverURL = options_.levelUrl.empty() ? Levels::kServerURL : options_.levelUrl;
+    ServerGamesClient::serverURL =
+        options_.gamesServer.empty() ? ServerGamesClient::kDefaultServer : options_.gamesServer;
+    if (!ServerGamesClient::serverURL.empty() &&
+        !ServerGamesClient::acceptableURL(ServerGamesClient::serverURL)) {
+        eng::log(
+            "the build's games server is neither https nor on this machine: the local games service serves");
+        ServerGamesClient::serverURL.clear();
+    }
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();
     if (!holdDataDir()) return;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/levelgen/Daily.h"
+#include "game/services/ServerGamesClient.h"
 
 namespace app {
 
@@ -165,6 +166,15 @@ constexpr Option kOptions[] = {
          if (!values.next(v) || !parseInt(v, n) || n < 0 || n > 99999)
              return values.fail("--level wants a stage number");
          o.level = int(n);
+         return true;
+     }},
+    {"--games-server", "URL", "sign in to the games server at URL (https, or http on this machine)",
+     [](Options& o, Values& values) {
+         std::string v;
+         if (!values.next(v)) return false;
+         if (!ServerGamesClient::acceptableURL(v))
+             return values.fail("--games-server wants an https URL, or http on this machine");
+         o.gamesServer = v;
          return true;
      }},
     {"--daily", "YYYY-MM-DD", "open that date's daily stage",

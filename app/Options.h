@@ -33,6 +33,7 @@ struct Options {
     bool test = false;         // test mode: stages come from the level server, keys A and 0 act
     std::string levelUrl;      // empty: the build's level server
     std::optional<int> level;  // Vars.level before the first screen
+    std::string gamesServer;   // the games server's URL; empty: the build's own, if it has one
     // The daily challenge: a date's stage opened at start (days since 1970-01-01), and the day the
     // calendar takes for today.
     std::optional<int> daily;

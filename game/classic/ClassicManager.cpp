@@ -221,12 +221,14 @@ void ClassicManager::resumeGame() {
 }
 
 void ClassicManager::goHome() {
-    saveGame();  // a game left is waiting when the mode is opened again
+    if (gameEnd) sendRecord();  // the continue offer left unanswered ends the game
+    saveGame();                 // a game left is waiting when the mode is opened again
     if (auto* a = ads()) a->ShowInterstitialAd();
     runtime().loadScreen(names::mainScreen);
 }
 
 void ClassicManager::replay() {
+    if (gameEnd) sendRecord();
     interstitialRule();
     continueTime = 0;
     isContinueOpen = false;

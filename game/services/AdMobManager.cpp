@@ -282,6 +282,10 @@ void AdMobManager::achivementComplete(int idx) {
     if (connectCheck()) gamesClient_->reportProgress(achivementIds[size_t(idx)], 100.0);
 }
 
+void AdMobManager::sendRecord(const std::string& record) {
+    if (GamesClient* games = gamesClient_.get()) games->submitRecord(record);
+}
+
 void AdMobManager::openLeaderBoard() {
     if (connectCheck()) {
         gamesClient_->showLeaderboardUI();

@@ -75,6 +75,9 @@ public:
     void sendStage();
     void sendClassic();
     void achivementComplete(int idx);
+    // A finished game's record (a classic game lost, a stage won) for a service that proves scores by
+    // playing them again.
+    void sendRecord(const std::string& record);
     void openLeaderBoard();
     void openAchivement();
 

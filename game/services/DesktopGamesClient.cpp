@@ -12,16 +12,6 @@
 #include "game/services/GamesCatalogue.h"
 #include "game/services/ServiceUi.h"
 
-eng::Ref<GamesClient> gamesServiceClient(eng::Runtime& rt) {
-    DesktopGamesClient* client = rt.find<DesktopGamesClient>(DesktopGamesClient::kObjectName);
-    if (!client) {
-        eng::Object& o = rt.createRoot(DesktopGamesClient::kObjectName);
-        rt.keepAcrossScreens(o);
-        client = &o.add<DesktopGamesClient>();
-    }
-    return eng::Ref<GamesClient>(client->object().handle(), client);
-}
-
 const eng::MethodTable* DesktopGamesClient::methods() const {
     static const eng::MethodTable table{eng::method("finishSignIn", &DesktopGamesClient::finishSignIn),
                                         eng::method("signOut", &DesktopGamesClient::signOut),
@@ -79,8 +69,11 @@ void DesktopGamesClient::authenticate(std::function<void(bool)> done) {
 }
 
 void DesktopGamesClient::finishSignIn() {
+    completeSignIn(active_ && !refuseSignIn);
+}
+
+void DesktopGamesClient::completeSignIn(bool success) {
     signingIn_ = false;
-    bool success = active_ && !refuseSignIn;
     authenticated_ = success;
     if (!success) eng::log("games service: sign-in refused");
     auto waiting = std::move(waiting_);

@@ -229,6 +229,7 @@ void LevelManager::clear() {
     }
     gameEnd = true;
     discardGame();  // won: nothing is left to pick up
+    sendRecord();
     // A pause open while the last lines cleared gives way to the cleared content.
     isPause = false;
     showEndContent(clearObj);

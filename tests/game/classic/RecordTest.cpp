@@ -57,42 +57,9 @@ Tool verifyWithTool(const std::string& record, const std::string& maps = "") {
     return t;
 }
 
-// The first legal move, preferring one that completes no line (to lose soon) or the one that completes
-// the most (to clear lines through chains).
-struct Choice {
-    int slot = -1, x = 0, y = 0;
-};
-Choice chooseMove(ClassicManager& cm, bool mostLines) {
-    Choice best;
-    int bestLines = INT_MIN;
-    const std::array<BLOCK*, 3> set = cm.pieces();
-    for (int slot = 0; slot < 3; ++slot) {
-        if (!set[size_t(slot)] || set[size_t(slot)]->used) continue;
-        const BLOCKDATA::Matrix m = BLOCKDATA::get(set[size_t(slot)]->type);
-        for (int x = 0; x < 8; ++x)
-            for (int y = 0; y < 8; ++y) {
-                if (!Rules::fitsAt(cm.grid.nums, m, x, y)) continue;
-                Values after = cm.grid.nums;
-                const std::vector<Index> P = Rules::placedCells(m, x, y);
-                for (const Index& c : P) after[size_t(c.row)][size_t(c.col)] = 1;
-                int lines = 0;
-                Rules::getArr(after, P, lines);
-                const int value = mostLines ? lines : -lines;
-                if (value > bestLines) best = {slot, x, y}, bestLines = value;
-            }
-    }
-    return best;
-}
-
-// Plays `moves` placements (fewer when the game ends), each settled before the next.
-void playMoves(scenario::Game& game, int moves, bool mostLines) {
-    for (int i = 0; i < moves && !game.cm().gameEnd; ++i) {
-        const Choice c = chooseMove(game.cm(), mostLines);
-        ASSERT_GE(c.slot, 0) << "a move is left while the game goes on";
-        game.play(game.dropLines(c.slot, c.x, c.y));
-        game.wait(0.9);
-    }
-}
+using scenario::Choice;
+using scenario::chooseMove;
+using scenario::playMoves;
 
 rules::Verdict verified(const std::string& record, const std::optional<std::string>& level = std::nullopt) {
     std::string why;
