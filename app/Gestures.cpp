@@ -5,7 +5,7 @@
 #include "engine/Runtime.h"
 #include "game/board/BLOCK.h"
 #include "game/board/Rules.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 namespace app {
 

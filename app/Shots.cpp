@@ -15,8 +15,8 @@
 #include "engine/Runtime.h"
 #include "game/board/Geometry.h"
 #include "game/classic/ClassicManager.h"
+#include "game/ground/Names.h"
 #include "game/levelgen/Daily.h"
-#include "game/shell/Names.h"
 #include "platform/sdl/Paths.h"
 
 namespace app {

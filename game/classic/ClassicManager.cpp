@@ -9,10 +9,10 @@
 #include "game/board/CUBE.h"
 #include "game/board/Geometry.h"
 #include "game/classic/GameRecords.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 #include "game/ui/CountUp.h"
 
 namespace {
@@ -222,12 +222,14 @@ void ClassicManager::resumeGame() {
 }
 
 void ClassicManager::goHome() {
-    saveGame();  // a game left is waiting when the mode is opened again
+    if (gameEnd) sendRecord();  // the continue offer left unanswered ends the game
+    saveGame();                 // a game left is waiting when the mode is opened again
     if (auto* a = ads()) a->ShowInterstitialAd();
     runtime().loadScreen(names::mainScreen);
 }
 
 void ClassicManager::replay() {
+    if (gameEnd) sendRecord();
     interstitialRule();
     continueTime = 0;
     isContinueOpen = false;

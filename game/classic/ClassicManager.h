@@ -7,8 +7,8 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
 #include "engine/Task.h"
+#include "engine/Template.h"
 #include "engine/Vec.h"
 #include "engine/Widgets.h"
 #include "game/board/Geometry.h"
@@ -141,6 +141,8 @@ public:
     // Writes it to the data folder (nothing once the game is lost: the last settled game stands).
     void saveGame();
     void discardGame();
+    // A game over for good (a classic game lost, a stage won) goes to the games service as its record.
+    void sendRecord();
     // Picks up the waiting game of this mode, paused; false when there is none (or it was set aside).
     bool restoreGame();
     // The waiting game of this mode if there is one, otherwise a new game.

@@ -11,9 +11,9 @@
 #include "game/classic/ClassicManager.h"
 #include "game/classic/GameRecords.h"
 #include "game/classic/Moments.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Vars.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Vars.h"
 
 void ClassicManager::parkBlock() {
     if (previewBlock) previewBlock->object().setActive(false);

@@ -8,9 +8,8 @@
 #include "game/board/BLOCK.h"
 #include "game/board/Rules.h"
 #include "game/classic/ClassicManager.h"
+#include "game/ground/Vars.h"
 #include "game/services/DesktopGamesClient.h"
-#include "game/shell/Settings.h"
-#include "game/shell/Vars.h"
 
 namespace {
 // The fingertip lies this far above the hand's centre.
@@ -32,8 +31,8 @@ bool Guide::wanted() const {
     if (!cm || cm->isPause || cm->gameEnd || (cm->gameOverPanel && cm->gameOverPanel->activeSelf()))
         return false;
     if (blocker && blocker->activeSelf()) return false;
-    const Settings* settings = runtime().find<Settings>(Settings::kObjectName);
-    return !(settings && settings->isOpen());
+    const eng::Object* card = settingsCard.get();
+    return !(card && card->activeInHierarchy());
 }
 
 bool Guide::aim() {

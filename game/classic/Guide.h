@@ -22,12 +22,13 @@ public:
 
     // --- set in the screen layout
     eng::Ref<ClassicManager> game;
-    eng::Ref<eng::Object> hand;     // the hand's sprite object, its fingertip at its top
-    eng::Ref<eng::Object> caption;  // the rows of text
-    eng::Ref<eng::Object> marks;    // parent of the marks on the cells the piece would cover
-    eng::Template mark;             // one such mark: a faint block
-    eng::Ref<eng::Object> blocker;  // while this is up (the stage's preview) the guidance waits
-    int onlyLevel = 0;              // above 0: shown on that stage only
+    eng::Ref<eng::Object> hand;          // the hand's sprite object, its fingertip at its top
+    eng::Ref<eng::Object> caption;       // the rows of text
+    eng::Ref<eng::Object> marks;         // parent of the marks on the cells the piece would cover
+    eng::Template mark;                  // one such mark: a faint block
+    eng::Ref<eng::Object> blocker;       // while this is up (the stage's preview) the guidance waits
+    eng::Ref<eng::Object> settingsCard;  // and while the settings card is open
+    int onlyLevel = 0;                   // above 0: shown on that stage only
 
     // The guidance is on screen.
     bool showing() const { return showing_; }

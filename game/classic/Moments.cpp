@@ -10,10 +10,9 @@
 #include "game/art/Palette.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Vars.h"
 #include "game/services/AndroidBridge.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Settings.h"
-#include "game/shell/Vars.h"
 
 namespace {
 
@@ -174,7 +173,7 @@ void Moments::update() {
 void Moments::vibrate(int milliseconds) {
     if (Vars::vibrate != 0) return;
     eng::Runtime& rt = runtime();
-    if (vibration_ < 0) vibration_ = vibrationAvailable(rt) ? 1 : 0;
+    if (vibration_ < 0) vibration_ = canVibrate && canVibrate(rt) ? 1 : 0;
     if (vibration_ == 0) return;
     if (rt.isAndroid()) {
         if (auto bridge = androidBridge(rt)) bridge->vibrate(milliseconds);

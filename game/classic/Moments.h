@@ -32,6 +32,8 @@ public:
     eng::Ref<eng::Label> continueTxt;    // the continue offer: how many are left
     eng::Ref<eng::Label> stageScoreTxt;  // the stage clear: the stage's score
     eng::Ref<eng::Object> stageClear;    // the end panel's cleared content
+    // Whether the device can vibrate (asked once, at the first tap).
+    bool (*canVibrate)(eng::Runtime&) = nullptr;
 
     // The continues a game may take (the offer is made while fewer have been taken).
     static constexpr int kContinues = 3;

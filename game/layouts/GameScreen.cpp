@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Animation.h"
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "game/board/BLOCK.h"
@@ -15,14 +16,15 @@
 #include "game/classic/ClearEffect.h"
 #include "game/classic/Guide.h"
 #include "game/classic/Moments.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Clips.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Relayout.h"
+#include "game/menu/Settings.h"
 #include "game/rules/Board.h"
 #include "game/services/BannerView.h"
 #include "game/services/ServiceUi.h"
-#include "game/shell/Vars.h"
 #include "game/ui/CountUp.h"
 #include "game/ui/Kit.h"
 
@@ -53,8 +55,9 @@ float adHeight(const eng::Runtime& rt, AdSize size) {
 // the room that frees, so it neither crowds the board nor sticks to the top edge. On a phone the top
 // banner holds the top of the screen, so the bar stays below it.
 float headerY(const eng::Runtime& rt, float scale) {
-    float y = kHeaderY + (640 / scale - 640) / 2;
-    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, AdSize::Banner)) / scale - kHeaderTop);
+    float y = kHeaderY + (eng::kCanvasTop / scale - eng::kCanvasTop) / 2;
+    if (rt.isAndroid())
+        y = std::min(y, (eng::kCanvasTop - adHeight(rt, AdSize::Banner)) / scale - kHeaderTop);
     return y;
 }
 
@@ -62,7 +65,7 @@ float headerY(const eng::Runtime& rt, float scale) {
 float cardY(const eng::Runtime& rt, float scale) {
     float y = 10;
     if (rt.isAndroid())
-        y = std::min(y, (640 - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
+        y = std::min(y, (eng::kCanvasTop - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
     return y;
 }
 
@@ -461,11 +464,11 @@ void placeForShape(eng::Runtime& rt, eng::Object& ui) {
 void placeToastSpot(eng::Object& ui) {
     constexpr float kToastHeight = 96, kClearance = 8;
     const float boardTop = BoardGeometry::centreY + BoardGeometry::height / 2 + kFrameMargin;
-    float figures = 640 / std::max(ui.worldScale().y, 0.01f);
+    float figures = eng::kCanvasTop / std::max(ui.worldScale().y, 0.01f);
     for (const char* part : {"header", "mission"})
         if (const eng::Object* o = ui.child(part)) figures = lowestFigure(ui, *o, figures);
     const float room = std::max(0.0f, figures - boardTop - 2 * kClearance);
-    toastSpot(ui, {0, (figures + boardTop) / 2, 0}, {720, std::min(room, kToastHeight)});
+    toastSpot(ui, {0, (figures + boardTop) / 2, 0}, {eng::kShownWidth, std::min(room, kToastHeight)});
 }
 
 eng::Ref<eng::Object> endContent(eng::Object& card, eng::Object& manager, const std::string& name,
@@ -495,7 +498,10 @@ GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& cm, eng::Object& ro
     cm.block_3 = buildPiece(ui, manager, 2).ref();
     eng::Object& card = buildPanel(ui, manager, cm, barY, cardY(rt, scale));
     buildGuide(ui, cm);
+    if (Settings* settings = rt.find<Settings>(Settings::kObjectName))
+        if (eng::Object* o = ui.child(Guide::kObjectName)) o->get<Guide>()->settingsCard = settings->panel;
     Moments& moments = buildMoments(ui, cm);
+    moments.canVibrate = &vibrationAvailable;
     moments.confettiAt = card.ref();
     if (cm.continueObj)
         if (eng::Object* left = cm.continueObj->child("continuesLeft"))

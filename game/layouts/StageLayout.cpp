@@ -1,18 +1,19 @@
 #include <string>
 
 #include "engine/Animation.h"
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "game/board/Geometry.h"
 #include "game/classic/ClearEffect.h"
 #include "game/classic/Guide.h"
 #include "game/classic/Moments.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Clips.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/GameScreen.h"
 #include "game/layouts/Layouts.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionCaptions.h"
 #include "game/stage/MissionManager.h"
@@ -145,7 +146,7 @@ void buildMissionBar(eng::Object& ui, LevelManager& lm) {
 // above the mission bar they stand in a row of their own, the level in the middle; otherwise they
 // share the bar's row, the level and the score on the right.
 void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
-    const float top = 640 / interfaceScale();
+    const float top = eng::kCanvasTop / interfaceScale();
     const float barTop = kBarY + 60;
     const bool ownRow = !rt.isAndroid() && top - barTop >= 150;
     eng::Object* pause = screen.header.child("pauseGame");

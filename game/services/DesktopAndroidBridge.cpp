@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
-#include "game/shell/Names.h"
+#include "game/ground/Names.h"
 
 DesktopAndroidBridge& desktopAndroidBridge(eng::Runtime& rt) {
     if (auto* bridge = rt.find<DesktopAndroidBridge>(DesktopAndroidBridge::kObjectName)) return *bridge;

@@ -59,10 +59,24 @@ public:
     // An open screen is built again for the new shape (a pop-up follows its band by itself).
     void onResize() override;
 
-private:
-    void finishSignIn();
+protected:
+    // Answers everyone waiting for the sign-in under way.
+    void completeSignIn(bool success);
     bool ready(const char* what) const;
     void popup(const std::string& icon, const std::string& title, const std::string& detail);
+    void openScreen(const std::string& kind);
+    // The leaderboard screen's card: its height, and what it holds below its title.
+    virtual float leaderboardsHeight() const { return 720; }
+    virtual void buildLeaderboards(eng::Object& card, float width, float height);
+
+    bool active_ = false;
+    bool authenticated_ = false;
+    bool signingIn_ = false;
+    GamesStore store_;
+    std::string screenKind_ = "none";
+
+private:
+    void finishSignIn();
     eng::Task runPopups();
     // Where a pop-up shows now: its centre and scale in canvas units, and the x beyond the right edge
     // it slides from.
@@ -73,17 +87,11 @@ private:
     };
     PopupPlace popupPlace() const;
     void buildPopup();
-    void openScreen(const std::string& kind);
-    void buildLeaderboards(eng::Object& card, float width, float height);
     void buildAchievements(eng::Object& card, float width, float height);
 
     bool initialized_ = false;
-    bool active_ = false;
-    bool authenticated_ = false;
-    bool signingIn_ = false;
     bool popupsAtTop_ = false;
     std::vector<std::function<void(bool)>> waiting_;
-    GamesStore store_;
     std::vector<std::pair<std::string, int64_t>> submitted_;
     std::vector<std::string> reported_;
 
@@ -97,5 +105,4 @@ private:
     eng::Ref<eng::Label> popupTitle_, popupDetail_;
 
     eng::Ref<eng::Object> screen_;
-    std::string screenKind_ = "none";
 };

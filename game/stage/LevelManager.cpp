@@ -7,12 +7,12 @@
 #include "game/board/CUBE.h"
 #include "game/classic/GameRecords.h"
 #include "game/classic/Moments.h"
-#include "game/services/AdMobManager.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/DailyProgress.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/levelgen/Daily.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/DailyProgress.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
+#include "game/services/AdMobManager.h"
 #include "game/stage/Levels.h"
 #include "game/stage/MissionManager.h"
 #include "game/stage/StageRules.h"
@@ -230,6 +230,7 @@ void LevelManager::clear() {
     }
     gameEnd = true;
     discardGame();  // won: nothing is left to pick up
+    sendRecord();
     // A pause open while the last lines cleared gives way to the cleared content.
     isPause = false;
     showEndContent(clearObj);

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "game/stage/MissionSlots.h"
 
 class LevelManager;

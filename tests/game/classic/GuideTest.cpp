@@ -7,7 +7,7 @@
 
 #include "game/board/Geometry.h"
 #include "game/classic/Guide.h"
-#include "game/shell/Names.h"
+#include "game/ground/Names.h"
 #include "tests/game/stage/StageAssets.h"
 #include "tests/support/Scenario.h"
 
