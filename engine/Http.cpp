@@ -77,7 +77,6 @@ struct Http::Impl {
         int id = 0;
     };
     std::vector<Request*> requests;
-    int lastId = 0;
 };
 
 namespace {
@@ -126,35 +125,13 @@ Http::~Http() {
     if (impl_->multi) curl().multi_cleanup(impl_->multi);
 }
 
-int Http::get(const std::string& url, Done done) {
-    return get(url, std::move(done), timeoutSeconds, maxBytes);
-}
-
-int Http::get(const std::string& url, Done done, double timeout, size_t limit) {
-    Request request;
-    request.url = url;
-    request.timeout = timeout;
-    request.limit = limit;
-    return send(request, [done = std::move(done)](const Response& r) {
-        if (!done) return;
-        const std::string error = http::errorOf(r);
-        done(error, error.empty() ? r.body : std::string());
-    });
-}
-
-int Http::send(const Request& request, Answer answer) {
-    const int id = ++impl_->lastId;
-    for (const auto& [name, value] : request.headers)
-        if (!http::headerIsSafe(name, value)) {
-            if (answer) answer(Response{0, "", "a header with a line break in it", ""});
-            return id;
-        }
+void Http::start(const Request& request, Answer answer, int id) {
     const Curl& c = curl();
     if (c.ok && !impl_->multi) impl_->multi = c.multi_init();
     CURL* easy = impl_->multi ? c.easy_init() : nullptr;
     if (!easy) {
         if (answer) answer(Response{0, "", "HTTP unavailable", ""});
-        return id;
+        return;
     }
     auto* r = new Impl::Request{easy,  nullptr,           {}, {}, request.limit ? request.limit : maxBytes,
                                 false, std::move(answer), id};
@@ -189,7 +166,6 @@ int Http::send(const Request& request, Answer answer) {
     if (r->headers) c.easy_setopt(easy, CURLOPT_HTTPHEADER, r->headers);
     c.multi_add_handle(impl_->multi, easy);
     impl_->requests.push_back(r);
-    return id;
 }
 
 void Http::cancel(int id) {

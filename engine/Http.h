@@ -53,7 +53,10 @@ public:
     struct Impl;
 
 private:
+    // The back end's own part of `send` (libcurl, or the browser's fetch), once the headers are checked.
+    void start(const Request& request, Answer answer, int id);
     std::unique_ptr<Impl> impl_;
+    int lastId_ = 0;
 };
 
 namespace http {

@@ -26,7 +26,6 @@ struct Http::Impl {
         int id = 0;
     };
     std::vector<std::unique_ptr<Request>> requests;
-    int lastId = 0;
 };
 
 namespace {
@@ -102,29 +101,7 @@ Http::~Http() {
     for (auto& r : impl_->requests) close(*r);
 }
 
-int Http::get(const std::string& url, Done done) {
-    return get(url, std::move(done), timeoutSeconds, maxBytes);
-}
-
-int Http::get(const std::string& url, Done done, double timeout, size_t limit) {
-    Request request;
-    request.url = url;
-    request.timeout = timeout;
-    request.limit = limit;
-    return send(request, [done = std::move(done)](const Response& r) {
-        if (!done) return;
-        const std::string error = http::errorOf(r);
-        done(error, error.empty() ? r.body : std::string());
-    });
-}
-
-int Http::send(const Request& request, Answer answer) {
-    const int id = ++impl_->lastId;
-    for (const auto& [name, value] : request.headers)
-        if (!http::headerIsSafe(name, value)) {
-            if (answer) answer(Response{0, "", "a header with a line break in it", ""});
-            return id;
-        }
+void Http::start(const Request& request, Answer answer, int id) {
     auto r = std::make_unique<Impl::Request>();
     r->limit = request.limit ? request.limit : maxBytes;
     r->answer = std::move(answer);
@@ -158,7 +135,6 @@ int Http::send(const Request& request, Answer answer) {
     // The browser may answer at once (a bad URL): the request is listed before it starts.
     emscripten_fetch_t* fetch = emscripten_fetch(&attr, request.url.c_str());
     if (!running->finished) running->fetch = fetch;
-    return id;
 }
 
 void Http::cancel(int id) {

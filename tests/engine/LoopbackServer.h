@@ -16,15 +16,7 @@ namespace test {
 class LoopbackServer {
 public:
     explicit LoopbackServer(std::optional<std::string> reply) : reply_(std::move(reply)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(fd_, 4);
+        fd_ = bindLoopback(port_, 4);
         thread_ = std::thread([this] {
             for (;;) {
                 const int c = ::accept(fd_, nullptr, nullptr);
@@ -63,6 +55,13 @@ public:
 
     // A loopback port that nobody listens on.
     static int deadPort() {
+        int port = 0;
+        ::close(bindLoopback(port, 0));
+        return port;
+    }
+
+    // A socket on a free loopback port, which it sets; listening with `backlog` when that is above 0.
+    static int bindLoopback(int& port, int backlog) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -70,8 +69,9 @@ public:
         ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         socklen_t len = sizeof a;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        ::close(fd);
-        return ntohs(a.sin_port);
+        port = ntohs(a.sin_port);
+        if (backlog > 0) ::listen(fd, backlog);
+        return fd;
     }
 
     // A whole HTTP/1.1 answer.

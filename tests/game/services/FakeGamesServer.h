@@ -3,7 +3,6 @@
 // memory, with records played again by the rules library for their score. It can be told to answer
 // nothing (down), nonsense, or late; in the last two it still takes what it was sent first, as a
 // server whose answer was lost would.
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,15 +30,7 @@ public:
     std::atomic<double> slowSeconds{1.5};
 
     FakeGamesServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(fd_, 16);
+        fd_ = LoopbackServer::bindLoopback(port_, 16);
         thread_ = std::thread([this] {
             for (;;) {
                 const int c = ::accept(fd_, nullptr, nullptr);
