@@ -1,11 +1,13 @@
 #include "server/Service.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
+#include "game/levelgen/Daily.h"
 #include "game/rules/Record.h"
 #include "game/services/ServiceIds.h"
 #include "server/Secrets.h"
@@ -143,10 +145,46 @@ std::string weekBoard(const std::string& week) {
     return "classic-week/" + week;
 }
 
+// A day's board ranks the fewest placements first, then the higher score, then who reached it first.
+// The store ranks one number, highest first, then by who reached it: a day's entry is kept as one key,
+// (kPlacementSpan - placements) in the high bits above the score, so the store's order is this one.
+constexpr int64_t kPlacementSpan = int64_t(1) << 24;
+constexpr int kScoreBits = 32;
+
+bool isDailyBoard(const std::string& board) {
+    return board.rfind("daily-", 0) == 0;
+}
+
+int64_t dailyKey(int placements, int score) {
+    return ((kPlacementSpan - placements) << kScoreBits) | int64_t(uint32_t(score));
+}
+
+struct DailyResult {
+    int64_t placements = 0, score = 0;
+};
+
+DailyResult fromDailyKey(int64_t key) {
+    return {kPlacementSpan - (key >> kScoreBits), key & ((int64_t(1) << kScoreBits) - 1)};
+}
+
+// The date a daily record's `level` (YYYYMMDD) names, or nothing.
+std::optional<levels::Date> dailyDate(int level) {
+    if (level <= 0) return std::nullopt;
+    return levels::parseDate(levels::dateText({level / 10000, level / 100 % 100, level % 100}));
+}
+
 Json entriesJson(const std::string& board, const std::vector<Entry>& entries) {
+    const bool daily = isDailyBoard(board);
     Json list = Json::array();
-    for (const Entry& e : entries)
-        list.push_back({{"rank", e.rank}, {"player", e.player}, {"name", e.name}, {"score", e.score}});
+    for (const Entry& e : entries) {
+        Json entry = {{"rank", e.rank}, {"player", e.player}, {"name", e.name}, {"score", e.score}};
+        if (daily) {
+            const DailyResult d = fromDailyKey(e.score);
+            entry["score"] = d.score;
+            entry["placements"] = d.placements;
+        }
+        list.push_back(entry);
+    }
     return {{"board", board}, {"entries", list}};
 }
 
@@ -280,19 +318,30 @@ Response Service::route(const Request& request) {
         const std::optional<rules::Record> record = rules::Record::parse(request.body, why);
         if (!record) return error(400, "not a game record: " + why);
         if (record->id.empty()) return error(422, "the record has no id");
-        if (record->mode == "daily") return error(422, "daily games have no board here yet");
         std::optional<std::string> level;
+        std::optional<levels::Date> day;
         if (record->mode == "stage") {
             level = readFile(options_.maps + "/" + std::to_string(record->level) + ".txt");
             if (!level) return error(422, "there is no stage " + std::to_string(record->level));
+        } else if (record->mode == "daily") {
+            day = dailyDate(record->level);
+            if (!day) return error(422, "there is no daily stage " + std::to_string(record->level));
+            // The day's stage made again here: a record of another day's stage fails on its digest.
+            level = levels::dailyLevelText(*day);
         }
         const rules::Verdict v = rules::verify(*record, level);
         if (!v.valid) return error(422, v.why);
         Submission s{record->id, me->id, {}, 0, options_.now()};
+        if (rules::playsStage(record->mode) && v.state != "won") return error(422, "the stage was not won");
         if (record->mode == "stage") {
-            if (v.state != "won") return error(422, "the stage was not won");
             s.boards = {"stages"};
             s.score = record->level;
+        } else if (day) {
+            const auto placements = std::count_if(record->steps.begin(), record->steps.end(),
+                                                  [](const rules::Step& st) { return st.kind == rules::Step::place; });
+            if (placements >= kPlacementSpan || v.game.score < 0) return error(422, "the record is too long");
+            s.boards = {"daily-" + levels::dateText(*day)};
+            s.score = dailyKey(int(placements), v.game.score);
         } else {
             s.boards = {"classic", weekBoard(weekOf(s.at))};
             s.score = v.game.score;
@@ -300,10 +349,16 @@ Response Service::route(const Request& request) {
         const Stored stored = store_.submit(s);
         if (stored.player != me->id) return error(409, "the record was sent by another player");
         const std::vector<Entry> mine = store_.around(stored.board, me->id, 0);
-        return answer(200, {{"board", stored.board},
-                            {"score", stored.score},
-                            {"rank", mine.empty() ? 0 : mine[0].rank},
-                            {"duplicate", stored.duplicate}});
+        Json body = {{"board", stored.board},
+                     {"score", stored.score},
+                     {"rank", mine.empty() ? 0 : mine[0].rank},
+                     {"duplicate", stored.duplicate}};
+        if (isDailyBoard(stored.board)) {
+            const DailyResult d = fromDailyKey(stored.score);
+            body["score"] = d.score;
+            body["placements"] = d.placements;
+        }
+        return answer(200, body);
     }
 
     if (parts[0] == "boards" && (parts.size() == 2 || (parts.size() == 4 && parts[2] == "around"))) {
@@ -315,6 +370,9 @@ Response Service::route(const Request& request) {
             const std::optional<std::string> week = asked ? monday(*asked) : weekOf(options_.now());
             if (!week) return error(400, "week must be a Monday, YYYY-MM-DD");
             board = weekBoard(*week);
+        } else if (isDailyBoard(name)) {
+            const std::optional<levels::Date> date = levels::parseDate(name.substr(6));
+            if (!date || levels::dateText(*date) != name.substr(6)) return error(404, "no board " + name);
         } else if (name != "classic" && name != "stages") {
             return error(404, "no board " + name);
         }

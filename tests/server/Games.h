@@ -24,21 +24,21 @@ inline std::string levelFile(int n) {
     return text.str();
 }
 
-// Placements up to `maxMoves` (a classic game stops there, still playing) or the game's end; a stage
-// game uses the level file of stage `level`.
-inline rules::Record playedRecord(uint32_t seed, int maxMoves, int level = 0) {
+// Placements up to `maxMoves` (a classic game stops there, still playing) or the game's end, on the
+// level file `levelText` when there is one (mode "stage" or "daily", `level` its number or date).
+inline rules::Record playedOn(uint32_t seed, int maxMoves, const std::string& mode = "classic", int level = 0,
+                              const std::string& levelText = "") {
     rules::Record r;
     r.id = rules::newId();
     r.seed = seed;
     level::Level stage;
     const level::Level* s = nullptr;
-    if (level > 0) {
-        const std::string text = levelFile(level);
-        if (level::read(text, stage)) throw std::runtime_error("stage " + std::to_string(level) + " cannot be read");
+    if (rules::playsStage(mode)) {
+        if (level::read(levelText, stage)) throw std::runtime_error("stage " + std::to_string(level) + " cannot be read");
         s = &stage;
-        r.mode = "stage";
+        r.mode = mode;
         r.level = level;
-        r.levelDigest = rules::digestOf(text);
+        r.levelDigest = rules::digestOf(levelText);
     }
     rules::Random random(seed);
     rules::Game g = rules::newGame(s);
@@ -57,6 +57,11 @@ inline rules::Record playedRecord(uint32_t seed, int maxMoves, int level = 0) {
         if (o.lost || o.won) break;
     }
     return r;
+}
+
+// A stage game uses the level file of stage `level`.
+inline rules::Record playedRecord(uint32_t seed, int maxMoves, int level = 0) {
+    return level > 0 ? playedOn(seed, maxMoves, "stage", level, levelFile(level)) : playedOn(seed, maxMoves);
 }
 
 }  // namespace servertest

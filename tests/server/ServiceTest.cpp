@@ -1,8 +1,12 @@
 // The games service through its API, on SQLite: recorded games reach the boards at the score their
 // replay reaches and no other, an edited record is refused with its reason, a resent one counts once,
-// the boards rank and reset by the week, and hostile requests get their 4xx.
+// the boards rank and reset by the week, a day's board takes only that day's won stage and ranks it by
+// placements, and hostile requests get their 4xx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "game/levelgen/Daily.h"
 #include "tests/server/Fixture.h"
 
 namespace servertest {
@@ -20,6 +24,35 @@ rules::Record withNewId(rules::Record r) {
 
 int replayed(const rules::Record& r) {
     return rules::verify(r).game.score;
+}
+
+// Today's (kSaturday's) daily stage played by the automatic player on seeds 1 to 40: the games it won
+// and the ones it lost.
+struct DailyGames {
+    std::string text;
+    std::vector<rules::Record> won, lost;
+};
+constexpr int kToday = 20270102;
+
+const DailyGames& dailyGames() {
+    static const DailyGames games = [] {
+        DailyGames g;
+        const std::string text = g.text = levels::dailyLevelText({2027, 1, 2});
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            rules::Record r = playedOn(seed, 1000, "daily", kToday, text);
+            (rules::verify(r, text).state == "won" ? g.won : g.lost).push_back(std::move(r));
+        }
+        return g;
+    }();
+    return games;
+}
+
+int placements(const rules::Record& r) {
+    return int(r.steps.size());
+}
+
+int dayScore(const rules::Record& r) {
+    return rules::verify(r, dailyGames().text).game.score;
 }
 
 // Every case on SQLite and on PostgreSQL.
@@ -82,8 +115,6 @@ TEST_P(ServiceTest, AnEditedRecordIsRefusedWithItsReason) {
     cases.push_back({"no id", edited(classicGame(), [](rules::Record& r) { r.id.clear(); }), "the record has no id"});
     cases.push_back({"a stage not won", edited(stage, [](rules::Record& r) { r.steps.pop_back(); }),
                      "the stage was not won"});
-    cases.push_back({"a daily game", edited(stage, [](rules::Record& r) { r.mode = "daily"; r.level = 20270102; }),
-                     "daily games have no board here yet"});
     cases.push_back({"a stage that does not exist", edited(stage, [](rules::Record& r) { r.level = 999; }),
                      "there is no stage 999"});
     for (const Case& c : cases) {
@@ -97,6 +128,120 @@ TEST_P(ServiceTest, AnEditedRecordIsRefusedWithItsReason) {
     // The same record as played is taken: the stage's number is its score.
     const Answer won = submit(ann, stage);
     EXPECT_EQ(won.body, (Json{{"board", "stages"}, {"score", 1}, {"rank", 1}, {"duplicate", false}}));
+}
+
+TEST_P(ServiceTest, AWonDailyGameIsOnItsDaysBoardAndRefusedForAnotherDay) {
+    const Made ann = player("Ann");
+    ASSERT_FALSE(dailyGames().won.empty());
+    ASSERT_FALSE(dailyGames().lost.empty());
+    const rules::Record& game = dailyGames().won.front();
+    const int score = dayScore(game);
+
+    // Posted as yesterday's, it meets yesterday's stage made again, which it was not played on.
+    rules::Record yesterday = withNewId(game);
+    yesterday.level = 20270101;
+    const Answer refused = submit(ann, yesterday);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_NE(refused.body.value("error", "").find("is not the one it was played on"), std::string::npos)
+        << refused.body;
+    EXPECT_EQ(call("GET", "/v1/boards/daily-2027-01-01").body["entries"], Json::array());
+
+    struct Case {
+        const char* what;
+        rules::Record record;
+        const char* reason;
+    };
+    rules::Record noSuchDay = withNewId(game), edited = withNewId(game);
+    noSuchDay.level = 20270230;
+    edited.steps.back().score += 10;
+    const Case cases[] = {
+        {"a lost game", withNewId(dailyGames().lost.front()), "the stage was not won"},
+        {"no such day", noSuchDay, "there is no daily stage 20270230"},
+        {"an edited score", edited, "the rules give"},
+    };
+    for (const Case& c : cases) {
+        const Answer a = submit(ann, c.record);
+        EXPECT_EQ(a.status, 422) << c.what << ": " << a.body;
+        EXPECT_NE(a.body.value("error", "").find(c.reason), std::string::npos) << c.what << ": " << a.body;
+    }
+
+    const Answer a = submit(ann, game);
+    EXPECT_EQ(a.body, (Json{{"board", "daily-2027-01-02"}, {"score", score}, {"placements", placements(game)},
+                            {"rank", 1}, {"duplicate", false}}));
+    Json again = a.body;
+    again["duplicate"] = true;
+    EXPECT_EQ(submit(ann, game).body, again);
+
+    const Json entry = {{"rank", 1}, {"player", ann.id}, {"name", "Ann"}, {"score", score},
+                        {"placements", placements(game)}};
+    EXPECT_EQ(call("GET", "/v1/boards/daily-2027-01-02").body,
+              (Json{{"board", "daily-2027-01-02"}, {"entries", {entry}}}));
+    EXPECT_EQ(call("GET", "/v1/boards/daily-2027-01-02/around/" + ann.id).body["entries"], Json({entry}));
+    // A day's game is on no other board.
+    for (const std::string board : {"classic", "classic-week", "stages", "daily-2027-01-01"})
+        EXPECT_EQ(call("GET", "/v1/boards/" + board).body["entries"], Json::array()) << board;
+}
+
+TEST_P(ServiceTest, ADaysBoardRanksFewestPlacementsThenHigherScoreThenWhoWasFirst) {
+    // Two won games where the one with fewer placements scored less, and two with the same placements
+    // and different scores: each order is seen on its own.
+    std::vector<rules::Record> won = dailyGames().won;
+    std::sort(won.begin(), won.end(), [](const rules::Record& a, const rules::Record& b) {
+        return std::pair(placements(a), -dayScore(a)) < std::pair(placements(b), -dayScore(b));
+    });
+    const rules::Record *fewer = nullptr, *more = nullptr, *tieHigh = nullptr, *tieLow = nullptr;
+    for (size_t i = 0; i < won.size(); ++i)
+        for (size_t j = i + 1; j < won.size(); ++j) {
+            if (placements(won[i]) < placements(won[j]) && dayScore(won[i]) < dayScore(won[j]) && !fewer)
+                fewer = &won[i], more = &won[j];
+            if (placements(won[i]) == placements(won[j]) && dayScore(won[i]) > dayScore(won[j]) && !tieHigh)
+                tieHigh = &won[i], tieLow = &won[j];
+        }
+    ASSERT_TRUE(fewer && tieHigh) << "the day's won games have no such pairs";
+
+    const Made ann = player("Ann"), bob = player("Bob"), cat = player("Cat"), dan = player("Dan");
+    // Submitted worst first, so that no order is only who came first; Dan repeats Cat's game later.
+    submit(ann, withNewId(*more));
+    now += 1;
+    submit(bob, withNewId(*fewer));
+    now += 1;
+    submit(cat, withNewId(*tieLow));
+    now += 1;
+    submit(dan, withNewId(*tieLow));
+    now += 1;
+    submit(ann, withNewId(*tieHigh));  // Ann's better game replaces her first
+    now += 1;
+    // A worse game later does not replace a better one.
+    submit(bob, withNewId(*more));
+
+    auto ahead = [](const rules::Record* a, const rules::Record* b) {
+        return std::pair(placements(*a), -dayScore(*a)) < std::pair(placements(*b), -dayScore(*b));
+    };
+    // In the order they first reached their entry; a stable sort keeps that among equals.
+    std::vector<std::pair<std::string, const rules::Record*>> expected = {
+        {"Ann", ahead(tieHigh, more) ? tieHigh : more}, {"Bob", fewer}, {"Cat", tieLow}, {"Dan", tieLow}};
+    if (expected[0].second == tieHigh) std::rotate(expected.begin(), expected.begin() + 1, expected.end());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const auto& a, const auto& b) { return ahead(a.second, b.second); });
+    std::vector<std::string> names;
+    const Answer top = call("GET", "/v1/boards/daily-2027-01-02");
+    for (const Json& e : top.body["entries"]) {
+        names.push_back(e["name"]);
+        const rules::Record* r = expected[std::min(names.size(), expected.size()) - 1].second;
+        EXPECT_EQ(e["placements"], placements(*r)) << e;
+        EXPECT_EQ(e["score"], dayScore(*r)) << e;
+    }
+    std::vector<std::string> expectedNames;
+    for (const auto& e : expected) expectedNames.push_back(e.first);
+    EXPECT_EQ(names, expectedNames);
+
+    // Dan ties with Cat and came later, so one entry follows Cat's.
+    const long at = std::find(expectedNames.begin(), expectedNames.end(), "Cat") - expectedNames.begin();
+    const Json around = call("GET", "/v1/boards/daily-2027-01-02/around/" + cat.id + "?count=1").body["entries"];
+    std::vector<std::string> aroundNames;
+    for (const Json& e : around) aroundNames.push_back(e["name"]);
+    EXPECT_EQ(aroundNames, std::vector<std::string>(expectedNames.begin() + std::max(0L, at - 1),
+                                                    expectedNames.begin() + at + 2));
 }
 
 TEST_P(ServiceTest, AResentRecordCountsOnce) {
@@ -253,7 +398,9 @@ TEST_P(ServiceTest, HostileRequestsGetTheir4xx) {
         {"GET", "/v2/health", "", "", 404},
         {"GET", "/v1/health/", "", "", 404},
         {"GET", "/v1/../v1/health", "", "", 404},
-        {"GET", "/v1/boards/daily-2027-01-02", "", "", 404},
+        {"GET", "/v1/boards/daily-2027-02-30", "", "", 404},
+        {"GET", "/v1/boards/daily-2027-1-2", "", "", 404},
+        {"GET", "/v1/boards/daily-", "", "", 404},
         {"GET", "/v1/boards/classic;DROP TABLE entries", "", "", 404},
         {"GET", "/v1/boards/classic\xff\xff-week", "", "", 404},  // quoted in the reason, not UTF-8
         {"DELETE", "/v1/boards/classic", "", "", 405},
