@@ -23,6 +23,7 @@ public:
     LabelStore(const std::string& dir, std::string key);
 
     bool has(const std::string& name) const { return index_.count(name) > 0; }
+    bool empty() const { return index_.empty(); }
     // The label of that name into `out`; false when it is not kept or its pixels are damaged.
     bool read(const std::string& name, Label& out) const;
     // Replaces the store with these labels; false when it could not be written.

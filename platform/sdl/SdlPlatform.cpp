@@ -87,8 +87,6 @@ bool SdlPlatform::open(const PlatformOptions& options) {
         return false;
     }
     video_ = true;
-    // The labels' library loads while the window, its renderer and the first pictures are made.
-    loadTtfSoon();
 
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string videoDriver = driver ? driver : "";

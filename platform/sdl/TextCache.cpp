@@ -44,15 +44,19 @@ std::string TextCache::Key::name() const {
 
 TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log, const std::string& storeDir)
     : renderer_(renderer), log_(std::move(log)), fontDir_(fontDir) {
-    loadTtfSoon();
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    if (storeDir.empty()) return;
-    // The pictures depend on the build and the fonts.
-    std::string key = eng::buildId();
-    for (const char* file : kFontFiles)
-        key += std::string(" ") + file + " " + eng::fileStamp(fontDir + "/" + file);
-    store_ = std::make_unique<LabelStore>(storeDir, key);
+    if (!storeDir.empty()) {
+        // The pictures depend on the build and the fonts.
+        std::string key = eng::buildId();
+        for (const char* file : kFontFiles)
+            key += std::string(" ") + file + " " + eng::fileStamp(fontDir + "/" + file);
+        store_ = std::make_unique<LabelStore>(storeDir, key);
+    }
+    // With the first screen's labels kept, the fonts' library (and what it pulls in, a megabyte and a
+    // millisecond of loading) waits until a label must be rendered; else it loads while the first
+    // pictures are made.
+    if (!store_ || store_->empty()) loadTtfSoon();
 }
 
 void TextCache::openFonts() {
