@@ -353,8 +353,8 @@ bool SdlPlatform::screenshot(const std::string& path) {
     return ok;
 }
 
-int SdlPlatform::loadSound(const eng::SoundData& sound) {
-    return audio_.load(sound);
+int SdlPlatform::loadSound(eng::SoundData sound) {
+    return audio_.load(std::move(sound));
 }
 
 void SdlPlatform::playSound(int sound, float volume) {
