@@ -177,6 +177,19 @@ TEST(DailyJourney, TodaysStageWonFromTheMenuMarksTheDayAndComesBackToTheCalendar
     EXPECT_EQ(calendar["days"][9], "today");
 }
 
+// Home from a day's stage, from its pause panel, goes back to the calendar, as its "next" does.
+TEST(DailyJourney, HomeOnADaysStageGoesBackToTheCalendar) {
+    scenario::DataDir folder;
+    scenario::Start start;
+    start.today = day("2027-01-09");
+    scenario::Game game(start.on(names::dailyScreen).in(folder.path()));
+    game.play("at 0.2 tap DAY 3\nat 0.5 key back\nat 0.9 tap pauseGame\nat 1.3 tap goHome\n");
+    game.wait(0.2);
+    const Json calendar = game.dump();
+    EXPECT_EQ(calendar["screen"], "DAILY");
+    EXPECT_EQ(calendar["today"], "2027-01-09");
+}
+
 // Upright, sideways and on a tablet, in a month of five rows and one of six, with and without today's
 // board: every day, every button and the board's rows lie whole on the screen, and none covers another.
 TEST(DailyCalendar, EveryControlAndTheBoardLieWholeOnTheScreenAtEveryShape) {
