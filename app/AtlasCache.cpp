@@ -125,10 +125,12 @@ bool AtlasCache::load(const Entry& entry, uint8_t* rgba, int pitch, const Placed
             return;
         }
         if (step != rowBytes)
-            for (int y = count - 1; y > 0; --y) std::memmove(at + std::size_t(y) * step, at + std::size_t(y) * rowBytes, rowBytes);
+            for (int y = count - 1; y > 0; --y)
+                std::memmove(at + std::size_t(y) * step, at + std::size_t(y) * rowBytes, rowBytes);
         if (placed) placed(first, count);
     };
-    const unsigned threads = entry.size >= kSpreadBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, kSpreadThreads) : 1;
+    const unsigned threads =
+        entry.size >= kSpreadBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, kSpreadThreads) : 1;
     eng::forEachOn(threads, entry.hashes.size(), band);
     return ok;
 }

@@ -51,7 +51,8 @@ bool LabelStore::read(const std::string& name, uint8_t* argb) const {
     const auto it = index_.find(name);
     if (it == index_.end()) return false;
     const Entry& e = it->second;
-    return eng::readCacheBlock(path_, e.offset, argb, std::size_t(e.width) * std::size_t(e.height) * 4, e.hash);
+    return eng::readCacheBlock(path_, e.offset, argb, std::size_t(e.width) * std::size_t(e.height) * 4,
+                               e.hash);
 }
 
 bool LabelStore::read(const std::string& name, Label& out) const {

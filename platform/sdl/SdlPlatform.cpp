@@ -184,7 +184,8 @@ bool SdlPlatform::open(const PlatformOptions& options) {
     icon_ = options.icon;
     measureScreen();
     // In software a picture's pixels are SDL's allocations: the background's pages are mapped ahead.
-    if (known && (info.flags & SDL_RENDERER_SOFTWARE)) prepareWindowSized(size_t(pixelW_) * size_t(pixelH_) * 4);
+    if (known && (info.flags & SDL_RENDERER_SOFTWARE))
+        prepareWindowSized(size_t(pixelW_) * size_t(pixelH_) * 4);
     return true;
 }
 

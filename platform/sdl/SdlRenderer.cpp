@@ -149,7 +149,8 @@ SDL_Texture* SdlRenderer::makeWhole(int width, int height, const eng::Platform::
         filled = fill(static_cast<uint8_t*>(pixels), pitch);
         constexpr int kBandRows = 64;
         const size_t bytes = size_t(pitch) * size_t(height);
-        const unsigned threads = bytes >= kSpreadBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, kSpreadThreads) : 1;
+        const unsigned threads =
+            bytes >= kSpreadBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, kSpreadThreads) : 1;
         if (filled)
             eng::forEachOn(threads, size_t((height + kBandRows - 1) / kBandRows), [&](size_t band) {
                 const int first = int(band) * kBandRows, end = std::min(height, first + kBandRows);

@@ -256,8 +256,8 @@ TextCache::Rendered TextCache::readKept(const std::string& name) {
     // label is read straight into it.
     Rendered out;
     if (!store_->size(name, out.width, out.height)) return {};
-    out.texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, out.width, out.height);
+    out.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    out.width, out.height);
     void* pixels = nullptr;
     int pitch = 0;
     bool ok = out.texture && SDL_LockTexture(out.texture, nullptr, &pixels, &pitch) == 0;
