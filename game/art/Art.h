@@ -106,6 +106,11 @@ inline constexpr int kMostLinesAtOnce = 6;
 // for a new best score.
 std::vector<eng::SoundData> momentCues(int sampleRate);
 
+// Every cue one at a time, so that they can be made apart (one a frame on a page): the eleven, then
+// the moments' (`synthCues` then `momentCues`).
+int cueCount();
+eng::SoundData synthCue(int i, int sampleRate);
+
 // The application icon, `size` pixels square.
 eng::Image drawIcon(int size);
 
