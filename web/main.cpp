@@ -23,8 +23,28 @@
 namespace {
 
 std::unique_ptr<app::Game> game;
+enum class Start { pictures, firstFrame, done };
+Start start = Start::pictures;
+
+// Work before the first frame is done in turns of about this long, each a task of the browser's of its
+// own: a page whose script holds it for 50 ms or more answers its player late.
+constexpr double kStartTurn = 0.02;
 
 void frame() {
+    switch (start) {
+        case Start::pictures:
+            // The first screen's pictures, in turns that follow one another at once (no animation
+            // frame to wait for in between); the first frame in a turn of its own after them.
+            if (game->atlas().drawShown(kStartTurn)) start = Start::firstFrame;
+            return;
+        case Start::firstFrame:
+            start = Start::done;
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);  // from now on at the browser's rate
+            EM_ASM(Module.octoStarting = false);
+            break;
+        case Start::done:
+            break;
+    }
     eng::Runtime& rt = game->runtime();
     rt.frame();
     if (rt.quitting()) {
@@ -143,7 +163,10 @@ int main(int argc, char** argv) {
     game = std::make_unique<app::Game>(options);
     if (!game->ok()) return 1;
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
-    // 0: at the browser's own rate, in step with its drawing.
+    // 0: at the browser's own rate, in step with its drawing; until the first frame, as fast as the
+    // turns of its start come (the page waits for no frame of the loop before the first).
+    EM_ASM(Module.octoStarting = true);
     emscripten_set_main_loop(frame, 0, false);
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 0;
 }
