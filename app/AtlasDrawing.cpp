@@ -50,17 +50,27 @@ bool AtlasDrawing::claim(std::size_t i, unsigned workers) {
         if (states_[i] != kWaiting) return false;
         states_[i] = kDrawing;
     }
-    art::SpriteArt drawn = painter_.draw(i, workers);
+    store(i, painter_.draw(i, workers));
+    return true;
+}
+
+void AtlasDrawing::store(std::size_t i, art::SpriteArt drawn) {
     {
         std::lock_guard<std::mutex> g(lock_);
         pictures_[i] = std::move(drawn);
         states_[i] = kDrawn;
     }
     drawn_.notify_all();
-    return true;
 }
 
 const art::SpriteArt& AtlasDrawing::picture(std::size_t i) {
+    if (partial_ && partial_->index() == i) {
+        bool whole = false;
+        while (!whole) whole = painter_.drawBand(*partial_);
+        store(i, partial_->take());
+        partial_.reset();
+        return pictures_[i];
+    }
     // Before the workers start, a big picture is drawn by bands on every core.
     if (!claim(i, threads_ && workers_.empty() ? cores() : 1)) {
         std::unique_lock<std::mutex> g(lock_);
@@ -75,7 +85,28 @@ void AtlasDrawing::release(std::size_t i) {
     std::vector<uint8_t>().swap(pictures_[i].image.rgba);
 }
 
-std::vector<std::size_t> AtlasDrawing::drawBehind(double seconds) {
+void AtlasDrawing::putFirst(const std::vector<std::size_t>& pictures) {
+    first_.insert(first_.end(), pictures.begin(), pictures.end());
+}
+
+bool AtlasDrawing::firstDrawn() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return std::all_of(first_.begin(), first_.end(), [&](std::size_t i) { return states_[i] == kDrawn; });
+}
+
+std::optional<std::size_t> AtlasDrawing::nextWaiting(bool firstOnly) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (std::size_t i : first_)
+        if (states_[i] == kWaiting) return i;
+    if (firstOnly) return std::nullopt;
+    while (next_ < order_.size()) {
+        const std::size_t i = order_[next_++];
+        if (states_[i] == kWaiting) return i;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::size_t> AtlasDrawing::drawBehind(double seconds, bool firstOnly) {
     if (threads_) {
         if (workers_.empty() && !finished_) {
             const unsigned count = std::max(1u, cores() - 1);  // one core stays with the frames
@@ -86,12 +117,24 @@ std::vector<std::size_t> AtlasDrawing::drawBehind(double seconds) {
     }
     std::vector<std::size_t> drawn;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (next_ < order_.size()) {
-        const std::size_t i = order_[next_++];
-        if (claim(i, 1)) drawn.push_back(i);
-        if (!drawn.empty() && std::chrono::steady_clock::now() >= end) break;
-    }
-    if (next_ >= order_.size() && !finished_) keep();
+    do {
+        if (!partial_) {
+            const std::optional<std::size_t> i = nextWaiting(firstOnly);
+            if (!i) break;
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                states_[*i] = kDrawing;
+            }
+            partial_ = painter_.begin(*i);
+        }
+        if (painter_.drawBand(*partial_)) {
+            const std::size_t i = partial_->index();
+            store(i, partial_->take());
+            partial_.reset();
+            drawn.push_back(i);
+        }
+    } while (std::chrono::steady_clock::now() < end);
+    if (!partial_ && next_ >= order_.size() && !finished_) keep();
     return drawn;
 }
 

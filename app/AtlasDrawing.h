@@ -2,8 +2,8 @@
 // The atlas drawn as it is needed, for a start that has no drawn atlas to read back: a picture is
 // drawn the first time it is shown, so the first frame waits only for what the first screen shows;
 // the others are drawn behind it, by workers where the build has threads, else a slice of a frame at
-// a time. Once every picture is drawn they go into the cache folder (when there is one) for the next
-// start.
+// a time, a picture's bands spread over as many slices as it takes. Once every picture is drawn they
+// go into the cache folder (when there is one) for the next start.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -34,14 +34,21 @@ public:
     const std::string& fontDir() const { return fontDir_; }
     const art::Showing& showing() const { return showing_; }
     const std::optional<AtlasCache>& cache() const { return cache_; }
-    // Picture `i`, drawn now unless it is drawn already (a worker drawing it is waited for).
+    bool threads() const { return threads_; }
+    // Picture `i`, drawn now unless it is drawn already (a worker drawing it is waited for, one half
+    // drawn in slices finished).
     const art::SpriteArt& picture(std::size_t i);
     // Lets picture `i`'s pixels go once they are in a texture, unless the cache file still wants them.
     void release(std::size_t i);
 
     // Draws the pictures not drawn yet: with threads, starts the workers (once); without, draws on
-    // this thread until `seconds` have gone by (at least one picture) and returns their numbers.
-    std::vector<std::size_t> drawBehind(double seconds);
+    // this thread until `seconds` have gone by (at least one band of a picture) and returns the
+    // numbers of the pictures it finished. With `firstOnly`, only those put first.
+    std::vector<std::size_t> drawBehind(double seconds, bool firstOnly = false);
+    // Without threads: these pictures are drawn before the others (what the first frame shows).
+    void putFirst(const std::vector<std::size_t>& pictures);
+    // Every picture put first is drawn.
+    bool firstDrawn() const;
     // Every picture is drawn, and the cache file written if there is to be one.
     bool finished() const { return finished_; }
     // The cache file was written.
@@ -54,6 +61,9 @@ private:
     enum State { kWaiting, kDrawing, kDrawn };
     // Draws picture `i` if nobody has started it; true when this call drew it.
     bool claim(std::size_t i, unsigned workers);
+    // Without threads: the next picture to draw, if any is waiting.
+    std::optional<std::size_t> nextWaiting(bool firstOnly);
+    void store(std::size_t i, art::SpriteArt drawn);
     void work();
     void keep();
 
@@ -64,9 +74,11 @@ private:
     std::optional<AtlasCache> cache_;
     std::vector<art::SpriteArt> pictures_;
     std::vector<State> states_;  // under lock_
-    std::mutex lock_;
+    mutable std::mutex lock_;
     std::condition_variable drawn_;
     std::vector<std::size_t> order_;  // the order workers or slices take the pictures in
+    std::vector<std::size_t> first_;  // without threads: the ones to draw before them
+    std::optional<art::AtlasPainter::Partial> partial_;  // without threads: the one being drawn
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false}, finished_{false}, kept_{false};
     std::atomic<unsigned> working_{0};

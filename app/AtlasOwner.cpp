@@ -175,7 +175,12 @@ void AtlasOwner::drawSprites(bool texturesLost) {
     // Each picture is drawn the first time it is shown, the others after the first frame.
     drawing_ = std::make_shared<AtlasDrawing>(spritesPpu_, fontDir_, showing, std::move(cache));
     for (std::size_t i = 0; i < drawing_->plan().size(); ++i) addSprite(drawing_->plan()[i], int(i));
+    shownFirst_ = false;
     rt.atlas().setLoader([this, drawing = drawing_](eng::AtlasSprite& a) {
+        if (asked_) {
+            asked_->push_back({&a, a.pending});
+            return;
+        }
         give(a, drawing->picture(std::size_t(a.pending)));
         drawing->release(std::size_t(a.pending));
     });
@@ -208,6 +213,30 @@ void AtlasOwner::drawAhead() {
         readPending(*cache, std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index)),
                     drawing_->fontDir(), drawing_->showing());
     drawing_.reset();
+}
+
+std::vector<std::size_t> AtlasOwner::shownPictures() {
+    std::vector<std::pair<eng::AtlasSprite*, int>> asked;
+    asked_ = &asked;
+    runtime_.buildDrawList();
+    asked_ = nullptr;
+    std::vector<std::size_t> pictures;
+    for (auto [sprite, number] : asked) {
+        sprite->pending = number;  // the atlas took it for loaded
+        pictures.push_back(std::size_t(number));
+    }
+    return pictures;
+}
+
+bool AtlasOwner::drawShown(double seconds) {
+    if (!drawing_ || drawing_->threads()) return true;
+    if (!shownFirst_) {
+        shownFirst_ = true;
+        drawing_->putFirst(shownPictures());
+    }
+    // Each made a texture as it is done, so that the first frame has only to show them.
+    for (std::size_t i : drawing_->drawBehind(seconds, true)) runtime_.atlas().load(int(i));
+    return drawing_->firstDrawn();
 }
 
 void AtlasOwner::followDensity(bool settled) {

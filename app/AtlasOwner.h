@@ -40,8 +40,14 @@ public:
     // slice of a frame at a time where there are no threads); once all are there, textures are made
     // of the rest, or read back from the cache file they were written to when they are first shown.
     void drawAhead();
+    // Before the first frame, where there are no threads to draw beside it: draws the pictures the
+    // screen shows now, `seconds` at a time, so that the first frame finds them; true once they are
+    // all there (at once where nothing is left to draw this way).
+    bool drawShown(double seconds);
 
 private:
+    // The pictures a frame drawn now would ask the loader for; they are left to be asked for.
+    std::vector<std::size_t> shownPictures();
     // Draws every sprite at the screen's density and puts it in the atlas, replacing what was there.
     void drawSprites(bool texturesLost);
     void dropTextures(const std::vector<int>& old, bool texturesLost);
@@ -66,6 +72,9 @@ private:
     float spritesPpu_ = 0;             // the density the atlas was drawn at
     int spritesW_ = 0, spritesH_ = 0;  // and the window's size, which sets the sizes sprites are shown at
     std::shared_ptr<AtlasDrawing> drawing_;  // the atlas being drawn, while pictures are missing
+    bool shownFirst_ = false;                // the shown pictures were put first in its order
+    // While shownPictures looks: the sprites the loader was asked for, with their numbers.
+    std::vector<std::pair<eng::AtlasSprite*, int>>* asked_ = nullptr;
 };
 
 }  // namespace app

@@ -227,8 +227,11 @@ Game::~Game() {
 }
 
 bool Game::loadArt() {
-    // The cues are synthesised (or read) while the atlas is read or drawn, and the first frame too.
-    cues_ = eng::inParallel([dir = cacheDir_] {
+    // A window with no thread to make them beside it (a page), and no folder to read them from, makes
+    // them between its frames, one a frame: all at once, they would hold one frame for a long while.
+    if (!eng::kThreads && cacheDir_.empty() && !options_.headless) nextCue_ = 0;
+    // Else they are synthesised (or read) while the atlas is read or drawn, and the first frame too.
+    if (nextCue_ < 0) cues_ = eng::inParallel([dir = cacheDir_] {
         if (dir.empty()) return cues();
         const CueCache cache(dir, kSampleRate);
         std::vector<eng::SoundData> out = cache.read();
@@ -247,12 +250,20 @@ bool Game::loadArt() {
 }
 
 void Game::addCues() {
-    if (!cues_.valid()) return;
     eng::Runtime& rt = *runtime_;
-    for (eng::SoundData& c : cues_.get()) {
+    // The device keeps the samples it is handed: the name and length are read before they move.
+    const auto add = [&](eng::SoundData c) {
         const double length = c.length();
         std::string name = c.name;
         rt.addClip({std::move(name), platform_->loadSound(std::move(c)), length});
+    };
+    if (nextCue_ >= 0) {
+        if (nextCue_ == art::cueCount()) return;
+        add(art::synthCue(nextCue_++, kSampleRate));
+        if (nextCue_ < art::cueCount()) return;
+    } else {
+        if (!cues_.valid()) return;
+        for (eng::SoundData& c : cues_.get()) add(std::move(c));
     }
     // The cue table of the screens was filled before the clips were there.
     if (SoundSource* table = Vars::soundSource.get()) table->loadClips(rt);

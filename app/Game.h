@@ -33,7 +33,8 @@ public:
     // Runs until quit, the frame limit or the end of the script. Returns the process exit code: 1 when
     // the start failed, 0 also when it stopped because another game holds the data folder.
     int run();
-    // Hands the cues to the backend once they are read, after the first frame is shown; then nothing.
+    // Hands the cues to the backend once they are read, after the first frame is shown (where they
+    // are made on the frames' own thread, one a frame); then nothing.
     void addCues();
     // The atlas, for what keeps it at the screen's density.
     AtlasOwner& atlas() { return *atlas_; }
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<eng::Runtime> runtime_;
     std::string cacheDir_;  // where the atlas and the cues are kept; empty: in the process
     std::future<std::vector<eng::SoundData>> cues_;  // being read or synthesised; invalid once added
+    int nextCue_ = -1;  // made one a frame: the next to make; -1: they come through cues_
     std::unique_ptr<AtlasOwner> atlas_;
     bool ok_ = false;
 };

@@ -23,8 +23,21 @@
 namespace {
 
 std::unique_ptr<app::Game> game;
+bool started = false;  // the first frame is drawn
+
+// Work before the first frame is done in turns of about this long, each a task of the browser's of its
+// own: a page whose script holds it for 50 ms or more answers its player late.
+constexpr double kStartTurn = 0.02;
 
 void frame() {
+    if (!started) {
+        // The first screen's pictures, in turns that follow one another at once (no animation frame
+        // to wait for in between); the first frame in the turn that finishes them.
+        if (!game->atlas().drawShown(kStartTurn)) return;
+        started = true;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);  // from now on at the browser's rate
+        EM_ASM(Module.octoStarting = false);
+    }
     eng::Runtime& rt = game->runtime();
     rt.frame();
     if (rt.quitting()) {
@@ -143,7 +156,11 @@ int main(int argc, char** argv) {
     game = std::make_unique<app::Game>(options);
     if (!game->ok()) return 1;
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
-    // 0: at the browser's own rate, in step with its drawing.
-    emscripten_set_main_loop(frame, 0, false);
+    // Until the first frame, the turns of the start as fast as they come: the first after a timeout of
+    // a millisecond (a loop set at the browser's rate would wait for its next animation frame), the
+    // others at once. Then at the browser's own rate, in step with its drawing (see frame).
+    EM_ASM(Module.octoStarting = true);
+    emscripten_set_main_loop(frame, 1000, false);
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 0;
 }

@@ -270,8 +270,9 @@
     // The packed assets (web/assets.js unpacks them). A failed download is the page's to report: the
     // promise then never settles.
     octoData: data && new Promise((resolve) => data.then(resolve, () => {})),
+    // After each turn of the program's loop; the turns of its start (octoStarting) draw nothing yet.
     postMainLoop() {
-      if (hook.firstFrame !== null) return;
+      if (hook.firstFrame !== null || Module.octoStarting) return;
       hook.firstFrame = performance.now();
       clearTimeout(stall);
       say("");

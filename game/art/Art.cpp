@@ -86,6 +86,13 @@ void runJobs(std::size_t count, unsigned workers, Job&& job) {
 // Bands of about this many pixels: big sprites are drawn by several workers, and no float canvas of
 // a whole window ever exists.
 constexpr int kBandPixels = 1 << 16;
+// A picture drawn a band at a time between frames takes bands of about this many pixels, a few
+// milliseconds of drawing on a phone, unless its masks make every band cost the whole picture's.
+constexpr int kPartialBandPixels = 1 << 13;
+
+int bandRows(int pixelWidth, int pixels) {
+    return std::max(1, pixels / pixelWidth);
+}
 
 bool isFlat(const eng::Image& img) {
     for (std::size_t i = 4; i < img.rgba.size(); i += 4)
@@ -229,7 +236,7 @@ AtlasPainter::~AtlasPainter() = default;
 std::vector<AtlasPainter::Band> AtlasPainter::bandsOf(std::size_t target) const {
     const Target& t = targets_[target];
     std::vector<Band> bands;
-    const int rows = std::max(1, kBandPixels / t.pixelWidth);
+    const int rows = bandRows(t.pixelWidth, kBandPixels);
     for (int y = t.firstRow; y < t.pixelHeight; y += rows)
         bands.push_back({target, y, std::min(t.pixelHeight, y + rows)});
     return bands;
@@ -242,12 +249,16 @@ bool AtlasPainter::paintBand(const Band& b, Studio& fonts, SpriteArt& out) const
         return t.recipe->rows(
             Canvas(Canvas::Bare{}, t.width, t.height, t.pixelWidth, t.pixelHeight, b.row0, b.row1), out.image,
             t.firstRow);
-    const bool whole = b.row0 == 0 && b.row1 == t.pixelHeight;
-    Canvas cv = t.density > 0 && whole
-                    ? Canvas(t.width, t.height, t.density)
+    Canvas cv = t.density > 0 && oneBand(b.target)
+                    ? Canvas(t.width, t.height, t.density, b.row0, b.row1)
                     : Canvas(t.width, t.height, t.pixelWidth, t.pixelHeight, b.row0, b.row1);
     t.recipe->paint(cv, fonts.fonts());
     return cv.writeRows(out.image, t.recipe->dither, t.firstRow);
+}
+
+bool AtlasPainter::oneBand(std::size_t target) const {
+    const Target& t = targets_[target];
+    return t.pixelHeight - t.firstRow <= bandRows(t.pixelWidth, kBandPixels);
 }
 
 void AtlasPainter::finish(std::size_t target, bool anyClear, SpriteArt& out) const {
@@ -267,6 +278,30 @@ SpriteArt AtlasPainter::draw(std::size_t i, unsigned workers) const {
     });
     finish(i, anyClear, out);
     return out;
+}
+
+AtlasPainter::Partial AtlasPainter::begin(std::size_t i) const {
+    Partial p;
+    p.index_ = i;
+    p.out_ = plan_[i];
+    p.out_.image.rgba.resize(std::size_t(p.out_.image.width) * std::size_t(p.out_.image.height) * 4);
+    const Target& t = targets_[i];
+    p.nextRow_ = t.firstRow;
+    p.rows_ = bandRows(t.pixelWidth, t.recipe->masked ? kBandPixels : kPartialBandPixels);
+    return p;
+}
+
+bool AtlasPainter::drawBand(Partial& p) const {
+    const Target& t = targets_[p.index_];
+    const Band band{p.index_, p.nextRow_, std::min(t.pixelHeight, p.nextRow_ + p.rows_)};
+    {
+        const FontPool::Lease fonts = fonts_->take();
+        if (paintBand(band, *fonts, p.out_)) p.anyClear_ = true;
+    }
+    p.nextRow_ = band.row1;
+    if (p.nextRow_ < t.pixelHeight) return false;
+    finish(p.index_, p.anyClear_, p.out_);
+    return true;
 }
 
 std::vector<SpriteArt> AtlasPainter::drawAll() const {

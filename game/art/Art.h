@@ -67,11 +67,32 @@ public:
     // Every picture, drawn by workers side by side.
     std::vector<SpriteArt> drawAll() const;
 
+    // A picture drawn a few rows at a time, so that its drawing can stop between two bands and go on
+    // later (a page, with one thread, draws between its frames). It comes out as `draw` makes it.
+    class Partial {
+    public:
+        std::size_t index() const { return index_; }
+        // The picture, once `drawBand` has said it is whole.
+        SpriteArt take() { return std::move(out_); }
+
+    private:
+        friend class AtlasPainter;
+        std::size_t index_ = 0;
+        int nextRow_ = 0, rows_ = 1;
+        bool anyClear_ = false;
+        SpriteArt out_;
+    };
+    Partial begin(std::size_t i) const;
+    // Draws the next band of `picture`: true once it is whole.
+    bool drawBand(Partial& picture) const;
+
 private:
     struct Target;
     struct Band;
     class FontPool;
     std::vector<Band> bandsOf(std::size_t target) const;
+    // Whether `target` is drawn in one band (then on a canvas of its natural density).
+    bool oneBand(std::size_t target) const;
     bool paintBand(const Band& band, Studio& fonts, SpriteArt& out) const;
     void finish(std::size_t target, bool anyClear, SpriteArt& out) const;
 
@@ -105,6 +126,11 @@ inline constexpr int kMostLinesAtOnce = 6;
 // "snd_correct" when that many lines clear at once (one line has "snd_correct" alone), and "snd_best"
 // for a new best score.
 std::vector<eng::SoundData> momentCues(int sampleRate);
+
+// Every cue one at a time, so that they can be made apart (one a frame on a page): the eleven, then
+// the moments' (`synthCues` then `momentCues`).
+int cueCount();
+eng::SoundData synthCue(int i, int sampleRate);
 
 // The application icon, `size` pixels square.
 eng::Image drawIcon(int size);

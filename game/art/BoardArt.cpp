@@ -213,7 +213,7 @@ void drawChainBreakFrame(Canvas& cv, int frame) {
 
 void drawChains(Studio& studio) {
     for (int count = 1; count <= 9; ++count) {
-        studio.add("chain_0" + std::to_string(count), 80, 80, [count](Canvas& cv, const Fonts& fonts) {
+        studio.addMasked("chain_0" + std::to_string(count), 80, 80, [count](Canvas& cv, const Fonts& fonts) {
             const Vec2 centre{40, 40};
             const float lockSize = 44;
             drawChainLinks(cv, centre);

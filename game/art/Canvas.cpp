@@ -17,9 +17,9 @@ float saneDensity(float pixelsPerUnit) {
 
 }  // namespace
 
-Canvas::Canvas(float width, float height, float pixelsPerUnit)
+Canvas::Canvas(float width, float height, float pixelsPerUnit, int firstRow, int endRow)
     : Canvas(width, height, pixelsFor(std::max(width, 1e-3f), saneDensity(pixelsPerUnit)),
-             pixelsFor(std::max(height, 1e-3f), saneDensity(pixelsPerUnit))) {
+             pixelsFor(std::max(height, 1e-3f), saneDensity(pixelsPerUnit)), firstRow, endRow) {
     ppu_ = saneDensity(pixelsPerUnit);
 }
 

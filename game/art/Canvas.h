@@ -28,7 +28,9 @@ struct Box {
 
 class Canvas {
 public:
-    Canvas(float width, float height, float pixelsPerUnit);
+    // At `pixelsPerUnit`, holding rows [firstRow, endRow) (all rows when endRow is negative): its pixels
+    // are those of the same rows of the whole canvas.
+    Canvas(float width, float height, float pixelsPerUnit, int firstRow = 0, int endRow = -1);
     // `pixelWidth` x `pixelHeight` pixels for `width` x `height` units, holding rows [firstRow, endRow)
     // (all rows when endRow is negative).
     Canvas(float width, float height, int pixelWidth, int pixelHeight, int firstRow = 0, int endRow = -1);

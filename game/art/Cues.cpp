@@ -1,6 +1,7 @@
 // The eleven sound cues. One family of timbres (sines and triangles with quick envelopes, a touch of
 // filtered noise), each scaled to its own modest peak so none is harsh at full volume.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "game/art/Art.h"
@@ -153,19 +154,35 @@ eng::SoundData best(int rate) {
     return s.finish("snd_best", 0.55);
 }
 
+using MakeCue = eng::SoundData (*)(int rate);
+constexpr MakeCue kSpecified[] = {button, drop,    correct, incorrect, reset,    clear,
+                                  proceed, gameOver, gameSet, blockHide, chain};
+constexpr MakeCue kMoments[] = {[](int rate) { return lines(rate, 2); }, [](int rate) { return lines(rate, 3); },
+                                [](int rate) { return lines(rate, 4); }, [](int rate) { return lines(rate, 5); },
+                                [](int rate) { return lines(rate, 6); }, best};
+static_assert(std::size(kMoments) == (kMostLinesAtOnce - 1) + 1, "one for each count of lines past one, and the best");
+constexpr int kSpecifiedCount = int(std::size(kSpecified));
+
 }  // namespace
+
+int cueCount() {
+    return kSpecifiedCount + int(std::size(kMoments));
+}
+
+eng::SoundData synthCue(int i, int sampleRate) {
+    return i < kSpecifiedCount ? kSpecified[i](sampleRate) : kMoments[i - kSpecifiedCount](sampleRate);
+}
 
 std::vector<eng::SoundData> momentCues(int sampleRate) {
     std::vector<eng::SoundData> cues;
-    for (int n = 2; n <= kMostLinesAtOnce; ++n) cues.push_back(lines(sampleRate, n));
-    cues.push_back(best(sampleRate));
+    for (int i = kSpecifiedCount; i < cueCount(); ++i) cues.push_back(synthCue(i, sampleRate));
     return cues;
 }
 
 std::vector<eng::SoundData> synthCues(int sampleRate) {
-    return {button(sampleRate),  drop(sampleRate),      correct(sampleRate), incorrect(sampleRate),
-            reset(sampleRate),   clear(sampleRate),     proceed(sampleRate), gameOver(sampleRate),
-            gameSet(sampleRate), blockHide(sampleRate), chain(sampleRate)};
+    std::vector<eng::SoundData> cues;
+    for (int i = 0; i < kSpecifiedCount; ++i) cues.push_back(synthCue(i, sampleRate));
+    return cues;
 }
 
 }  // namespace art

@@ -17,6 +17,12 @@ void Studio::add(const std::string& name, float width, float height,
     recipes_.push_back(std::move(r));
 }
 
+void Studio::addMasked(const std::string& name, float width, float height,
+                       std::function<void(Canvas&, const Fonts&)> paint) {
+    add(name, width, height, std::move(paint));
+    recipes_.back().masked = true;
+}
+
 void Studio::addRows(const std::string& name, float width, float height,
                      std::function<bool(const Canvas&, eng::Image&, int imageTop)> rows, bool mirrored) {
     add(name, width, height, {});

@@ -32,6 +32,9 @@ struct Recipe {
     // A `rows` picture symmetric about its vertical centre line: it writes only the image's columns,
     // the canvas's left half and its middle column, and the sprite is shown with their mirror image.
     bool mirrored = false;
+    // Painted through canvas-sized masks (text and its glows), which every band makes whole again:
+    // drawn in as few bands as it can be.
+    bool masked = false;
     bool sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
 
@@ -44,6 +47,9 @@ public:
     void add(const std::string& name, float width, float height,
              std::function<void(Canvas&, const Fonts&)> paint, std::array<float, 4> border = {0, 0, 0, 0},
              bool dither = false);
+    // The same for a picture painted through masks the size of its canvas (Recipe::masked).
+    void addMasked(const std::string& name, float width, float height,
+                   std::function<void(Canvas&, const Fonts&)> paint);
 
     // A picture written a row at a time (Recipe::rows), of which only the left half when `mirrored`.
     void addRows(const std::string& name, float width, float height,

@@ -53,7 +53,7 @@ constexpr TitleStyle kTitles[] = {
 void drawCombo(Studio& studio, const ComboStyle& style) {
     constexpr float kHeight = 110, kTracking = kComboTracking, kOutline = 6.5f;
     const Fit fit = fitWord(style.ink, 74, 30, 260, 460);
-    studio.add(
+    studio.addMasked(
         "combo_" + std::to_string(style.lines), fit.width, kHeight,
         [style, fit](Canvas& cv, const Fonts& fonts) {
             const FontFace& font = fonts.bold;
@@ -81,7 +81,7 @@ void drawCombo(Studio& studio, const ComboStyle& style) {
 void drawTitle(Studio& studio, const TitleStyle& style) {
     constexpr float kHeight = 90, kTracking = kTitleTracking;
     const Fit fit = fitWord(style.ink, 58, 34, 300, 480);
-    studio.add(style.name, fit.width, kHeight, [style, fit](Canvas& cv, const Fonts& fonts) {
+    studio.addMasked(style.name, fit.width, kHeight, [style, fit](Canvas& cv, const Fonts& fonts) {
         const char* text = style.text;
         const FontFace& font = fonts.bold;
         const Vec2 c{fit.width / 2, kHeight / 2};

@@ -245,7 +245,7 @@ void drawBadges(Studio& studio) {
                    [](Vec2 p) { return std::fabs(sdf::roundBox(p, 7.5f, 26, 40.5f, 32.5f, 2)) - 0.6f; });
     });
 
-    studio.add("badge_newbest", 150, 56, [](Canvas& badge, const Fonts& fonts) {
+    studio.addMasked("badge_newbest", 150, 56, [](Canvas& badge, const Fonts& fonts) {
         auto body = [](Vec2 p) { return sdf::roundBox(p, 3, 3, 147, 53, 25); };
         auto face = [](Vec2 p) { return sdf::roundBox(p, 3, 3, 147, 49, 23); };
         badge.fill(Paint::solid(palette::goldDeep), body);
