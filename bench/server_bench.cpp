@@ -234,7 +234,7 @@ void stored(const char* label, double stored, double raw) {
                 label, stored, raw, stored / raw, stored / raw >= 0.5 ? "" : "  MISSED");
 }
 
-// The board filled in one statement each: players, their entries and the counts by score.
+// The board filled in one statement each: players, their entries and their counts on each level.
 void fill(Sql& sql, bool postgres) {
     const std::string n = std::to_string(kEntries);
     if (postgres) {
@@ -249,9 +249,10 @@ void fill(Sql& sql, bool postgres) {
         sql.exec(series + "INSERT INTO entries SELECT 'classic', printf('p_%032x', i), (i * 7919) % 20000, "
                           "-((i * 7919) % 20000), i FROM n");
     }
-    sql.exec("DELETE FROM score_counts WHERE board = 'classic'");
-    sql.exec("INSERT INTO score_counts SELECT board, score, COUNT(*) FROM entries WHERE board = 'classic' "
-             "GROUP BY board, score");
+    sql.exec("DELETE FROM rank_counts WHERE board = 'classic'");
+    sql.exec("INSERT INTO rank_counts SELECT board, level, score >> (8 * level), COUNT(*) FROM entries, "
+             "(SELECT 0 AS level UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) levels "
+             "WHERE board = 'classic' GROUP BY 1, 2, 3");
     if (!postgres) sql.exec("COMMIT");
     sql.exec("ANALYZE");
 }

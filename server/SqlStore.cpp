@@ -1,11 +1,14 @@
 // The store on a SQL database. A board's order is ascending on (neg, reached, player): the highest
-// score first (neg is minus the score), then who reached it first. score_counts holds how many entries
-// a board has at each score, so a rank is a sum over the scores above plus a count among equals, not a
-// count over everyone ahead.
+// score first (neg is minus the score), then who reached it first. rank_counts holds how many entries
+// a board has in each cell of four levels: level 0's cells are the scores themselves, level L's are
+// the scores shifted right by 8 L bits. The entries above a score are those in the higher cells that
+// share its parent on each level below the top, and in the higher cells of the top level: at most
+// 255 counts a level, summed in four index ranges, never a count over everyone ahead.
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <sstream>
 
@@ -185,10 +188,9 @@ public:
                 {board, player});
             if (me.rows.empty()) return out;
             const int64_t neg = number(me.rows[0][0]), reached = number(me.rows[0][1]);
-            const int64_t rank = number(
-                c.run("SELECT 1 + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = ? AND score > ?) "
-                      "+ (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?))",
-                      {board, -neg, board, neg, reached, player})
+            const int64_t rank = 1 + above(c, board, -neg) + number(
+                c.run("SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?)",
+                      {board, neg, reached, player})
                     .rows.at(0)[0]);
             if (count == 0) {
                 out.push_back({rank, player, *me.rows[0][2], -neg});
@@ -275,8 +277,8 @@ private:
             const Result r = c.run("SELECT player, board, score FROM records WHERE id = ?", {s.recordId});
             return Stored{true, *r.rows.at(0)[0], *r.rows.at(0)[1], number(r.rows.at(0)[2])};
         }
-        // Boards in one order, and on each the lower score's count first, so that two transactions
-        // never wait for each other's rows the other way round.
+        // Boards in one order, so that two transactions never wait for each other's rows the other way
+        // round.
         std::vector<std::string> boards = s.boards;
         std::sort(boards.begin(), boards.end());
         for (const std::string& board : boards) raise(c, board, s.player, s.score, s.at);
@@ -294,23 +296,59 @@ private:
                           {board, player, score, -score, at})
                         .changed == 0)
                     continue;
-                count(c, board, score, 1);
+                recount(c, board, std::nullopt, score);
                 return;
             }
             const int64_t old = number(had.rows[0][0]);
             if (score <= old) return;
             c.run("UPDATE entries SET score = ?, neg = ?, reached = ? WHERE board = ? AND player = ?",
                   {score, -score, at, board, player});
-            count(c, board, old, -1);
-            count(c, board, score, 1);
+            recount(c, board, old, score);
             return;
         }
     }
 
-    void count(Connection& c, const std::string& board, int64_t score, int64_t by) {
-        c.run("INSERT INTO score_counts (board, score, n) VALUES (?, ?, ?) ON CONFLICT (board, score) "
-              "DO UPDATE SET n = score_counts.n + excluded.n",
-              {board, score, by});
+    static constexpr int kLevels = 4, kCellBits = 8;
+    static int64_t cell(int64_t score, int level) { return score >> (kCellBits * level); }
+
+    // How many entries of the board score higher than `score`.
+    int64_t above(Connection& c, const std::string& board, int64_t score) {
+        std::vector<Value> params;
+        for (int level = 0; level < kLevels; ++level) {
+            // Within the parent's cell, or anywhere above on the top level.
+            const int64_t last = level + 1 < kLevels ? (cell(score, level + 1) << kCellBits) | 0xff
+                                                     : std::numeric_limits<int64_t>::max();
+            params.insert(params.end(), {board, int64_t(level), cell(score, level), last});
+        }
+        static const std::string sql = [] {
+            std::string q = "SELECT ";
+            for (int level = 0; level < kLevels; ++level)
+                q += std::string(level ? " + " : "") +
+                     "(SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = ? AND level = ? AND cell > ? "
+                     "AND cell <= ?)";
+            return q;
+        }();
+        return number(c.run(sql, params).rows.at(0)[0]);
+    }
+
+    // An entry moved from `from` (none: a new entry) to `to`: each cell that changes in one statement,
+    // in the order of (level, cell), so that two transactions take the rows in one order and never
+    // wait for each other the other way round.
+    void recount(Connection& c, const std::string& board, std::optional<int64_t> from, int64_t to) {
+        std::vector<std::pair<std::pair<int64_t, int64_t>, int64_t>> changes;  // (level, cell), by
+        for (int level = 0; level < kLevels; ++level) {
+            if (from && cell(*from, level) == cell(to, level)) continue;
+            if (from) changes.push_back({{level, cell(*from, level)}, -1});
+            changes.push_back({{level, cell(to, level)}, 1});
+        }
+        std::sort(changes.begin(), changes.end());
+        std::string sql = "INSERT INTO rank_counts (board, level, cell, n) VALUES ";
+        std::vector<Value> params;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            sql += i ? ", (?, ?, ?, ?)" : "(?, ?, ?, ?)";
+            params.insert(params.end(), {board, changes[i].first.first, changes[i].first.second, changes[i].second});
+        }
+        c.run(sql + " ON CONFLICT (board, level, cell) DO UPDATE SET n = rank_counts.n + excluded.n", params);
     }
 
     std::unique_ptr<Database> db_;

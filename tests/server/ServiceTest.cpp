@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "game/levelgen/Daily.h"
+#include "server/Sql.h"
 #include "tests/server/Fixture.h"
 
 namespace servertest {
@@ -431,6 +432,84 @@ TEST_P(ServiceTest, HostileRequestsGetTheir4xx) {
     }
     EXPECT_EQ(call("DELETE", "/v1/boards/classic").allow, "GET");
     EXPECT_EQ(call("GET", "/v1/health").status, 200);
+}
+
+// Ranks straight from the store, on scores either side of the borders of the count cells of every
+// level (each 8 bits wider than the one below), ties among them, and a day's key in the high bits.
+TEST_P(ServiceTest, RanksHoldEitherSideOfEveryBorderOfTheCountCells) {
+    struct Held {
+        std::string id;
+        int64_t score = 0, at = 0;
+    };
+    std::vector<Held> held;
+    int64_t at = 1;
+    auto send = [&](Held& h, int64_t score) {
+        store->submit({rules::newId(), h.id, {"classic"}, score, at});
+        if (score > h.score || h.at == 0) h.score = score, h.at = at;
+        ++at;
+    };
+    const int64_t scores[] = {0, 1, 255, 256, 257, 300, 300, 65535, 65536, 65537, (1 << 24) - 1, 1 << 24,
+                              (int64_t(1) << 32) + 5, (int64_t(1) << 56) + 3, (int64_t(1) << 56) + 3};
+    for (int64_t score : scores) {
+        char id[40];
+        std::snprintf(id, sizeof id, "p_%032zx", held.size() + 1);
+        ASSERT_TRUE(store->createPlayer(id, "P" + std::to_string(held.size()), id, 0));
+        held.push_back({id});
+        send(held.back(), score);
+    }
+    // Rises across the borders of three levels, of one, to a tie with someone who was there first,
+    // and a lower score, which is not taken.
+    send(held[2], 70000);
+    send(held[7], 65600);
+    send(held[0], 300);
+    send(held[4], 100);
+
+    std::vector<Held> order = held;
+    std::sort(order.begin(), order.end(),
+              [](const Held& a, const Held& b) { return std::pair(-a.score, a.at) < std::pair(-b.score, b.at); });
+    std::vector<std::string> top;
+    for (const server::Entry& e : store->top("classic", 100)) top.push_back(e.player);
+    std::vector<std::string> expected;
+    for (const Held& h : order) expected.push_back(h.id);
+    EXPECT_EQ(top, expected);
+    for (size_t i = 0; i < order.size(); ++i) {
+        std::vector<std::pair<int64_t, std::string>> got, want;
+        for (const server::Entry& e : store->around("classic", order[i].id, 2)) got.emplace_back(e.rank, e.player);
+        for (size_t j = i >= 2 ? i - 2 : 0; j < std::min(order.size(), i + 3); ++j)
+            want.emplace_back(int64_t(j) + 1, order[j].id);
+        EXPECT_EQ(got, want) << "score " << order[i].score;
+    }
+}
+
+// A database kept by an earlier server has its entries but none of the counts ranks are summed from.
+TEST_P(ServiceTest, ADatabaseOfAnEarlierServerHasItsCountsMadeAtStart) {
+    const int64_t scores[] = {10, 300, 70000};
+    std::vector<std::string> ids;
+    for (int64_t score : scores) {
+        const std::string id = "p_" + std::string(31, '0') + std::to_string(ids.size());
+        store->createPlayer(id, id, id, 0);
+        store->submit({rules::newId(), id, {"classic"}, score, int64_t(ids.size())});
+        ids.push_back(id);
+    }
+    store.reset();
+    {
+        const std::unique_ptr<server::Database> db = url.rfind("sqlite:", 0) == 0
+                                                         ? server::sqliteDatabase(url.substr(7))
+                                                         : server::postgresDatabase(url);
+        const std::unique_ptr<server::Connection> c = db->connect();
+        c->run("DELETE FROM rank_counts");
+        c->run("CREATE TABLE score_counts (board TEXT NOT NULL, score BIGINT NOT NULL, n BIGINT NOT NULL)");
+    }
+    store = server::openStore(url);
+    const std::string late = "p_" + std::string(31, '0') + "9";
+    store->createPlayer(late, late, late, 0);
+    store->submit({rules::newId(), late, {"classic"}, 500, 9});
+    const std::pair<std::string, int64_t> ranks[] = {{ids[2], 1}, {late, 2}, {ids[1], 3}, {ids[0], 4}};
+    for (const auto& [id, rank] : ranks) {
+        const std::vector<server::Entry> mine = store->around("classic", id, 0);
+        ASSERT_EQ(mine.size(), 1u);
+        EXPECT_EQ(mine[0].rank, rank) << id;
+    }
 }
 
 class RateLimitTest : public ServiceFixture {
