@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "game/levelgen/Daily.h"
 #include "server/Sql.h"
@@ -432,6 +433,44 @@ TEST_P(ServiceTest, HostileRequestsGetTheir4xx) {
     }
     EXPECT_EQ(call("DELETE", "/v1/boards/classic").allow, "GET");
     EXPECT_EQ(call("GET", "/v1/health").status, 200);
+}
+
+// Two servers on one database, each answering the tops it read a short while: a score stored through
+// one shows on its own tops at once and on the other's soon after.
+TEST_P(ServiceTest, AScoreShowsOnItsOwnServersTopsAtOnceAndOnAnothersSoonAfter) {
+    const std::unique_ptr<server::Store> otherStore = server::openStore(url);
+    server::Options o;
+    o.maps = mapsDir();
+    o.rate = rate;
+    o.burst = burst;
+    o.now = [this] { return now.load(); };
+    o.topLife = std::chrono::milliseconds(200);
+    server::Service other(*otherStore, o);
+    auto names = [](server::Service& s, const std::string& board) {
+        std::vector<std::string> out;
+        const Json a = Json::parse(s.handle({"GET", "/v1/boards/" + board, "", "", "127.0.0.1"}).body);
+        for (const Json& e : a["entries"]) out.push_back(e["name"]);
+        return out;
+    };
+    const std::vector<std::string> boards = {"classic", "classic-week"};
+    for (const std::string& board : boards) {
+        EXPECT_TRUE(names(*service, board).empty());
+        EXPECT_TRUE(names(other, board).empty());
+    }
+    ASSERT_EQ(submit(player("Ann"), withNewId(playedRecord(3, 40))).status, 200);
+    for (const std::string& board : boards) {
+        EXPECT_EQ(names(*service, board), std::vector<std::string>{"Ann"}) << board;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (names(other, board).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(names(other, board), std::vector<std::string>{"Ann"}) << board;
+    }
+    const Json bob = Json::parse(other.handle({"POST", "/v1/players", "", R"({"name":"Bob"})", "127.0.0.1"}).body);
+    const server::Response sent = other.handle(
+        {"POST", "/v1/scores", "Bearer " + bob["token"].get<std::string>(), classicGame().text(), "127.0.0.1"});
+    ASSERT_EQ(sent.status, 200) << sent.body;
+    for (const std::string& board : boards)
+        EXPECT_EQ(names(other, board), (std::vector<std::string>{"Bob", "Ann"})) << board;
 }
 
 // Ranks straight from the store, on scores either side of the borders of the count cells of every
