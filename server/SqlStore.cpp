@@ -1,5 +1,6 @@
 // The store on a SQL database. A board's order is ascending on (neg, reached, player): the highest
-// score first (neg is minus the score), then who reached it first. rank_counts holds how many entries
+// score first (neg is minus the score), then who reached it first; a list of entries reads the score
+// as -neg, from the order's index alone. rank_counts holds how many entries
 // a board has in each cell of four levels: level 0's cells are the scores themselves, level L's are
 // the scores shifted right by 8 L bits. The entries above a score are those in the higher cells that
 // share its parent on each level below the top, and in the higher cells of the top level: at most
@@ -170,7 +171,7 @@ public:
     std::vector<Entry> top(const std::string& board, int limit) override {
         return read([&](Connection& c) {
             const Result r = c.run(
-                "SELECT e.player, p.name, e.score FROM entries e JOIN players p ON p.id = e.player "
+                "SELECT e.player, p.name, -e.neg FROM entries e JOIN players p ON p.id = e.player "
                 "WHERE e.board = ? ORDER BY e.neg, e.reached, e.player LIMIT ?",
                 {board, int64_t(limit)});
             std::vector<Entry> out;
@@ -197,7 +198,7 @@ public:
                 return out;
             }
             const Result above = c.run(
-                "SELECT e.player, p.name, e.score FROM entries e JOIN players p ON p.id = e.player "
+                "SELECT e.player, p.name, -e.neg FROM entries e JOIN players p ON p.id = e.player "
                 "WHERE e.board = ? AND (e.neg, e.reached, e.player) < (?, ?, ?) "
                 "ORDER BY e.neg DESC, e.reached DESC, e.player DESC LIMIT ?",
                 {board, neg, reached, player, int64_t(count)});
@@ -207,7 +208,7 @@ public:
             }
             out.push_back({rank, player, *me.rows[0][2], -neg});
             const Result below = c.run(
-                "SELECT e.player, p.name, e.score FROM entries e JOIN players p ON p.id = e.player "
+                "SELECT e.player, p.name, -e.neg FROM entries e JOIN players p ON p.id = e.player "
                 "WHERE e.board = ? AND (e.neg, e.reached, e.player) > (?, ?, ?) "
                 "ORDER BY e.neg, e.reached, e.player LIMIT ?",
                 {board, neg, reached, player, int64_t(count)});

@@ -113,7 +113,12 @@ private:
 
 class SqliteDatabase : public Database {
 public:
-    explicit SqliteDatabase(std::string file) : file_(std::move(file)) {}
+    explicit SqliteDatabase(std::string file) : file_(std::move(file)) {
+        // SQLite counts every allocation under one lock that all connections share; the counts are
+        // never read here. Taken only before its first use, which this is.
+        static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        (void)once;
+    }
     std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(file_); }
     const Dialect& dialect() const override { return kDialect; }
 
