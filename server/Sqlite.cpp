@@ -21,9 +21,9 @@ const Dialect kDialect{
        CREATE INDEX IF NOT EXISTS entries_order ON entries (board, neg, reached, player);
        CREATE TABLE IF NOT EXISTS rank_counts (board TEXT NOT NULL, level INTEGER NOT NULL, cell INTEGER NOT NULL,
                                           n INTEGER NOT NULL, PRIMARY KEY (board, level, cell)) WITHOUT ROWID;
+       WITH RECURSIVE levels (level) AS (SELECT 0 UNION ALL SELECT level + 1 FROM levels WHERE level < 15)
        INSERT INTO rank_counts (board, level, cell, n)
-           SELECT board, level, score >> (8 * level), COUNT(*) FROM entries,
-               (SELECT 0 AS level UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) levels
+           SELECT board, level, score >> (4 * level), COUNT(*) FROM entries, levels
            WHERE NOT EXISTS (SELECT 1 FROM rank_counts) GROUP BY 1, 2, 3;
        DROP TABLE IF EXISTS score_counts;
        CREATE TABLE IF NOT EXISTS achievements (player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL,

@@ -473,8 +473,8 @@ TEST_P(ServiceTest, AScoreShowsOnItsOwnServersTopsAtOnceAndOnAnothersSoonAfter) 
         EXPECT_EQ(names(other, board), (std::vector<std::string>{"Bob", "Ann"})) << board;
 }
 
-// Ranks straight from the store, on scores either side of the borders of the count cells of every
-// level (each 8 bits wider than the one below), ties among them, and a day's key in the high bits.
+// Ranks straight from the store, on scores either side of the borders of the count cells of the
+// levels (each 4 bits wider than the one below), ties among them, and a day's key in the high bits.
 TEST_P(ServiceTest, RanksHoldEitherSideOfEveryBorderOfTheCountCells) {
     struct Held {
         std::string id;
@@ -487,8 +487,9 @@ TEST_P(ServiceTest, RanksHoldEitherSideOfEveryBorderOfTheCountCells) {
         if (score > h.score || h.at == 0) h.score = score, h.at = at;
         ++at;
     };
-    const int64_t scores[] = {0, 1, 255, 256, 257, 300, 300, 65535, 65536, 65537, (1 << 24) - 1, 1 << 24,
-                              (int64_t(1) << 32) + 5, (int64_t(1) << 56) + 3, (int64_t(1) << 56) + 3};
+    const int64_t scores[] = {0, 1, 15, 16, 17, 255, 256, 300, 300, 4095, 4096, 65535, 65536, 65537,
+                              (1 << 24) - 1, 1 << 24, (int64_t(1) << 32) + 5, (int64_t(1) << 56) + 3,
+                              (int64_t(1) << 56) + 3, (int64_t(1) << 62) + 7};
     for (int64_t score : scores) {
         char id[40];
         std::snprintf(id, sizeof id, "p_%032zx", held.size() + 1);
@@ -496,12 +497,13 @@ TEST_P(ServiceTest, RanksHoldEitherSideOfEveryBorderOfTheCountCells) {
         held.push_back({id});
         send(held.back(), score);
     }
-    // Rises across the borders of three levels, of one, to a tie with someone who was there first,
-    // and a lower score, which is not taken.
-    send(held[2], 70000);
-    send(held[7], 65600);
+    // Rises across the borders of five levels, within a cell to a tie with someone who was there
+    // first, to a tie from the bottom, and a lower score, which is not taken.
+    send(held[5], 70000);
+    send(held[11], 65540);
+    send(held[3], 17);
     send(held[0], 300);
-    send(held[4], 100);
+    send(held[4], 10);
 
     std::vector<Held> order = held;
     std::sort(order.begin(), order.end(),
