@@ -273,7 +273,8 @@ void boards(int port, const char* label) {
                 }
             }
             // A request this small goes whole into an empty socket's buffer.
-            if (r.fd >= 0 && ::send(r.fd, r.request.data(), r.request.size(), MSG_NOSIGNAL) != ssize_t(r.request.size())) {
+            if (r.fd >= 0 &&
+                ::send(r.fd, r.request.data(), r.request.size(), MSG_NOSIGNAL) != ssize_t(r.request.size())) {
                 ::close(r.fd);
                 r.fd = -1;
             }

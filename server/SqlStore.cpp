@@ -200,7 +200,8 @@ public:
             std::vector<Value> params;
             const std::string rank = rankOf(board, player, neg, reached, params);
             if (count == 0) {
-                out.push_back({number(c.run("SELECT " + rank, params).rows.at(0)[0]), player, *me.rows[0][2], -neg});
+                const int64_t mine = number(c.run("SELECT " + rank, params).rows.at(0)[0]);
+                out.push_back({mine, player, *me.rows[0][2], -neg});
                 return out;
             }
             // Each side in the board's order, the nearest first, tagged 1 above and 2 below; as in
@@ -221,7 +222,8 @@ public:
                                            sideOf("2", ">", "ASC") + ") below";
             std::string sql = all;
             sql.replace(sql.find('@'), 1, rank);
-            for (int s = 0; s < 2; ++s) params.insert(params.end(), {board, neg, reached, player, int64_t(count)});
+            for (int half = 0; half < 2; ++half)
+                params.insert(params.end(), {board, neg, reached, player, int64_t(count)});
             Result r = c.run(sql, params);
             // The database keeps no order across the parts of a UNION: each row says where it goes,
             // those above, the player's own, those below, each in the board's order.
@@ -229,7 +231,8 @@ public:
                 const int64_t tag = number(row[0]);
                 return std::tuple(tag == 0 ? 1 : tag == 1 ? 0 : 2, number(row[3]), number(row[4]), *row[1]);
             };
-            std::sort(r.rows.begin(), r.rows.end(), [&](const Row& a, const Row& b) { return place(a) < place(b); });
+            std::sort(r.rows.begin(), r.rows.end(),
+                      [&](const Row& a, const Row& b) { return place(a) < place(b); });
             int64_t mine = 0, above = 0;
             for (const Row& row : r.rows) {
                 if (number(row[0]) == 0) mine = number(row[5]);
@@ -347,12 +350,14 @@ private:
         params.insert(params.end(), {board, neg, reached, player});
         for (int level = 0; level < kLevels; ++level) {
             // Within the parent's cell, or anywhere above on the top level.
-            const int64_t last = level + 1 < kLevels ? (cell(score, level + 1) << kCellBits) | ((1 << kCellBits) - 1)
-                                                     : std::numeric_limits<int64_t>::max();
+            const int64_t last = level + 1 < kLevels
+                                     ? (cell(score, level + 1) << kCellBits) | ((1 << kCellBits) - 1)
+                                     : std::numeric_limits<int64_t>::max();
             params.insert(params.end(), {board, int64_t(level), cell(score, level), last});
         }
         static const std::string sql = [] {
-            std::string q = "(1 + (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?))";
+            std::string q =
+                "(1 + (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?))";
             for (int level = 0; level < kLevels; ++level)
                 q += " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = ? AND level = ? AND cell > ? "
                      "AND cell <= ?)";
@@ -376,7 +381,8 @@ private:
         std::vector<Value> params;
         for (size_t i = 0; i < changes.size(); ++i) {
             sql += i ? ", (?, ?, ?, ?)" : "(?, ?, ?, ?)";
-            params.insert(params.end(), {board, changes[i].first.first, changes[i].first.second, changes[i].second});
+            const auto& [at, by] = changes[i];
+            params.insert(params.end(), {board, at.first, at.second, by});
         }
         c.run(sql + " ON CONFLICT (board, level, cell) DO UPDATE SET n = rank_counts.n + excluded.n", params);
     }

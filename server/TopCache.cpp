@@ -46,7 +46,7 @@ std::string TopCache::get(const std::string& board, const std::string& key,
         // Young: taken. Past half its life: taken while another request fetches its successor, else
         // this one fetches it, so that an answer is taken for at most `life`.
         if (current && (age < life_ / 2 || (age < life_ && k.fetching))) return k.answer;
-        if (k.fetching && !(current && age < life_)) {
+        if (k.fetching) {  // and what is kept is too old or fetched before a change
             fetchedOne_.wait(lock);
             continue;
         }

@@ -17,12 +17,14 @@ namespace server {
 class TopCache {
 public:
     using Clock = std::chrono::steady_clock;
-    explicit TopCache(Clock::duration life, size_t most = 512, std::function<Clock::time_point()> now = Clock::now)
+    explicit TopCache(Clock::duration life, size_t most = 512,
+                      std::function<Clock::time_point()> now = Clock::now)
         : life_(life), most_(most), now_(std::move(now)) {}
 
     // The answer kept for `key` of `board`, else the one `fetch` makes. One request at a time fetches
     // a key: the others wait for it, or take the answer it replaces while that is still young enough.
-    std::string get(const std::string& board, const std::string& key, const std::function<std::string()>& fetch);
+    std::string get(const std::string& board, const std::string& key,
+                    const std::function<std::string()>& fetch);
 
     // After this server committed to `board`: what was fetched before is not answered again.
     void changed(const std::string& board);

@@ -30,12 +30,12 @@ TEST(TopCache, AnAnswerIsFetchedOnceAWhileAndAtOnceAfterAChangeHere) {
         const char* answer;
     };
     const Step steps[] = {
-        {0ms, nullptr, "classic #1"},      // the first read fetches
-        {400ms, nullptr, "classic #1"},    // young: taken again
-        {200ms, nullptr, "classic #2"},    // past half its life: fetched again
-        {100ms, "stages", "classic #2"},   // another board's change
-        {0ms, "classic", "classic #3"},    // its own: fetched at once
-        {1500ms, nullptr, "classic #4"},   // long unread: fetched
+        {0ms, nullptr, "classic #1"},     // the first read fetches
+        {400ms, nullptr, "classic #1"},   // young: taken again
+        {200ms, nullptr, "classic #2"},   // past half its life: fetched again
+        {100ms, "stages", "classic #2"},  // another board's change
+        {0ms, "classic", "classic #3"},   // its own: fetched at once
+        {1500ms, nullptr, "classic #4"},  // long unread: fetched
     };
     for (const Step& s : steps) {
         c.at += s.after;
@@ -74,10 +74,12 @@ TEST(TopCache, OneRequestFetchesWhileTheOthersWaitForIt) {
     TopCache cache(1s);
     Held held;
     std::vector<std::future<std::string>> readers;
-    readers.push_back(std::async(std::launch::async, [&] { return cache.get("classic", "k", held.fetch("first")); }));
+    readers.push_back(
+        std::async(std::launch::async, [&] { return cache.get("classic", "k", held.fetch("first")); }));
     while (held.began == 0) std::this_thread::yield();
     for (int i = 0; i < 8; ++i)
-        readers.push_back(std::async(std::launch::async, [&] { return cache.get("classic", "k", held.fetch("again")); }));
+        readers.push_back(
+            std::async(std::launch::async, [&] { return cache.get("classic", "k", held.fetch("again")); }));
     std::this_thread::sleep_for(20ms);
     held.go.set_value();
     for (auto& r : readers) EXPECT_EQ(r.get(), "first");
@@ -87,10 +89,12 @@ TEST(TopCache, OneRequestFetchesWhileTheOthersWaitForIt) {
 TEST(TopCache, AFetchBegunBeforeAChangeIsNotTakenAfterIt) {
     TopCache cache(1s);
     Held before;
-    auto early = std::async(std::launch::async, [&] { return cache.get("classic", "k", before.fetch("old")); });
+    auto early =
+        std::async(std::launch::async, [&] { return cache.get("classic", "k", before.fetch("old")); });
     while (before.began == 0) std::this_thread::yield();
     cache.changed("classic");
-    auto late = std::async(std::launch::async, [&] { return cache.get("classic", "k", [] { return std::string("new"); }); });
+    auto late = std::async(std::launch::async,
+                           [&] { return cache.get("classic", "k", [] { return std::string("new"); }); });
     std::this_thread::sleep_for(20ms);
     before.go.set_value();
     EXPECT_EQ(early.get(), "old");
