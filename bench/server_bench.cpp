@@ -245,10 +245,15 @@ void boards(int port, const char* label) {
     std::mutex mutex;
     std::vector<double> top, around;
     long failed = 0;
+    std::string firstFailure;  // what the first failed request met
     during(kThreads, [&](int t, const std::atomic<bool>& stop, long&) {
         std::vector<Reader> readers(kReaders / kThreads);
         std::vector<double> mineTop, mineAround;
         long mineFailed = 0;
+        std::string mineFirst;
+        auto fail = [&](const std::string& why) {
+            if (mineFailed++ == 0) mineFirst = why;
+        };
         const int poll = ::epoll_create1(0);
         auto next = [&](Reader& r) {
             r.top = r.count++ % 2 == 0;
@@ -278,7 +283,7 @@ void boards(int port, const char* label) {
                 ::close(r.fd);
                 r.fd = -1;
             }
-            if (r.fd < 0) ++mineFailed;
+            if (r.fd < 0) fail("no connection");
         };
         for (size_t i = 0; i < readers.size(); ++i) {
             readers[i].random.seed(uint32_t(t * kReaders + int(i)));
@@ -306,11 +311,11 @@ void boards(int port, const char* label) {
                 if (whole) {
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - r.sent).count();
                     (r.top ? mineTop : mineAround).push_back(ms);
-                    if (!ok) ++mineFailed;
+                    if (!ok) fail(r.in.substr(0, r.in.find("\r\n")) + " " + r.in.substr(r.in.find("\r\n\r\n") + 4));
                 } else if (!closed) {
                     continue;
                 } else {
-                    ++mineFailed;
+                    fail("the connection closed " + std::string(r.in.empty() ? "before" : "in") + " the answer");
                 }
                 if (closed || !keep) {
                     ::close(r.fd);  // leaves the epoll set with it
@@ -325,6 +330,7 @@ void boards(int port, const char* label) {
         std::lock_guard lock(mutex);
         top.insert(top.end(), mineTop.begin(), mineTop.end());
         around.insert(around.end(), mineAround.begin(), mineAround.end());
+        if (failed == 0 && mineFailed > 0) firstFailure = mineFirst;
         failed += mineFailed;
     });
     const Latency a = percentiles(top), b = percentiles(around);
@@ -332,6 +338,7 @@ void boards(int port, const char* label) {
                 "%.2f ms (%zu requests, %ld failed; target p99 <= 20 ms)%s\n",
                 label, kEntries, kReaders, a.p50, a.p99, b.p50, b.p99, top.size() + around.size(), failed,
                 a.p99 <= 20 && b.p99 <= 20 ? "" : "  MISSED");
+    if (failed) std::printf("  (the first failure: %s)\n", firstFailure.c_str());
 }
 
 void stored(const char* label, double stored, double raw) {
