@@ -12,13 +12,19 @@
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -191,35 +197,140 @@ Latency percentiles(std::vector<double>& ms) {
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
 }
 
+// One reader of the board: a keep-alive connection that sends its next request as soon as the last
+// answer is whole, the top 100 and the 5 around a random player in turn.
+struct Reader {
+    int fd = -1;
+    std::mt19937 random;
+    long count = 0;
+    bool top = false;
+    std::string request, in;
+    Clock::time_point sent;
+};
+
+// A connection to the server, non-blocking; -1 when it cannot be had.
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+// The length of the whole answer at the front of `in` once its head is there (0 before), and
+// whether it is a 200 and keeps the connection open.
+size_t answerLength(const std::string& in, bool& ok, bool& keep) {
+    const size_t head = in.find("\r\n\r\n");
+    if (head == std::string::npos) return 0;
+    ok = in.compare(0, 12, "HTTP/1.1 200") == 0;
+    keep = in.find("Connection: close", 0) > head;
+    const size_t at = in.find("Content-Length: ");
+    const size_t body = at < head ? size_t(std::atol(in.c_str() + at + 16)) : 0;
+    return head + 4 + body;
+}
+
+// 200 readers on a few threads through epoll, so that the client takes little of the machine from
+// the server it measures: each thread waits on its readers' sockets at once rather than one thread
+// blocking on each.
 void boards(int port, const char* label) {
+    constexpr int kThreads = 4;
     std::mutex mutex;
     std::vector<double> top, around;
     long failed = 0;
-    during(kReaders, [&](int t, const std::atomic<bool>& stop, long& count) {
-        httplib::Client http("127.0.0.1", port);
-        http.set_read_timeout(10);
-        http.set_tcp_nodelay(true);
-        std::mt19937 random{uint32_t(t)};
+    std::string firstFailure;  // what the first failed request met
+    during(kThreads, [&](int t, const std::atomic<bool>& stop, long&) {
+        std::vector<Reader> readers(kReaders / kThreads);
         std::vector<double> mineTop, mineAround;
         long mineFailed = 0;
-        char path[96];
-        while (!stop) {
-            const bool isTop = count % 2 == 0;
-            if (isTop)
+        std::string mineFirst;
+        auto fail = [&](const std::string& why) {
+            if (mineFailed++ == 0) mineFirst = why;
+        };
+        const int poll = ::epoll_create1(0);
+        auto next = [&](Reader& r) {
+            r.top = r.count++ % 2 == 0;
+            char path[96];
+            if (r.top)
                 std::snprintf(path, sizeof path, "/v1/boards/classic?limit=100");
             else
                 std::snprintf(path, sizeof path, "/v1/boards/classic/around/p_%032x?count=5",
-                              unsigned(std::uniform_int_distribution<int>(1, kEntries)(random)));
-            const auto from = Clock::now();
-            auto r = http.Get(path);
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-            if (!r || r->status != 200) ++mineFailed;
-            (isTop ? mineTop : mineAround).push_back(ms);
-            ++count;
+                              unsigned(std::uniform_int_distribution<int>(1, kEntries)(r.random)));
+            r.request = std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            r.in.clear();
+            r.sent = Clock::now();
+            // A connection the server closed is opened again, in the time of the request it carries.
+            for (int tries = 0; r.fd < 0 && tries < 100 && !stop; ++tries) {
+                if ((r.fd = connectTo(port)) >= 0) {
+                    epoll_event e{};
+                    e.events = EPOLLIN;
+                    e.data.ptr = &r;
+                    ::epoll_ctl(poll, EPOLL_CTL_ADD, r.fd, &e);
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            // A request this small goes whole into an empty socket's buffer.
+            if (r.fd >= 0 &&
+                ::send(r.fd, r.request.data(), r.request.size(), MSG_NOSIGNAL) != ssize_t(r.request.size())) {
+                ::close(r.fd);
+                r.fd = -1;
+            }
+            if (r.fd < 0) fail("no connection");
+        };
+        for (size_t i = 0; i < readers.size(); ++i) {
+            readers[i].random.seed(uint32_t(t * kReaders + int(i)));
+            next(readers[i]);
         }
+        epoll_event events[64];
+        char buffer[65536];
+        while (!stop) {
+            const int n = ::epoll_wait(poll, events, 64, 100);
+            for (int k = 0; k < n; ++k) {
+                Reader& r = *static_cast<Reader*>(events[k].data.ptr);
+                bool closed = false;
+                for (;;) {
+                    const ssize_t got = ::recv(r.fd, buffer, sizeof buffer, 0);
+                    if (got > 0) {
+                        r.in.append(buffer, size_t(got));
+                        continue;
+                    }
+                    closed = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                    break;
+                }
+                bool ok = false, keep = true;
+                const size_t length = answerLength(r.in, ok, keep);
+                const bool whole = length > 0 && r.in.size() >= length;
+                if (whole) {
+                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - r.sent).count();
+                    (r.top ? mineTop : mineAround).push_back(ms);
+                    if (!ok) fail(r.in.substr(0, r.in.find("\r\n")) + " " + r.in.substr(r.in.find("\r\n\r\n") + 4));
+                } else if (!closed) {
+                    continue;
+                } else {
+                    fail("the connection closed " + std::string(r.in.empty() ? "before" : "in") + " the answer");
+                }
+                if (closed || !keep) {
+                    ::close(r.fd);  // leaves the epoll set with it
+                    r.fd = -1;
+                }
+                next(r);
+            }
+        }
+        for (Reader& r : readers)
+            if (r.fd >= 0) ::close(r.fd);
+        ::close(poll);
         std::lock_guard lock(mutex);
         top.insert(top.end(), mineTop.begin(), mineTop.end());
         around.insert(around.end(), mineAround.begin(), mineAround.end());
+        if (failed == 0 && mineFailed > 0) firstFailure = mineFirst;
         failed += mineFailed;
     });
     const Latency a = percentiles(top), b = percentiles(around);
@@ -227,6 +338,7 @@ void boards(int port, const char* label) {
                 "%.2f ms (%zu requests, %ld failed; target p99 <= 20 ms)%s\n",
                 label, kEntries, kReaders, a.p50, a.p99, b.p50, b.p99, top.size() + around.size(), failed,
                 a.p99 <= 20 && b.p99 <= 20 ? "" : "  MISSED");
+    if (failed) std::printf("  (the first failure: %s)\n", firstFailure.c_str());
 }
 
 void stored(const char* label, double stored, double raw) {
@@ -234,7 +346,7 @@ void stored(const char* label, double stored, double raw) {
                 label, stored, raw, stored / raw, stored / raw >= 0.5 ? "" : "  MISSED");
 }
 
-// The board filled in one statement each: players, their entries and the counts by score.
+// The board filled in one statement each: players, their entries and their counts on each level.
 void fill(Sql& sql, bool postgres) {
     const std::string n = std::to_string(kEntries);
     if (postgres) {
@@ -249,11 +361,16 @@ void fill(Sql& sql, bool postgres) {
         sql.exec(series + "INSERT INTO entries SELECT 'classic', printf('p_%032x', i), (i * 7919) % 20000, "
                           "-((i * 7919) % 20000), i FROM n");
     }
-    sql.exec("DELETE FROM score_counts WHERE board = 'classic'");
-    sql.exec("INSERT INTO score_counts SELECT board, score, COUNT(*) FROM entries WHERE board = 'classic' "
-             "GROUP BY board, score");
+    sql.exec("DELETE FROM rank_counts WHERE board = 'classic'");
+    sql.exec("WITH RECURSIVE levels (level) AS (SELECT 0 UNION ALL SELECT level + 1 FROM levels WHERE level < 15) "
+             "INSERT INTO rank_counts SELECT board, level, score >> (4 * level), COUNT(*) FROM entries, levels "
+             "WHERE board = 'classic' GROUP BY 1, 2, 3");
     if (!postgres) sql.exec("COMMIT");
-    sql.exec("ANALYZE");
+    // The board as a database that has served a while keeps it: its statistics taken, PostgreSQL's
+    // rows marked visible to all (as autovacuum leaves them), SQLite's write-ahead log copied back
+    // into the file (as its automatic checkpoints do), not as one fill a moment ago left it.
+    sql.exec(postgres ? "VACUUM ANALYZE" : "ANALYZE");
+    if (!postgres) sql.exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 }  // namespace

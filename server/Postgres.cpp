@@ -8,7 +8,9 @@ namespace server {
 
 namespace {
 
-// An advisory lock keeps two instances that start together from creating the tables at once.
+// An advisory lock keeps two instances that start together from creating the tables at once. A
+// database kept by an earlier server has entries but no rank_counts: they are counted from the entries
+// once, and score_counts, which they replace, goes.
 const Dialect kDialect{
     R"(SELECT pg_advisory_lock(8787);
        CREATE TABLE IF NOT EXISTS players (id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL UNIQUE,
@@ -18,8 +20,13 @@ const Dialect kDialect{
        CREATE TABLE IF NOT EXISTS entries (board TEXT NOT NULL, player TEXT NOT NULL, score BIGINT NOT NULL,
                                           neg BIGINT NOT NULL, reached BIGINT NOT NULL, PRIMARY KEY (board, player));
        CREATE INDEX IF NOT EXISTS entries_order ON entries (board, neg, reached, player);
-       CREATE TABLE IF NOT EXISTS score_counts (board TEXT NOT NULL, score BIGINT NOT NULL, n BIGINT NOT NULL,
-                                          PRIMARY KEY (board, score));
+       CREATE TABLE IF NOT EXISTS rank_counts (board TEXT NOT NULL, level INTEGER NOT NULL, cell BIGINT NOT NULL,
+                                          n BIGINT NOT NULL, PRIMARY KEY (board, level, cell));
+       WITH RECURSIVE levels (level) AS (SELECT 0 UNION ALL SELECT level + 1 FROM levels WHERE level < 15)
+       INSERT INTO rank_counts (board, level, cell, n)
+           SELECT board, level, score >> (4 * level), COUNT(*) FROM entries, levels
+           WHERE NOT EXISTS (SELECT 1 FROM rank_counts) GROUP BY 1, 2, 3;
+       DROP TABLE IF EXISTS score_counts;
        CREATE TABLE IF NOT EXISTS achievements (player TEXT NOT NULL, id TEXT NOT NULL, percent DOUBLE PRECISION NOT NULL,
                                           PRIMARY KEY (player, id));
        SELECT pg_advisory_unlock(8787))",
@@ -49,6 +56,11 @@ public:
             PQfinish(conn_);
             throw Broken("cannot connect to PostgreSQL: " + why);
         }
+        // Every statement is prepared once and its plan kept: each binds its values where an index
+        // reads them, so one plan serves every value, where PostgreSQL would otherwise plan many
+        // statements again at each run, weighing the values' statistics (most of a board read's time).
+        PGresult* r = PQexec(conn_, "SET plan_cache_mode = force_generic_plan");
+        PQclear(r);
     }
     ~PostgresConnection() override { PQfinish(conn_); }
 

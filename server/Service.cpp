@@ -214,7 +214,8 @@ Service::Service(Store& store, Options options)
     : store_(store),
       options_(std::move(options)),
       byAddress_(options_.rate, options_.burst),
-      byToken_(options_.rate, options_.burst) {}
+      byToken_(options_.rate, options_.burst),
+      tops_(options_.topLife) {}
 
 Response Service::handle(const Request& request) {
     try {
@@ -347,6 +348,7 @@ Response Service::route(const Request& request) {
             s.score = v.game.score;
         }
         const Stored stored = store_.submit(s);
+        for (const std::string& board : s.boards) tops_.changed(board);
         if (stored.player != me->id) return error(409, "the record was sent by another player");
         const std::vector<Entry> mine = store_.around(stored.board, me->id, 0);
         Json body = {{"board", stored.board},
@@ -377,11 +379,14 @@ Response Service::route(const Request& request) {
             return error(404, "no board " + name);
         }
         if (parts.size() == 2) {
-            const std::optional<int> limit = bounded(query, "limit", 1, 100, 10);
+            const std::optional<int> limit = bounded(query, "limit", 1, Store::kMostTop, 10);
             if (!limit) return error(400, "limit must be 1 to 100");
-            return answer(200, entriesJson(name, store_.top(board, *limit)));
+            Response r;
+            r.body = tops_.get(board, board + "?limit=" + std::to_string(*limit),
+                               [&] { return answer(200, entriesJson(name, store_.top(board, *limit))).body; });
+            return r;
         }
-        const std::optional<int> count = bounded(query, "count", 1, 25, 5);
+        const std::optional<int> count = bounded(query, "count", 1, Store::kMostAround, 5);
         if (!count) return error(400, "count must be 1 to 25");
         if (!wellFormedPlayer(parts[3])) return error(400, "a player id is p_ and 32 hex digits");
         return answer(200, entriesJson(name, store_.around(board, parts[3], *count)));

@@ -10,6 +10,7 @@
 
 #include "server/RateLimit.h"
 #include "server/Store.h"
+#include "server/TopCache.h"
 
 namespace server {
 
@@ -30,6 +31,9 @@ struct Response {
 
 struct Options {
     std::string maps;                // the folder of the stages' N.txt
+    // How long a board's top, as this server last read it, is answered again: what another server
+    // stored shows here within it.
+    std::chrono::milliseconds topLife{1000};
     double rate = 10, burst = 40;    // requests a second per address and per token, and at once
     // Microseconds since 1970; the server's clock unless a test sets another.
     std::function<int64_t()> now = [] {
@@ -52,6 +56,7 @@ private:
     Store& store_;
     Options options_;
     RateLimit byAddress_, byToken_;
+    TopCache tops_;
 };
 
 // The Monday (YYYY-MM-DD, UTC) of the week holding `micros`.

@@ -1,13 +1,18 @@
 // The store on a SQL database. A board's order is ascending on (neg, reached, player): the highest
-// score first (neg is minus the score), then who reached it first. score_counts holds how many entries
-// a board has at each score, so a rank is a sum over the scores above plus a count among equals, not a
-// count over everyone ahead.
+// score first (neg is minus the score), then who reached it first; a list of entries reads the score
+// as -neg, from the order's index alone. rank_counts holds how many entries a board has in each cell
+// of 16 levels: level 0's cells are the scores themselves, level L's the scores shifted right by 4 L
+// bits. The entries above a score are those in the higher cells that share its parent on each level
+// below the top, and in the higher cells of the top level: at most 15 counts a level, summed in 16
+// index ranges, never a count over everyone ahead.
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <sstream>
+#include <tuple>
 
 #include "server/Sql.h"
 #include "server/Store.h"
@@ -166,16 +171,23 @@ public:
 
     std::vector<Entry> top(const std::string& board, int limit) override {
         return read([&](Connection& c) {
-            const Result r = c.run(
-                "SELECT e.player, p.name, e.score FROM entries e JOIN players p ON p.id = e.player "
-                "WHERE e.board = ? ORDER BY e.neg, e.reached, e.player LIMIT ?",
-                {board, int64_t(limit)});
+            // The most a top lists, read from the order's index, and of them only the first `limit`
+            // joined to their names: a limit the statement binds would leave PostgreSQL's one plan
+            // for every limit guessing at a tenth of the board.
+            static const std::string sql =
+                "SELECT t.player, p.name, -t.neg FROM (SELECT player, neg, row_number() OVER (ORDER BY neg, "
+                "reached, player) AS k FROM (SELECT player, neg, reached FROM entries WHERE board = ? ORDER BY "
+                "neg, reached, player LIMIT " + std::to_string(kMostTop) + ") first) t JOIN players p ON "
+                "p.id = t.player WHERE t.k <= ? ORDER BY t.k";
+            const Result r = c.run(sql, {board, int64_t(limit)});
             std::vector<Entry> out;
             for (const Row& row : r.rows) out.push_back({int64_t(out.size()) + 1, *row[0], *row[1], number(row[2])});
             return out;
         });
     }
 
+    // The player's entry, then in one more statement its rank and its neighbours on either side: two
+    // trips to the database, not four, where each trip waits for another process.
     std::vector<Entry> around(const std::string& board, const std::string& player, int count) override {
         return read([&](Connection& c) {
             std::vector<Entry> out;
@@ -185,33 +197,53 @@ public:
                 {board, player});
             if (me.rows.empty()) return out;
             const int64_t neg = number(me.rows[0][0]), reached = number(me.rows[0][1]);
-            const int64_t rank = number(
-                c.run("SELECT 1 + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE board = ? AND score > ?) "
-                      "+ (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?))",
-                      {board, -neg, board, neg, reached, player})
-                    .rows.at(0)[0]);
+            std::vector<Value> params;
+            const std::string rank = rankOf(board, player, neg, reached, params);
             if (count == 0) {
-                out.push_back({rank, player, *me.rows[0][2], -neg});
+                const int64_t mine = number(c.run("SELECT " + rank, params).rows.at(0)[0]);
+                out.push_back({mine, player, *me.rows[0][2], -neg});
                 return out;
             }
-            const Result above = c.run(
-                "SELECT e.player, p.name, e.score FROM entries e JOIN players p ON p.id = e.player "
-                "WHERE e.board = ? AND (e.neg, e.reached, e.player) < (?, ?, ?) "
-                "ORDER BY e.neg DESC, e.reached DESC, e.player DESC LIMIT ?",
-                {board, neg, reached, player, int64_t(count)});
-            for (size_t i = above.rows.size(); i-- > 0;) {
-                const Row& row = above.rows[i];
-                out.push_back({rank - int64_t(i) - 1, *row[0], *row[1], number(row[2])});
+            // Each side in the board's order, the nearest first, tagged 1 above and 2 below; as in
+            // top(), the most a side lists read from the index and only `count` of them named.
+            static const std::string side =
+                "SELECT %, s.player, p.name, s.neg, s.reached, 0 FROM (SELECT player, neg, reached, row_number() "
+                "OVER (ORDER BY neg $, reached $, player $) AS k FROM (SELECT player, neg, reached FROM entries "
+                "WHERE board = ? AND (neg, reached, player) # (?, ?, ?) ORDER BY neg $, reached $, player $ LIMIT " +
+                std::to_string(kMostAround) + ") nearest) s JOIN players p ON p.id = s.player WHERE s.k <= ?";
+            auto sideOf = [](const char* tag, const char* compare, const char* order) {
+                std::string q = side;
+                for (auto [mark, with] : {std::pair{'%', tag}, {'#', compare}, {'$', order}})
+                    for (size_t at; (at = q.find(mark)) != std::string::npos;) q.replace(at, 1, with);
+                return q;
+            };
+            static const std::string all = "SELECT 0, '', '', 0, 0, @ UNION ALL SELECT * FROM (" +
+                                           sideOf("1", "<", "DESC") + ") above UNION ALL SELECT * FROM (" +
+                                           sideOf("2", ">", "ASC") + ") below";
+            std::string sql = all;
+            sql.replace(sql.find('@'), 1, rank);
+            for (int half = 0; half < 2; ++half)
+                params.insert(params.end(), {board, neg, reached, player, int64_t(count)});
+            Result r = c.run(sql, params);
+            // The database keeps no order across the parts of a UNION: each row says where it goes,
+            // those above, the player's own, those below, each in the board's order.
+            auto place = [](const Row& row) {
+                const int64_t tag = number(row[0]);
+                return std::tuple(tag == 0 ? 1 : tag == 1 ? 0 : 2, number(row[3]), number(row[4]), *row[1]);
+            };
+            std::sort(r.rows.begin(), r.rows.end(),
+                      [&](const Row& a, const Row& b) { return place(a) < place(b); });
+            int64_t mine = 0, above = 0;
+            for (const Row& row : r.rows) {
+                if (number(row[0]) == 0) mine = number(row[5]);
+                if (number(row[0]) == 1) ++above;
             }
-            out.push_back({rank, player, *me.rows[0][2], -neg});
-            const Result below = c.run(
-                "SELECT e.player, p.name, e.score FROM entries e JOIN players p ON p.id = e.player "
-                "WHERE e.board = ? AND (e.neg, e.reached, e.player) > (?, ?, ?) "
-                "ORDER BY e.neg, e.reached, e.player LIMIT ?",
-                {board, neg, reached, player, int64_t(count)});
-            for (size_t i = 0; i < below.rows.size(); ++i) {
-                const Row& row = below.rows[i];
-                out.push_back({rank + int64_t(i) + 1, *row[0], *row[1], number(row[2])});
+            for (const Row& row : r.rows) {
+                const int64_t at = mine - above + int64_t(out.size());
+                if (number(row[0]) == 0)
+                    out.push_back({at, player, *me.rows[0][2], -neg});
+                else
+                    out.push_back({at, *row[1], *row[2], -number(row[3])});
             }
             return out;
         });
@@ -275,8 +307,8 @@ private:
             const Result r = c.run("SELECT player, board, score FROM records WHERE id = ?", {s.recordId});
             return Stored{true, *r.rows.at(0)[0], *r.rows.at(0)[1], number(r.rows.at(0)[2])};
         }
-        // Boards in one order, and on each the lower score's count first, so that two transactions
-        // never wait for each other's rows the other way round.
+        // Boards in one order, so that two transactions never wait for each other's rows the other way
+        // round.
         std::vector<std::string> boards = s.boards;
         std::sort(boards.begin(), boards.end());
         for (const std::string& board : boards) raise(c, board, s.player, s.score, s.at);
@@ -294,23 +326,65 @@ private:
                           {board, player, score, -score, at})
                         .changed == 0)
                     continue;
-                count(c, board, score, 1);
+                recount(c, board, std::nullopt, score);
                 return;
             }
             const int64_t old = number(had.rows[0][0]);
             if (score <= old) return;
             c.run("UPDATE entries SET score = ?, neg = ?, reached = ? WHERE board = ? AND player = ?",
                   {score, -score, at, board, player});
-            count(c, board, old, -1);
-            count(c, board, score, 1);
+            recount(c, board, old, score);
             return;
         }
     }
 
-    void count(Connection& c, const std::string& board, int64_t score, int64_t by) {
-        c.run("INSERT INTO score_counts (board, score, n) VALUES (?, ?, ?) ON CONFLICT (board, score) "
-              "DO UPDATE SET n = score_counts.n + excluded.n",
-              {board, score, by});
+    static constexpr int kLevels = 16, kCellBits = 4;  // 64 bits
+    static int64_t cell(int64_t score, int level) { return score >> (kCellBits * level); }
+
+    // The rank of the entry at (neg, reached, player) as an expression, its parameters added to
+    // `params`: one more than the entries with a higher score, summed from the counts, and the ties
+    // reached before it.
+    std::string rankOf(const std::string& board, const std::string& player, int64_t neg, int64_t reached,
+                       std::vector<Value>& params) {
+        const int64_t score = -neg;
+        params.insert(params.end(), {board, neg, reached, player});
+        for (int level = 0; level < kLevels; ++level) {
+            // Within the parent's cell, or anywhere above on the top level.
+            const int64_t last = level + 1 < kLevels
+                                     ? (cell(score, level + 1) << kCellBits) | ((1 << kCellBits) - 1)
+                                     : std::numeric_limits<int64_t>::max();
+            params.insert(params.end(), {board, int64_t(level), cell(score, level), last});
+        }
+        static const std::string sql = [] {
+            std::string q =
+                "(1 + (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?))";
+            for (int level = 0; level < kLevels; ++level)
+                q += " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = ? AND level = ? AND cell > ? "
+                     "AND cell <= ?)";
+            return q + ")";
+        }();
+        return sql;
+    }
+
+    // An entry moved from `from` (none: a new entry) to `to`: each cell that changes in one statement,
+    // in the order of (level, cell), so that two transactions take the rows in one order and never
+    // wait for each other the other way round.
+    void recount(Connection& c, const std::string& board, std::optional<int64_t> from, int64_t to) {
+        std::vector<std::pair<std::pair<int64_t, int64_t>, int64_t>> changes;  // (level, cell), by
+        for (int level = 0; level < kLevels; ++level) {
+            if (from && cell(*from, level) == cell(to, level)) continue;
+            if (from) changes.push_back({{level, cell(*from, level)}, -1});
+            changes.push_back({{level, cell(to, level)}, 1});
+        }
+        std::sort(changes.begin(), changes.end());
+        std::string sql = "INSERT INTO rank_counts (board, level, cell, n) VALUES ";
+        std::vector<Value> params;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            sql += i ? ", (?, ?, ?, ?)" : "(?, ?, ?, ?)";
+            const auto& [at, by] = changes[i];
+            params.insert(params.end(), {board, at.first, at.second, by});
+        }
+        c.run(sql + " ON CONFLICT (board, level, cell) DO UPDATE SET n = rank_counts.n + excluded.n", params);
     }
 
     std::unique_ptr<Database> db_;

@@ -9,6 +9,8 @@ namespace server {
 
 namespace {
 
+// A database kept by an earlier server has entries but no rank_counts: they are counted from the
+// entries once, and score_counts, which they replace, goes.
 const Dialect kDialect{
     R"(CREATE TABLE IF NOT EXISTS players (id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL UNIQUE,
                                           created INTEGER NOT NULL);
@@ -17,8 +19,13 @@ const Dialect kDialect{
        CREATE TABLE IF NOT EXISTS entries (board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
                                           neg INTEGER NOT NULL, reached INTEGER NOT NULL, PRIMARY KEY (board, player));
        CREATE INDEX IF NOT EXISTS entries_order ON entries (board, neg, reached, player);
-       CREATE TABLE IF NOT EXISTS score_counts (board TEXT NOT NULL, score INTEGER NOT NULL, n INTEGER NOT NULL,
-                                          PRIMARY KEY (board, score));
+       CREATE TABLE IF NOT EXISTS rank_counts (board TEXT NOT NULL, level INTEGER NOT NULL, cell INTEGER NOT NULL,
+                                          n INTEGER NOT NULL, PRIMARY KEY (board, level, cell)) WITHOUT ROWID;
+       WITH RECURSIVE levels (level) AS (SELECT 0 UNION ALL SELECT level + 1 FROM levels WHERE level < 15)
+       INSERT INTO rank_counts (board, level, cell, n)
+           SELECT board, level, score >> (4 * level), COUNT(*) FROM entries, levels
+           WHERE NOT EXISTS (SELECT 1 FROM rank_counts) GROUP BY 1, 2, 3;
+       DROP TABLE IF EXISTS score_counts;
        CREATE TABLE IF NOT EXISTS achievements (player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL,
                                           PRIMARY KEY (player, id)))",
     "BEGIN IMMEDIATE", "", "max", true};
@@ -106,7 +113,12 @@ private:
 
 class SqliteDatabase : public Database {
 public:
-    explicit SqliteDatabase(std::string file) : file_(std::move(file)) {}
+    explicit SqliteDatabase(std::string file) : file_(std::move(file)) {
+        // SQLite counts every allocation under one lock that all connections share; the counts are
+        // never read here. Taken only before its first use, which this is.
+        static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        (void)once;
+    }
     std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(file_); }
     const Dialect& dialect() const override { return kDialect; }
 

@@ -54,8 +54,12 @@ public:
                               const std::string& newHash) = 0;
     // Stores a submission once per record id, in one transaction.
     virtual Stored submit(const Submission& s) = 0;
+    // The most entries a top lists, and on each side of a player.
+    static constexpr int kMostTop = 100, kMostAround = 25;
+    // The first `limit` entries, at most kMostTop.
     virtual std::vector<Entry> top(const std::string& board, int limit) = 0;
-    // The player's entry with up to `count` entries on each side; empty when the player has none.
+    // The player's entry with up to `count` (at most kMostAround) entries on each side; empty when the
+    // player has none.
     virtual std::vector<Entry> around(const std::string& board, const std::string& player, int count) = 0;
     virtual std::map<std::string, double> achievements(const std::string& player) = 0;
     // Percent only rises.

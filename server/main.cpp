@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -165,9 +166,13 @@ int main(int argc, char** argv) {
         res.status = 500;
         res.set_content(R"({"error":"the service failed"})", "application/json");
     });
-    // One line a request: never a header (the token) nor a body.
+    // One line a request: never a header (the token) nor a body. Written whole in one call, so that
+    // the lines of threads answering at once never mix and no thread holds a lock on the stream
+    // (std::cerr writes each piece on its own, under one lock every request waits for).
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::cerr << req.remote_addr << " " << req.method << " " << req.path << " " << res.status << "\n";
+        const std::string line =
+            req.remote_addr + " " + req.method + " " + req.path + " " + std::to_string(res.status) + "\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
     });
 
     const int port = settings->port == 0 ? http.bind_to_any_port("127.0.0.1")

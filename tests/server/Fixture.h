@@ -91,7 +91,8 @@ protected:
 
     void SetUp() override {
         if (backend == "postgresql" && !postgresUrl()) GTEST_SKIP() << "no PostgreSQL cluster in this run";
-        store = server::openStore(database());
+        url = database();
+        store = server::openStore(url);
         server::Options o;
         o.maps = mapsDir();
         o.rate = rate;
@@ -128,6 +129,7 @@ protected:
 
     TempDir dir;
     std::unique_ptr<PostgresDatabase> pg;
+    std::string url;  // the store's database
     double rate = 1e6, burst = 1e6;
     std::atomic<int64_t> now{kSaturday};
     std::unique_ptr<server::Store> store;

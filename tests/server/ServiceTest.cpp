@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "game/levelgen/Daily.h"
+#include "server/Sql.h"
 #include "tests/server/Fixture.h"
 
 namespace servertest {
@@ -431,6 +433,124 @@ TEST_P(ServiceTest, HostileRequestsGetTheir4xx) {
     }
     EXPECT_EQ(call("DELETE", "/v1/boards/classic").allow, "GET");
     EXPECT_EQ(call("GET", "/v1/health").status, 200);
+}
+
+// Two servers on one database, each answering the tops it read a short while: a score stored through
+// one shows on its own tops at once and on the other's soon after.
+TEST_P(ServiceTest, AScoreShowsOnItsOwnServersTopsAtOnceAndOnAnothersSoonAfter) {
+    const std::unique_ptr<server::Store> otherStore = server::openStore(url);
+    server::Options o;
+    o.maps = mapsDir();
+    o.rate = rate;
+    o.burst = burst;
+    o.now = [this] { return now.load(); };
+    o.topLife = std::chrono::milliseconds(200);
+    server::Service other(*otherStore, o);
+    auto names = [](server::Service& s, const std::string& board) {
+        std::vector<std::string> out;
+        const Json a = Json::parse(s.handle({"GET", "/v1/boards/" + board, "", "", "127.0.0.1"}).body);
+        for (const Json& e : a["entries"]) out.push_back(e["name"]);
+        return out;
+    };
+    const std::vector<std::string> boards = {"classic", "classic-week"};
+    for (const std::string& board : boards) {
+        EXPECT_TRUE(names(*service, board).empty());
+        EXPECT_TRUE(names(other, board).empty());
+    }
+    ASSERT_EQ(submit(player("Ann"), withNewId(playedRecord(3, 40))).status, 200);
+    for (const std::string& board : boards) {
+        EXPECT_EQ(names(*service, board), std::vector<std::string>{"Ann"}) << board;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (names(other, board).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(names(other, board), std::vector<std::string>{"Ann"}) << board;
+    }
+    const Json bob = Json::parse(other.handle({"POST", "/v1/players", "", R"({"name":"Bob"})", "127.0.0.1"}).body);
+    const server::Response sent = other.handle(
+        {"POST", "/v1/scores", "Bearer " + bob["token"].get<std::string>(), classicGame().text(), "127.0.0.1"});
+    ASSERT_EQ(sent.status, 200) << sent.body;
+    for (const std::string& board : boards)
+        EXPECT_EQ(names(other, board), (std::vector<std::string>{"Bob", "Ann"})) << board;
+}
+
+// Ranks straight from the store, on scores either side of the borders of the count cells of the
+// levels (each 4 bits wider than the one below), ties among them, and a day's key in the high bits.
+TEST_P(ServiceTest, RanksHoldEitherSideOfEveryBorderOfTheCountCells) {
+    struct Held {
+        std::string id;
+        int64_t score = 0, at = 0;
+    };
+    std::vector<Held> held;
+    int64_t at = 1;
+    auto send = [&](Held& h, int64_t score) {
+        store->submit({rules::newId(), h.id, {"classic"}, score, at});
+        if (score > h.score || h.at == 0) h.score = score, h.at = at;
+        ++at;
+    };
+    const int64_t scores[] = {0, 1, 15, 16, 17, 255, 256, 300, 300, 4095, 4096, 65535, 65536, 65537,
+                              (1 << 24) - 1, 1 << 24, (int64_t(1) << 32) + 5, (int64_t(1) << 56) + 3,
+                              (int64_t(1) << 56) + 3, (int64_t(1) << 62) + 7};
+    for (int64_t score : scores) {
+        char id[40];
+        std::snprintf(id, sizeof id, "p_%032zx", held.size() + 1);
+        ASSERT_TRUE(store->createPlayer(id, "P" + std::to_string(held.size()), id, 0));
+        held.push_back({id});
+        send(held.back(), score);
+    }
+    // Rises across the borders of five levels, within a cell to a tie with someone who was there
+    // first, to a tie from the bottom, and a lower score, which is not taken.
+    send(held[5], 70000);
+    send(held[11], 65540);
+    send(held[3], 17);
+    send(held[0], 300);
+    send(held[4], 10);
+
+    std::vector<Held> order = held;
+    std::sort(order.begin(), order.end(),
+              [](const Held& a, const Held& b) { return std::pair(-a.score, a.at) < std::pair(-b.score, b.at); });
+    std::vector<std::string> top;
+    for (const server::Entry& e : store->top("classic", 100)) top.push_back(e.player);
+    std::vector<std::string> expected;
+    for (const Held& h : order) expected.push_back(h.id);
+    EXPECT_EQ(top, expected);
+    for (size_t i = 0; i < order.size(); ++i) {
+        std::vector<std::pair<int64_t, std::string>> got, want;
+        for (const server::Entry& e : store->around("classic", order[i].id, 2)) got.emplace_back(e.rank, e.player);
+        for (size_t j = i >= 2 ? i - 2 : 0; j < std::min(order.size(), i + 3); ++j)
+            want.emplace_back(int64_t(j) + 1, order[j].id);
+        EXPECT_EQ(got, want) << "score " << order[i].score;
+    }
+}
+
+// A database kept by an earlier server has its entries but none of the counts ranks are summed from.
+TEST_P(ServiceTest, ADatabaseOfAnEarlierServerHasItsCountsMadeAtStart) {
+    const int64_t scores[] = {10, 300, 70000};
+    std::vector<std::string> ids;
+    for (int64_t score : scores) {
+        const std::string id = "p_" + std::string(31, '0') + std::to_string(ids.size());
+        store->createPlayer(id, id, id, 0);
+        store->submit({rules::newId(), id, {"classic"}, score, int64_t(ids.size())});
+        ids.push_back(id);
+    }
+    store.reset();
+    {
+        const std::unique_ptr<server::Database> db = url.rfind("sqlite:", 0) == 0
+                                                         ? server::sqliteDatabase(url.substr(7))
+                                                         : server::postgresDatabase(url);
+        const std::unique_ptr<server::Connection> c = db->connect();
+        c->run("DELETE FROM rank_counts");
+        c->run("CREATE TABLE score_counts (board TEXT NOT NULL, score BIGINT NOT NULL, n BIGINT NOT NULL)");
+    }
+    store = server::openStore(url);
+    const std::string late = "p_" + std::string(31, '0') + "9";
+    store->createPlayer(late, late, late, 0);
+    store->submit({rules::newId(), late, {"classic"}, 500, 9});
+    const std::pair<std::string, int64_t> ranks[] = {{ids[2], 1}, {late, 2}, {ids[1], 3}, {ids[0], 4}};
+    for (const auto& [id, rank] : ranks) {
+        const std::vector<server::Entry> mine = store->around("classic", id, 0);
+        ASSERT_EQ(mine.size(), 1u);
+        EXPECT_EQ(mine[0].rank, rank) << id;
+    }
 }
 
 class RateLimitTest : public ServiceFixture {

@@ -56,10 +56,12 @@ public:
         EXPECT_EQ(game.dump()["panel"]["gameOver"], true);
         return game.dump()["score"].get<int>();
     }
-    // Frames until `done` holds or `seconds` of game time have passed; true when it held.
+    // Frames until `done` holds or `seconds` of real time have passed; true when it held. The answer
+    // comes from another thread in real time, which a busy machine slows while the game's clock does
+    // not wait for it.
     static bool waitFor(scenario::Game& game, double seconds, const std::function<bool()>& done) {
-        const double end = game.now() + seconds;
-        while (!done() && game.now() < end) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < end) {
             game.wait(0.1);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the server's time to answer
         }
@@ -154,7 +156,7 @@ TEST_F(GamesServer, NonsenseAndLateAnswersKeepTheRecordAndNeverHoldAFrame) {
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
         EXPECT_LT(longest, 0.2) << "a frame waited for the server";
-        EXPECT_GT(server.scorePosts(), before) << "the server was reached";
+        EXPECT_TRUE(waitFor(game, 10, [&] { return server.scorePosts() > before; })) << "the server was reached";
         EXPECT_EQ(service(game)["server"]["queued"], 1) << "an answer that is not one keeps the record";
         server.mode = FakeGamesServer::Mode::normal;
         ASSERT_TRUE(waitFor(game, 60, [&] { return service(game)["server"]["queued"] == 0; }));
