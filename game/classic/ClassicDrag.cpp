@@ -8,7 +8,7 @@
 #include "game/shell/Vars.h"
 
 void ClassicManager::selectBlock(eng::Object* piece) {
-    if (runtime().input().touchCount > 1 || !touchEnable || gameEnd) return;
+    if (runtime().input().touchCount > 1 || !touchEnable || gameEnd || won_) return;
     BLOCK* block = piece ? piece->get<BLOCK>() : nullptr;
     if (!block) return;
     selected = true;
@@ -69,7 +69,8 @@ void ClassicManager::checkEnableBlock(int x, int y, eng::Object* cell) {
         ghost.position = cell->position;
         previewBlock->setPosition();
     }
-    isEnable = Rules::fitsAt(grid.nums, piece->getNum(), x, y);
+    // Judged on the game, which is ahead of the board's views while a clear is still showing.
+    isEnable = Rules::fitsAt(game_.nums, piece->getNum(), x, y);
     if (!isEnable) {
         disAbled();
         return;
@@ -79,7 +80,7 @@ void ClassicManager::checkEnableBlock(int x, int y, eng::Object* cell) {
 
 void ClassicManager::prePark() {
     preCheck = true;
-    Values copy = grid.nums;
+    Values copy = game_.nums;
     setMarks(false);
     if (!isEnable) return;
     BLOCK* piece = curBlock ? curBlock->get<BLOCK>() : nullptr;

@@ -10,6 +10,7 @@
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/GameRecords.h"
+#include "game/rules/Missions.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
@@ -25,17 +26,25 @@ void ClassicManager::parkBlock() {
     }
     AudioManager::cue("snd_drop", 1);
     if (isEnable) {
-        ++parkBlockCount;
-        std::vector<Index> P = Rules::placedCells(piece->getNum(), int(startpos.x), int(startpos.y));
-        for (const Index& c : P) {
-            if (CUBE* view = cubeAt(c.row, c.col)) view->show(piece->imgNum);
-            grid.nums[c.row][c.col] = piece->imgNum;
-        }
-        startCoroutine(checkMatch(std::move(P)));
-        // Recorded as dropped, with the score it will settle at.
+        // The game takes the placement whole at the drop; the views follow on the sequence's timeline.
         const std::array<BLOCK*, 3> set = pieces();
         const int slot = int(std::find(set.begin(), set.end(), piece) - set.begin());
-        GameRecords::placed(slot, int(startpos.x), int(startpos.y), captureGame().score);
+        const int x = int(startpos.x), y = int(startpos.y);
+        rules::Outcome placed = rules::placeAndClear(game_, stage().level, slot, x, y);
+        if (placed.legal) {
+            won_ |= placed.won;
+            const int placement = ++placements_;
+            for (const Index& c : placed.placed) {
+                paints(placement, c.row, c.col);
+                if (CUBE* view = cubeAt(c.row, c.col)) view->show(placed.colour);
+                grid.nums[c.row][c.col] = placed.colour;
+            }
+            GameRecords::placed(slot, x, y, game_.score);
+            startCoroutine(checkMatch(std::move(placed)));
+        } else {
+            sendBack(*piece);
+            curBlock.reset();
+        }
     }
     if (preCheck) {
         preCheck = false;
@@ -43,27 +52,30 @@ void ClassicManager::parkBlock() {
     }
 }
 
-eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
+bool ClassicManager::paints(int placement, int x, int y) {
+    int& by = paintedBy_[size_t(x)][size_t(y)];
+    if (by > placement) return false;
+    by = placement;
+    return true;
+}
+
+eng::Task ClassicManager::checkMatch(rules::Outcome placed) {
     const Landing landing(landings_);
+    const int placement = placements_;
     const eng::Ref<eng::Object> pieceObject = curBlock;
-    // Whether this placement completes the set is fixed at the drop: a quicker next drop must not make
-    // an earlier sequence deal under a piece that is still landing.
-    const bool lastOfSet = parkBlockCount == 3;
     eng::Runtime& rt = runtime();
-    // The lines this drop completes are taken as the board stands now, with this placement's own count
-    // and centre. Another placement rippling meanwhile may empty cells of these lines before they are
-    // due here, and a piece held or dropped meanwhile writes the shared fields, not these.
-    int lines = 0;
-    eng::Vec3 centre;
-    const Rules::Groups groups = findLines(grid.nums, P, lines, centre);
-    // What this placement owes the game until its end, for a save taken on the way.
-    const Owing owing(owed_);
-    owing->groups = groups;
-    owing->points = (pieceObject && pieceObject->get<BLOCK>() ? pieceObject->get<BLOCK>()->score : 0) +
-                    rules::lineScore(lines);
-    owing->deal = lastOfSet;
-    owing->lines = lines;
-    owing->piece = pieceObject;
+    // This placement's own count and centre: a piece held or dropped meanwhile writes the shared
+    // fields, not these.
+    const int lines = placed.lines;
+    const eng::Vec3 centre = centreOf(placed.groups);
+    // The mission events in the order the game counted them; each is shown as its moment comes.
+    size_t event = 0;
+    auto showEvent = [&](eng::Object* cell) {
+        if (event >= placed.counted.size()) return;
+        const auto [num, count] = placed.counted[event];
+        showCount(num, count, cell);
+        if (int(event++) == placed.wonAt) onWon();
+    };
 
     // Glide onto the ghost.
     if (eng::Object* piece = pieceObject.get(); piece && previewBlock) {
@@ -74,33 +86,38 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     co_await eng::wait(0.1);
 
     // Landed: the piece's points; the hand is free again.
-    BLOCK* piece = pieceObject ? pieceObject->get<BLOCK>() : nullptr;
-    if (piece) score += piece->score;
+    score += placed.piecePoints;
     setText(scoreTxt, score);
-    onPieceScored();
-    if (piece) {
+    if (keepsBest()) bestScoreCheck();
+    if (BLOCK* piece = pieceObject ? pieceObject->get<BLOCK>() : nullptr) {
         piece->used = true;
         piece->object().setActive(false);
     }
     touchEnable = true;
     if (curBlock == pieceObject) curBlock.reset();
-    owing->points = rules::lineScore(lines);
-    owing->piece.reset();
     co_await eng::wait(0.1);
 
     corrcetLineCount = lines;
     comboPos = centre;
-    if (lastOfSet && parkBlockCount == 3) blockReset();
-    owing->deal = false;
+    if (placed.setDone && parkBlockCount == 3) blockReset();
     if (lines > 0) {
         AudioManager::cue("snd_correct");
         score += rules::lineBonus(lines);
-        onLinesCompleted(lines);
-        owing->lines = 0;
-        owing->points = rules::linePoints(lines);
-        for (const auto& group : groups) {
-            for (const Index& c : group) clearCell(c.row, c.col);
-            ++owing->cleared;
+        showEvent(nullptr);
+        if (stage::multiLineMission(lines)) showEvent(nullptr);
+        for (const std::vector<rules::Entry>& group : placed.groups) {
+            for (const rules::Entry& e : group) {
+                const int a = e.cell.row, b = e.cell.col;
+                CUBE* view = cubeAt(a, b);
+                const bool mine = paints(placement, a, b);
+                if (e.did == rules::Clearing::BreaksChain) {
+                    if (view && mine) view->setLock(e.chainsLeft);
+                    if (view) showChainBroken(*view);
+                    continue;
+                }
+                if (mine) emptyCell(a, b);
+                showEvent(view ? &view->object() : nullptr);
+            }
             co_await eng::wait(0.03);
         }
         corrcetLineCount = lines;
@@ -109,20 +126,17 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
     }
 
     score += rules::linePoints(lines);
-    owing->points = 0;
     setText(scoreTxt, score);
     onScoreSettled();
+    showEvent(nullptr);
     // Settled: kept before the lose test, so a loss is met again after a restart.
     saveGame();
-    // A later drop still on its way will judge the board when its lines are gone.
+    // A later drop still on its way judges the board when it ends.
     if (landings_ == 1) checkLose();
 }
 
-Rules::Groups ClassicManager::findLines(const Values& values, const std::vector<Index>& P, int& lines,
-                                        eng::Vec3& centre) const {
-    Rules::Groups groups = Rules::getArr(values, P, lines);
-    centre = {0, 0, 0};
-    if (groups.empty() || groups[0].empty()) return groups;
+eng::Vec3 ClassicManager::centreOf(const Rules::Groups& groups) const {
+    if (groups.empty() || groups[0].empty()) return {0, 0, 0};
     int sx = 0, sy = 0;
     for (const Index& c : groups[0]) {
         eng::Vec3 at;
@@ -136,13 +150,22 @@ Rules::Groups ClassicManager::findLines(const Values& values, const std::vector<
         sy += int(at.y);
     }
     const int n = int(groups[0].size());
-    centre = {float(sx / n), float(sy / n), 0};
-    return groups;
+    return {float(sx / n), float(sy / n), 0};
+}
+
+eng::Vec3 ClassicManager::centreOf(const std::vector<std::vector<rules::Entry>>& groups) const {
+    Rules::Groups cells;
+    if (!groups.empty()) {
+        std::vector<Index>& first = cells.emplace_back();
+        for (const rules::Entry& e : groups[0]) first.push_back(e.cell);
+    }
+    return centreOf(cells);
 }
 
 Rules::Groups ClassicManager::getArr(const Values& values, const std::vector<Index>& P) {
     int lines = 0;
-    Rules::Groups groups = findLines(values, P, lines, comboPos);
+    Rules::Groups groups = Rules::getArr(values, P, lines);
+    comboPos = centreOf(groups);
     corrcetLineCount += lines;
     return groups;
 }
@@ -161,15 +184,6 @@ bool ClassicManager::colCheck(const Values& values, int b) const {
 
 void ClassicManager::removeBlock(int a, int b) {
     grid.resetGrid(a, b);
-}
-
-void ClassicManager::clearCell(int a, int b) {
-    CUBE* view = cubeAt(a, b);
-    if (view && rules::clearEntry(view->lockNum) == rules::Clearing::BreaksChain) {
-        view->setLock(view->lockNum - 1);
-        return;
-    }
-    emptyCell(a, b);
 }
 
 void ClassicManager::emptyCell(int a, int b) {
@@ -194,14 +208,10 @@ void ClassicManager::showComboEffect(int n) {
     if (auto* anim = comboEffect->get<eng::Animation>()) anim->play("comboAnim");
 }
 
-// ---------------------------------------------------------------- scoring hooks and the best score
-
-void ClassicManager::onPieceScored() {
-    bestScoreCheck();
-}
+// ---------------------------------------------------------------- the best score
 
 void ClassicManager::onScoreSettled() {
-    bestScoreCheck();
+    if (keepsBest()) bestScoreCheck();
 }
 
 void ClassicManager::bestScoreCheck() {

@@ -23,6 +23,16 @@ std::vector<int> pool(const Game& game, const level::Level* stage) {
     return stage ? stage->shapes : tierShapes(game.tier);
 }
 
+bool dealt(Game& game, const level::Level* stage, const Deal& drawn) {
+    for (std::size_t i = 0; i < game.pieces.size(); ++i) game.pieces[i] = {drawn.shapes[i], false};
+    game.parkBlockCount = 0;
+    if (stage) return false;
+    game.makeBlockTime += drawn.rounds;
+    const std::optional<int> tier = widenedTier(game.makeBlockTime);
+    if (tier) game.tier = *tier;
+    return tier.has_value();
+}
+
 bool lost(const Game& game) {
     std::array<int, 3> waiting{};
     for (std::size_t i = 0; i < waiting.size(); ++i)
@@ -44,6 +54,7 @@ bool count(Game& game, const level::Level& stage, Outcome& out, int num, int amo
     const stage::Tally t = stage::count(m, num, amount);
     for (std::size_t k = 0; k < m.size() && k < game.missions.size(); ++k) game.missions[k] = m[k].count;
     out.counted.emplace_back(num, amount);
+    if (t.won) out.wonAt = int(out.counted.size()) - 1;
     return t.won;
 }
 
@@ -86,7 +97,7 @@ Outcome placeAndClear(Game& game, const level::Level* stage, int slot, int x, in
             const std::size_t a = std::size_t(c.row), b = std::size_t(c.col);
             Entry e{c, clearEntry(game.locks[a][b]), shown[a][b]};
             if (e.did == Clearing::BreaksChain) {
-                --game.locks[a][b];
+                e.chainsLeft = --game.locks[a][b];
                 out.chainsBroken.push_back(c);
             } else {
                 if (stage) out.won |= count(game, *stage, out, stage::kColour + e.colour, 1);

@@ -45,18 +45,16 @@ Game newGame(const level::Level* stage = nullptr, int best = 0);
 // The shapes the next deal draws from: the stage's, or the classic game's tier.
 std::vector<int> pool(const Game& game, const level::Level* stage);
 
-// Deals three new pieces from the pool with `random`; the classic game counts every set drawn and
-// widens its tier at the counts that do.
+// Gives the game the pieces of a deal drawn: the classic game counts every set drawn and widens its
+// tier at the counts that do. Whether the tier changed.
+bool dealt(Game& game, const level::Level* stage, const Deal& drawn);
+
+// Deals three new pieces from the pool with `random`.
 template <class Random>
 Deal deal(Game& game, const level::Level* stage, Random& random) {
-    const Deal dealt = dealShapes(pool(game, stage), random);
-    for (std::size_t i = 0; i < game.pieces.size(); ++i) game.pieces[i] = {dealt.shapes[i], false};
-    game.parkBlockCount = 0;
-    if (!stage) {
-        game.makeBlockTime += dealt.rounds;
-        if (const std::optional<int> tier = widenedTier(game.makeBlockTime)) game.tier = *tier;
-    }
-    return dealt;
+    const Deal drawn = dealShapes(pool(game, stage), random);
+    dealt(game, stage, drawn);
+    return drawn;
 }
 
 // A continue after a loss: the start board again (the classic game's empty one) with a new set; the
@@ -75,7 +73,8 @@ void continueGame(Game& game, const level::Level* stage, Random& random) {
 struct Entry {
     Index cell;
     Clearing did = Clearing::Empties;
-    int colour = 0;  // the colour the cell shows (counted when it empties)
+    int colour = 0;      // the colour the cell shows (counted when it empties)
+    int chainsLeft = 0;  // the cell's chains once this entry is done
 };
 
 // What one placement did, in the order the game shows it.
@@ -92,6 +91,7 @@ struct Outcome {
     std::vector<std::pair<int, int>> counted;
     bool setDone = false;  // the third piece of the set: a new set is dealt
     bool won = false;      // the stage's last mission was done by this placement
+    int wonAt = -1;        // which of `counted` did it
     bool lost = false;     // no waiting piece fits any more (never once won)
 };
 

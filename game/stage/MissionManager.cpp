@@ -3,7 +3,6 @@
 #include "engine/Animation.h"
 #include "engine/Object.h"
 #include "game/board/CUBE.h"
-#include "game/stage/LevelManager.h"
 #include "game/stage/StageRules.h"
 
 namespace {
@@ -38,7 +37,6 @@ void MissionManager::checkMission(int num, int count, eng::Object* obj) {
         if (s.count == 0) grey(k);
         setImg(num, s.img, s.txt, s.count);
     }
-    if (t.won && manager) manager->clear();
 }
 
 void MissionManager::restoreCounts(const std::vector<int>& counts) {

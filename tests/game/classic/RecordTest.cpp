@@ -59,6 +59,7 @@ Tool verifyWithTool(const std::string& record, const std::string& maps = "") {
 // the most (to clear lines through chains).
 struct Choice {
     int slot = -1, x = 0, y = 0;
+    int lines = 0;
 };
 Choice chooseMove(ClassicManager& cm, bool mostLines) {
     Choice best;
@@ -76,10 +77,47 @@ Choice chooseMove(ClassicManager& cm, bool mostLines) {
                 int lines = 0;
                 Rules::getArr(after, P, lines);
                 const int value = mostLines ? lines : -lines;
-                if (value > bestLines) best = {slot, x, y}, bestLines = value;
+                if (value > bestLines) best = {slot, x, y, lines}, bestLines = value;
             }
     }
     return best;
+}
+
+// A move the game takes while a clear is still showing: legal on the game as the rules hold it, and
+// covering as many cells as it can that the clear still shows filled (counted in `shown`).
+struct IntoTheClear : Choice {
+    int shown = -1;
+};
+IntoTheClear intoTheClear(ClassicManager& cm) {
+    IntoTheClear best;
+    const rules::Game& g = cm.game();
+    for (int slot = 0; slot < 3; ++slot) {
+        if (g.pieces[size_t(slot)].used) continue;
+        const BLOCKDATA::Matrix m = BLOCKDATA::get(g.pieces[size_t(slot)].type);
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) {
+                if (!Rules::fitsAt(g.nums, m, x, y)) continue;
+                int shown = 0;
+                for (const Index& c : Rules::placedCells(m, x, y))
+                    shown += cm.grid.nums[size_t(c.row)][size_t(c.col)] != 0;
+                if (shown > best.shown) best.slot = slot, best.x = x, best.y = y, best.shown = shown;
+            }
+    }
+    return best;
+}
+
+// Drops the piece of `first`, and while its lines are still vanishing a second one chosen by
+// intoTheClear. Whether the second piece went onto cells the first clear still showed, and was
+// dropped before that clear was done.
+bool dropTwiceQuickly(scenario::Game& game, const Choice& first) {
+    game.play(game.dropLines(first.slot, first.x, first.y));
+    game.wait(0.15);  // the hand is free at 0.1 s; the lines go from 0.2 s
+    const IntoTheClear second = intoTheClear(game.cm());
+    if (second.slot < 0) return false;
+    game.play(game.dropLines(second.slot, second.x, second.y, 0, 0.08));
+    const bool during = game.cm().grid.nums != game.cm().game().nums;
+    game.wait(0.9);
+    return during && second.shown > 0;
 }
 
 // Plays `moves` placements (fewer when the game ends), each settled before the next.
@@ -180,6 +218,42 @@ TEST_F(Record, AClassicGameWithAContinueReplaysAndVerifiesToTheSameEnd) {
     EXPECT_NE(edited.out.find("refused: step 4: the record says score " + std::to_string(raised.score)),
               std::string::npos)
         << edited.out;
+}
+
+// A drop made while the previous placement's lines are still vanishing is taken on the game as the
+// rules hold it at that moment, ahead of what the board shows: the running game, its replay and the
+// verifier end on the same board and score.
+TEST_F(Record, ADropDuringTheLastClearReplaysAndVerifiesToTheSameEnd) {
+    Json end;
+    {
+        scenario::Game game(scenario::Start().in(data.path()).recording(file()).seeded(5));
+        game.wait(0.4);
+        bool overlapped = false;
+        for (int move = 0; move < 60 && !overlapped && !game.cm().gameEnd; ++move) {
+            const Choice c = chooseMove(game.cm(), true);
+            ASSERT_GE(c.slot, 0);
+            // The last piece of a set leaves nothing to drop until the next set has come.
+            if (c.lines > 0 && game.cm().parkBlockCount < 2) {
+                overlapped = dropTwiceQuickly(game, c);
+            } else {
+                game.play(game.dropLines(c.slot, c.x, c.y));
+                game.wait(0.9);
+            }
+        }
+        ASSERT_TRUE(overlapped) << "a drop came during a clear";
+        playMoves(game, 3, true);
+        end = game.dump();
+    }
+
+    const rules::Verdict v = verified(file());
+    ASSERT_TRUE(v.valid) << v.why;
+    expectSame(end, v.game);
+    const Tool tool = verifyWithTool(file());
+    EXPECT_EQ(tool.status, 0) << tool.out;
+    const std::vector<Json> replayed = scenario::runScript("at 0.2 dump\n", elsewhere.path(),
+                                                           scenario::Start().on("MAIN").replaying(file()));
+    ASSERT_FALSE(replayed.empty());
+    expectSame(replayed.back(), v.game);
 }
 
 // A bottom row of chained cells that one cell at x = 7 completes, and missions that outlast the game.
