@@ -32,9 +32,9 @@ void ClassicManager::HandleTouchMoved(Finger f) {
     if (!piece || W <= 0 || H <= 0) return;
     // The pointer's offset from the middle of the screen is scaled as the interface is, so that on a
     // narrow, tall screen the piece keeps the place beside the finger it has on a 9:16 one.
-    const float scale = pieceScale();
-    const float x = (Vars::screenWid * 768.0f / float(W)) * (f.x - float(W / 2)) / scale;
-    const float y = (1280.0f / float(H)) * (f.y - float(H / 2)) / scale + float(piece->addY);
+    const DragGeometry drag{Vars::screenWid, float(W), float(H), pieceScale(), float(piece->addY)};
+    const eng::Vec2 at = drag.pieceAt({f.x - float(W / 2), f.y - float(H / 2)});
+    const float x = at.x, y = at.y;
     eng::Object& o = piece->object();
     o.position = {x, y, 0};
     // The piece never rises past the top of the board area.
