@@ -50,5 +50,4 @@ protected:
     void onBackKey() override;
     std::vector<eng::Ref<eng::Object>> endContents() const override;
     bool interstitialDue() const override;
-
 };

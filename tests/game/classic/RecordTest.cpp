@@ -328,10 +328,25 @@ TEST_F(Record, TheDataFolderKeepsTheLastFewGames) {
 
 // A few dozen games through the running game, their placements drawn at random among the legal ones or
 // clearing the most lines (and a continue taken in some), each placement settled and its game, as the
-// controllers hold it, equal to the one the rules library plays from the game's record.
+// controllers hold it and as the board, score and mission bar show it, equal to the one the rules
+// library plays from the game's record. In two games of three a move that clears lines is followed by
+// a second drop while those lines are still vanishing.
 struct Compared {
-    int placements = 0, continues = 0, lines = 0;
+    int placements = 0, continues = 0, lines = 0, overlaps = 0;
 };
+
+// What the views show, against the game: the first that differs, or nothing.
+std::optional<std::string> shownDiffers(const Json& d, const rules::Game& g) {
+    for (size_t x = 0; x < 8; ++x)
+        for (size_t y = 0; y < 8; ++y) {
+            if (d["nums"][x][y] != g.nums[x][y]) return "board shown";
+            if (d["locks"][x][y] != g.locks[x][y]) return "chains shown";
+        }
+    if (d["score"] != g.score) return "score shown";
+    for (size_t k = 0; k < g.missions.size(); ++k)
+        if (d["missions"][k]["count"] != g.missions[k]) return "missions shown";
+    return std::nullopt;
+}
 
 std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, uint32_t seed, int moves,
                                                   Compared& compared) {
@@ -377,7 +392,11 @@ std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, ui
         const Choice c = choosing() % 2
                              ? chooseMove(cm, true)
                              : legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(choosing)];
-        game.play(game.dropLines(c.slot, c.x, c.y));
+        if (seed % 3 != 1 && c.lines > 0 && cm.parkBlockCount < 2) {
+            compared.overlaps += dropTwiceQuickly(game, c);
+        } else {
+            game.play(game.dropLines(c.slot, c.x, c.y));
+        }
         settle();
         const std::optional<rules::Record>& record = GameRecords::current();
         if (!record) return "the record stopped";
@@ -396,6 +415,8 @@ std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, ui
                                                                   : "counters";
             return "move " + std::to_string(move) + ": the " + what + " differ";
         }
+        if (const std::optional<std::string> what = shownDiffers(game.dump(), v.game))
+            return "move " + std::to_string(move) + ": the " + *what + " differs";
     }
     return std::nullopt;
 }
@@ -416,6 +437,7 @@ TEST(RunningAgreement, AFewDozenGamesThroughTheRunningGameEqualTheRulesAtEveryPl
     EXPECT_GT(compared.placements, 300) << compared.placements;
     EXPECT_GE(compared.continues, 2) << compared.continues;
     EXPECT_GT(compared.lines, 25) << compared.lines;
+    EXPECT_GE(compared.overlaps, 3) << compared.overlaps;
 }
 
 }  // namespace
