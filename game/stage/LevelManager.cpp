@@ -5,13 +5,12 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/board/CUBE.h"
-#include "game/classic/GameRecords.h"
+#include "game/rules/Missions.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
 #include "game/stage/MissionManager.h"
-#include "game/stage/StageRules.h"
 
 namespace {
 // A screen opened without a chosen stage plays this one.
