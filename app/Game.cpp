@@ -24,6 +24,7 @@
 #include "game/art/Palette.h"
 #include "game/classic/GameRecords.h"
 #include "game/layouts/Screens.h"
+#include "game/levelgen/Daily.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/ServicesDump.h"
 #include "game/shell/Music.h"
@@ -127,6 +128,8 @@ std::string usage() {
            "  --test                test mode: stages come from the level server, keys A and 0 act\n"
            "  --level-url URL       the level server's base URL (http or https)\n"
            "  --level N             the stage to play when LEVEL opens (0 plays stage 185)\n"
+           "  --daily YYYY-MM-DD    open that date's daily stage\n"
+           "  --today YYYY-MM-DD    the day the daily calendar takes for today (default: the clock's, UTC)\n"
            "  --record FILE         write the record of each game begun, as it goes\n"
            "  --replay FILE         play a game record through the game, then the script\n";
 }
@@ -216,6 +219,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.levelUrl = v;
+        } else if (a == "--daily" || a == "--today") {
+            std::optional<levels::Date> date;
+            if (!value(v) || !(date = levels::parseDate(v))) {
+                error = error.empty() ? a + " wants a date YYYY-MM-DD from 2000 on" : error;
+                return false;
+            }
+            (a == "--daily" ? o.daily : o.today) = int(levels::dayNumber(*date));
         } else if (a == "--level") {
             if (!value(v) || !parseInt(v, n) || n < 0 || n > 99999) {
                 error = error.empty() ? "--level wants a stage number" : error;
@@ -240,11 +250,20 @@ Game::Game(Options options) : options_(std::move(options)) {
         // The record's game is the first one dealt: its mode's screen opens on it.
         GameRecords::start(replay->seed, options_.recordFile);
         GameRecords::dealing().skip(replay->offset);
-        options_.screen = replay->mode == "stage" ? names::levelScreen : names::classicScreen;
+        options_.screen = rules::playsStage(replay->mode) ? names::levelScreen : names::classicScreen;
         if (replay->mode == "stage") Vars::level = replay->level;
+        if (replay->mode == "daily")
+            if (const auto date = levels::parseDate(levels::dateText(
+                    {replay->level / 10000, replay->level / 100 % 100, replay->level % 100})))
+                Vars::daily = int(levels::dayNumber(*date));
     }
     if (options_.test) Vars::isTest = true;
     if (options_.level) Vars::level = *options_.level;
+    if (options_.daily) {
+        Vars::daily = *options_.daily;
+        options_.screen = names::levelScreen;
+    }
+    if (options_.today) Vars::todayFixed = *options_.today;
     Levels::serverURL = options_.levelUrl.empty() ? Levels::kServerURL : options_.levelUrl;
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();

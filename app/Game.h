@@ -50,6 +50,10 @@ struct Options {
     bool test = false;         // test mode: stages come from the level server, keys A and 0 act
     std::string levelUrl;      // empty: the build's level server
     std::optional<int> level;  // Vars.level before the first screen
+    // The daily challenge: a date's stage opened at start (days since 1970-01-01), and the day the
+    // calendar takes for today.
+    std::optional<int> daily;
+    std::optional<int> today;
     // Game records: where each game begun is written, and one to play through the game.
     std::string recordFile;
     std::string replayFile;

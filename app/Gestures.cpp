@@ -12,8 +12,12 @@ namespace app {
 
 eng::Vec2 pointerFor(const eng::Runtime& rt, const BLOCK& piece, int x, int y) {
     const eng::Object* space = piece.object().parent();
-    const DragGeometry drag{Vars::screenWid, float(rt.screenWidth()), float(rt.screenHeight()),
-                            space && space->scale.y > 0 ? space->scale.y : 1, float(piece.addY)};
+    const DragGeometry drag{Vars::screenWid,
+                            float(rt.screenWidth()),
+                            float(rt.screenHeight()),
+                            space ? space->position : eng::Vec3{},
+                            space && space->scale.y > 0 ? space->scale.y : 1,
+                            float(piece.addY)};
     auto [cx, cy] = Rules::cellCenter(x, y);
     const eng::Vec2 anchor = piece.getPointPos();
     const eng::Vec2 offset = drag.pointerFor({cx - anchor.x, cy - anchor.y});

@@ -26,7 +26,7 @@ public:
     explicit Replay(rules::Record record) : record_(std::move(record)) {}
 
     bool operator()(eng::Runtime& rt, eng::Script::Hand& hand) {
-        const bool stage = record_.mode == "stage";
+        const bool stage = rules::playsStage(record_.mode);
         ClassicManager* cm = stage ? rt.find<LevelManager>(names::levelManager)
                                    : rt.find<ClassicManager>(names::classicManager);
         if (!cm || !GameRecords::current()) {

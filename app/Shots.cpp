@@ -7,12 +7,15 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "app/Gestures.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
+#include "game/board/Geometry.h"
 #include "game/classic/ClassicManager.h"
+#include "game/levelgen/Daily.h"
 #include "game/shell/Names.h"
 #include "platform/sdl/Paths.h"
 
@@ -253,6 +256,8 @@ struct Shot {
     std::vector<std::string> installed = {};  // games the more-games screen finds installed
     int level = 0;                            // the stage LEVEL plays
     int clearLevel = 0;                       // the saved highest cleared stage
+    std::string today = {};                   // the daily calendar's today, YYYY-MM-DD
+    std::map<std::string, int> saved = {};    // further saved values, as a previous run left them
 };
 
 std::string nothing(int, int) {
@@ -293,6 +298,25 @@ std::vector<Shot> shots(const Options& base) {
          {},
          0,
          300},
+        // This month's calendar: a run of three days won ending yesterday, an earlier day won, today open.
+        {"daily-calendar",
+         "DAILY",
+         1.0,
+         nothing,
+         [](Faults& f, const Json& d) {
+             wantAt(f, d, "/screen", "DAILY");
+             wantAt(f, d, "/today", "2027-01-13");
+             wantAt(f, d, "/streak", 3);
+             wantAt(f, d, "/bestStreak", 3);
+             wantAt(f, d, "/days/12", "today");
+             wantAt(f, d, "/days/13", "locked");
+         },
+         -1,
+         {},
+         0,
+         0,
+         "2027-01-13",
+         {{"dailyWon_202701", (1 << 3) | (1 << 9) | (1 << 10) | (1 << 11)}}},
         {"main-exit", "MAIN", 1.4, [](int, int) { return std::string("at 1.0 key back\n"); },
          [=](Faults& f, const Json& d) {
              exitDialog(f, d);
@@ -342,11 +366,12 @@ std::vector<Shot> shots(const Options& base) {
          [](Faults& f, const Json& d) {
              wantPlaying(f, d, "CLASSIC");
              wantPieces(f, d, {8, 25, 7});
-             // Held over the board: lifted well above the row of waiting pieces.
-             const Json::json_pointer held("/pieces/0/pos/1"), waiting("/pieces/1/pos/1");
+             // Held over the board, wherever the screen's shape puts the waiting pieces.
+             const Json::json_pointer x("/pieces/0/pos/0"), y("/pieces/0/pos/1");
              want(f,
-                  d.contains(held) && d.contains(waiting) &&
-                      d[held].get<double>() > d[waiting].get<double>() + 200,
+                  d.contains(x) && d.contains(y) && std::abs(d[x].get<double>()) < BoardGeometry::width / 2 &&
+                      d[y].get<double>() > BoardGeometry::cornerY &&
+                      d[y].get<double>() < BoardGeometry::cornerY + BoardGeometry::height,
                   "the first piece is not held over the board");
              wantAt(f, d, "/score", 0);
          }},
@@ -527,7 +552,17 @@ std::optional<Json> lastDump(const std::string& out) {
     return last;
 }
 
+// The shots also taken sideways, on a phone held so and on a tablet: the game screens as they are
+// played, and the menu.
+constexpr std::array<const char*, 8> kSideways{"main-new",         "classic-idle",     "classic-holding",
+                                               "classic-paused",   "classic-gameover", "stage-preview",
+                                               "stage-chain-break", "stage-cleared"};
+
 }  // namespace
+
+std::vector<std::string> sidewaysShotNames() {
+    return {kSideways.begin(), kSideways.end()};
+}
 
 std::vector<std::string> shotNames() {
     std::vector<std::string> out;
@@ -555,6 +590,8 @@ std::vector<std::string> writeShot(const Options& base, const std::string& name,
         return {"no folders to play it in"};
     if (shot->clearLevel && !eng::Prefs(data.path).set("clearLevel", shot->clearLevel))
         return {"cannot save the cleared stages"};
+    for (const auto& [key, value] : shot->saved)
+        if (!eng::Prefs(data.path).set(key, value)) return {"cannot save " + key};
     std::error_code ec;
     fs::remove_all(file, ec);
     Options o = headlessAt(base, w, h, shot->screen, data.path);
@@ -562,6 +599,7 @@ std::vector<std::string> writeShot(const Options& base, const std::string& name,
     o.platform = shot->platform;
     o.installed = shot->installed;
     if (shot->level) o.level = shot->level;
+    if (const auto today = levels::parseDate(shot->today)) o.today = int(levels::dayNumber(*today));
     char at[32], earlier[32];
     std::snprintf(at, sizeof at, "at %.3f ", shot->at);
     std::snprintf(earlier, sizeof earlier, "at %.3f ", shot->at - 0.25);
@@ -591,8 +629,9 @@ int writeShots(const Options& base) {
         return 1;
     }
     int failures = 0;
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}}) {
-        for (const std::string& name : shotNames()) {
+    const std::vector<std::string> upright = shotNames(), sideways = sidewaysShotNames();
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{844, 390}, std::pair{1180, 820}}) {
+        for (const std::string& name : w > h ? sideways : upright) {
             const std::string size = std::to_string(w) + "x" + std::to_string(h);
             const std::string path = (fs::path(base.shotsDir) / (name + "-" + size + ".png")).string();
             const Faults faults = writeShot(base, name, w, h, path);

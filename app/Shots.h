@@ -12,6 +12,8 @@ namespace app {
 
 // The shots' names, in the order they are written.
 std::vector<std::string> shotNames();
+// Those also written sideways (844 x 390 and 1180 x 820).
+std::vector<std::string> sidewaysShotNames();
 
 // Plays the shot `name` at `w` x `h` and writes its picture to `file`. Returns what went wrong: the
 // run, the picture, or how the frame's state differs from what the name says (empty: nothing).

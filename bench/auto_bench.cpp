@@ -1,9 +1,11 @@
 // The automatic player's speed: placements evaluated per second (fit, write, line clear and judgement
 // of the board) on boards from real play, beside the cost of one fit test of the game's own rules
 // (Rules::fitsAt on board values) measured in the same run, and whole decisions for a fresh set; and
-// the verification of a long classic game's record with the rules library alone.
+// the verification of a long classic game's record with the rules library alone; and the time to make
+// the daily stages of a month.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "game/auto/Play.h"
 #include "game/board/Rules.h"
+#include "game/levelgen/Daily.h"
 #include "game/rules/BLOCKDATA.h"
 #include "game/rules/Random.h"
 #include "game/rules/Record.h"
@@ -184,5 +187,22 @@ int main(int argc, char** argv) {
         std::printf(
             "record verifier: a classic game of %zu placements verified in %.0f us (%.2f us a placement)\n",
             longRecord().steps.size(), verify / 1e3, verify / 1e3 / double(longRecord().steps.size()));
+    // The daily stage of each day of a month, made on this one thread as the game makes it.
+    double total = 0, slowest = 0;
+    std::string slowestDay;
+    const int days = levels::daysInMonth(2027, 1);
+    for (int d = 1; d <= days; ++d) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(levels::makeDaily({2027, 1, d}));
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += took;
+        if (took > slowest) {
+            slowest = took;
+            slowestDay = levels::dateText({2027, 1, d});
+        }
+    }
+    std::printf("daily stage: made in %.0f ms on average over the %d days of 2027-01, %.0f ms at most (%s); "
+                "target < 1000 ms\n",
+                1e3 * total / days, days, 1e3 * slowest, slowestDay.c_str());
     return 0;
 }

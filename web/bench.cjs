@@ -5,7 +5,11 @@
 //    pixel ratio of 3), in RUNS pairs (default 11: one start can differ from the next by a tenth); the
 //    median of the pairs' ratios; target: at most 2 x;
 //  - the download: what a browser fetches (page, script, wasm, packed assets, icons), as the site's
-//    precompressed copies; target: gzip under 3 MB.
+//    precompressed copies; target: gzip under 3 MB;
+//  - the longest task in the page's first 5 s with the CPU slowed 4 times (Emulation.setCPUThrottlingRate,
+//    the browser's long tasks observed from before the page's scripts run); target: none of 50 ms;
+//  - the first frame over a slow 4G link (Network.emulateNetworkConditions), the files as the site's
+//    compressed copies.
 //   node web/bench.cjs SITE EMPTY_PAGE_DIR [RUNS]
 // A missed target is reported on its line; the exit status is non-zero only when a page failed.
 "use strict";
@@ -57,6 +61,49 @@ async function firstFrame(browser, url) {
   }
 }
 
+// The page's long tasks (50 ms and more, as the browser reports them) that start in its first 5 s,
+// from a fresh start with the CPU slowed 4 times, as on a modest phone: [[start, duration] ms, ...].
+const THROTTLE = 4;
+const EARLY_MS = 5000;
+const SLOW_RUNS = 5; // fresh starts slowed, for each of the two figures
+async function longTasks(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport(PHONE);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: THROTTLE });
+    await page.evaluateOnNewDocument(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longTasks.push([entry.startTime, entry.duration]);
+      }).observe({ type: "longtask", buffered: true });
+    });
+    await page.goto(url, { waitUntil: "load" });
+    await page.waitForFunction((ms) => performance.now() > ms + 200, { timeout: 120000, polling: 200 }, EARLY_MS);
+    return page.evaluate((ms) => window.longTasks.filter(([start]) => start < ms), EARLY_MS);
+  } finally {
+    await context.close();
+  }
+}
+
+// A phone's link at its slower end (a throttled 4G: 1.6 Mbit/s down, 750 kbit/s up, 150 ms away), over
+// which the page's first frame is timed from a fresh start, its files coming as their compressed copies.
+const SLOW_4G = { download: (1.6 * 1e6) / 8, upload: (750 * 1e3) / 8, latency: 150 };
+async function firstFrameOn4G(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport(PHONE);
+    await page.emulateNetworkConditions(SLOW_4G);
+    await page.goto(url, { waitUntil: "load", timeout: 120000 });
+    await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 120000 });
+    return page.evaluate(() => window.octogrid.firstFrame);
+  } finally {
+    await context.close();
+  }
+}
+
 // Each file as it is served: as it is, or its precompressed copy where the site has one.
 function downloadSize(site) {
   const names = fs.readdirSync(site);
@@ -95,12 +142,21 @@ async function main() {
   const browser = await launch(puppeteer, profile);
   const game = [];
   const empty = [];
+  const longest = []; // each start's longest early task, 0 when none reached 50 ms
+  const long = []; // how many early tasks of 50 ms or more each start had
+  const on4G = [];
   try {
     // One untimed start of each warms the browser and the machine's file cache.
     for (let i = -1; i < runs; i++) {
       const g = await firstFrame(browser, `${base}index.html`);
       const e = await firstFrame(browser, `${base}empty.html`);
       if (i >= 0) game.push(g), empty.push(e);
+    }
+    for (let i = 0; i < SLOW_RUNS; i++) {
+      const tasks = await longTasks(browser, `${base}index.html`);
+      longest.push(Math.max(0, ...tasks.map(([, ms]) => ms)));
+      long.push(tasks.length);
+      on4G.push(await firstFrameOn4G(browser, `${base}index.html`));
     }
   } finally {
     await browser.close();
@@ -122,7 +178,18 @@ async function main() {
     `web download: ${(size.raw / MB).toFixed(2)} MB, gzip ${(size.gzip / MB).toFixed(2)} MB, ` +
       `brotli ${(size.brotli / MB).toFixed(2)} MB (target gzip < 3 MB) ${size.gzip < 3 * MB ? "ok" : "MISSED"}`,
   );
-  console.log(`(medians of ${runs} pairs of fresh starts, the ratio the median of the pairs' ratios, at 390x844 and a pixel ratio of 3)`);
+  const l = median(longest);
+  console.log(
+    `web longest task in the first ${EARLY_MS / 1000} s, the CPU ${THROTTLE} x slower: ${l.toFixed(0)} ms ` +
+      `(worst ${Math.max(...longest).toFixed(0)} ms; ${median(long)} tasks of 50 ms or more a start) ` +
+      `(target < 50 ms) ${Math.max(...longest) < 50 ? "ok" : "MISSED"}`,
+  );
+  console.log(
+    `web first frame on a slow 4G link (${SLOW_4G.download * 8 / 1e6} Mbit/s down, ${SLOW_4G.latency} ms away), ` +
+      `the files compressed: ${median(on4G).toFixed(0)} ms (fastest ${Math.min(...on4G).toFixed(0)} ms)`,
+  );
+  console.log(`(medians of ${runs} pairs of fresh starts, the ratio the median of the pairs' ratios, and of ${SLOW_RUNS} ` +
+    "fresh starts slowed, at 390x844 and a pixel ratio of 3)");
 }
 
 main().catch((error) => {

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "app/Game.h"
 #include "app/Gestures.h"
 #include "engine/Runtime.h"
+#include "engine/Input.h"
 #include "game/board/BLOCK.h"
 #include "game/board/Rules.h"
 #include "game/classic/ClassicManager.h"
@@ -86,6 +88,21 @@ EMSCRIPTEN_KEEPALIVE const char* octo_where(const char* name) {
     eng::Runtime& rt = game->runtime();
     const eng::Object* o = rt.topmostNamed(name);
     return answer(o ? pagePoint(rt, rt.colliderCenter(*o)) : nlohmann::json());
+}
+
+// The size of what a tap on NAME presses, [width, height] in CSS pixels; null when nothing of that
+// name is shown. The tests hold a control's size sideways against its size upright.
+EMSCRIPTEN_KEEPALIVE const char* octo_size(const char* name) {
+    if (!running()) return answer(nullptr);
+    eng::Runtime& rt = game->runtime();
+    const eng::Object* o = rt.topmostNamed(name);
+    const auto* box = o ? o->get<eng::BoxCollider>() : nullptr;
+    if (!box) return answer(nullptr);
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    const double perUnit = cssH > 0 ? rt.pixelsPerUnit() * cssH / rt.screenHeight() : 0;
+    const eng::Vec3 scale = o->worldScale();
+    return answer({std::abs(box->size.x * scale.x) * perUnit, std::abs(box->size.y * scale.y) * perUnit});
 }
 
 // Where to press on waiting piece `slot` and where to let it go so that it lands on board cell

@@ -45,6 +45,8 @@
     dump: () => JSON.parse(Module.ccall("octo_dump", "string", [], [])),
     // Where a tap on NAME would land, [x, y] in CSS pixels of the canvas, or null.
     where: (name) => JSON.parse(Module.ccall("octo_where", "string", ["string"], [name])),
+    // [width, height] of what a tap on NAME presses, in CSS pixels, or null.
+    size: (name) => JSON.parse(Module.ccall("octo_size", "string", ["string"], [name])),
     // {press, drop}: where to pick up waiting piece SLOT and let it go to land on cell (x, y).
     gesture: (slot, x, y) =>
       JSON.parse(Module.ccall("octo_gesture", "string", ["number", "number", "number"], [slot, x, y])),

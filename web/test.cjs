@@ -16,7 +16,7 @@ const { serve, TYPES } = require("./serve.cjs");
 const { launch } = require("./browser.cjs");
 const { HASHED, write } = require("./site.cjs");
 
-const LIMIT_MS = 240000; // the whole run, browser start to the last check
+const LIMIT_MS = 330000; // the whole run, browser start to the last check
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const DESKTOP = { width: 1280, height: 800, deviceScaleFactor: 1 };
 
@@ -123,8 +123,9 @@ async function home(page, touch) {
 
 // Drags a waiting piece onto the first board cell where it fits, with the finger or the mouse;
 // returns the state once it is let go, or null when it was not placed. `hold` is called while the
-// piece is held.
-async function dragPiece(page, touch, hold) {
+// piece is held; `released`, when given, the moment it is let go, with the state before the drag,
+// and what it returns is returned.
+async function dragPiece(page, touch, hold, released) {
   const pointer = touch
     ? { down: (x, y) => page.touchscreen.touchStart(x, y), move: (x, y) => page.touchscreen.touchMove(x, y),
         up: () => page.touchscreen.touchEnd() }
@@ -156,6 +157,7 @@ async function dragPiece(page, touch, hold) {
       }
       await waitGameTime(page, 0.15);
       await pointer.up();
+      if (released) return released(before);
       // Placed, its lines cleared and scored (a third piece placed deals afresh: none looks used).
       const after = await waitGameTime(page, 1);
       return after.score > before.score ? after : null;
@@ -238,6 +240,89 @@ async function phone(browser, base, requests) {
 }
 
 const sameBoard = (a, b) => JSON.stringify(a.nums) === JSON.stringify(b.nums);
+
+// Sideways, a phone held so and a tablet in landscape: the board with the pieces in a column beside
+// it, a finger drags one onto the board, and every control is at least as large as with the device
+// upright (measured upright first, then turned live).
+const IN_PLAY = ["pauseGame", "block_1", "block_2", "block_3"];
+const PAUSED = ["resumeGame", "goHome", "replay", "showGameView", "settings"];
+async function sideways(browser, base) {
+  for (const device of [{ ...PHONE, width: 844, height: 390 }, { ...PHONE, width: 1180, height: 820, deviceScaleFactor: 2 }]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const upright = { ...device, width: device.height, height: device.width };
+    await page.setViewport(upright);
+    await open(page, `${base}?seed=7`);
+    await intoClassic(page, true);
+    const measure = (names) => page.evaluate((n) => n.map((name) => window.octogrid.size(name)), names);
+    const pause = async () => {
+      check(await tap(page, "pauseGame", true), "the game offers its pause button");
+      await waitState(page, (s) => s.isPause === true, 3000);
+      await waitGameTime(page, 0.5);
+    };
+    const tall = await measure(IN_PLAY);
+    await pause();
+    const tallPaused = await measure(PAUSED);
+    await tap(page, "resumeGame", true);
+    await waitState(page, (s) => s.isPause === false, 3000);
+
+    await page.setViewport(device);
+    const turned = await waitFor(page, (w) => document.getElementById("canvas").width === w, 3000,
+      device.width * device.deviceScaleFactor);
+    await waitGameTime(page, 0.5);
+    const where = await page.evaluate((n) => n.map((name) => window.octogrid.where(name)), IN_PLAY);
+    const [pauseAt, ...pieces] = where;
+    check(turned && pauseAt && pauseAt[0] < device.width / 4 && pieces.every((p) => p && p[0] > (device.width * 3) / 4) &&
+      pieces[0][1] < pieces[1][1] && pieces[1][1] < pieces[2][1],
+    `at ${device.width} x ${device.height} the pause button stands left of the board, the pieces one above another on its right`,
+    JSON.stringify(where.map((p) => p && p.map(Math.round))));
+    const wide = await measure(IN_PLAY);
+    const larger = (a, b) => a.every((size, i) => size && b[i] && size[0] >= b[i][0] * 0.99 && size[1] >= b[i][1] * 0.99);
+    const sizes = (a) => a.map((size) => size && size.map(Math.round).join("x")).join(" ");
+    check(larger(wide, tall), "and each is as large as upright", `${sizes(wide)} against ${sizes(tall)}`);
+    const placed = await dragPiece(page, true, () => shot(page, "classic-sideways-holding"));
+    check(placed !== null, "a finger drags a piece onto the board sideways");
+    await pause();
+    const widePaused = await measure(PAUSED);
+    check(larger(widePaused, tallPaused), "the pause panel's buttons are as large as upright",
+      `${sizes(widePaused)} against ${sizes(tallPaused)}`);
+    await shot(page, "classic-sideways-paused");
+    await context.close();
+  }
+}
+
+// A move made just before the tab dies: the renderer is killed at once when the game has taken the
+// drop, or a moment later, once the best score it brings has been saved; the next start resumes a
+// game whose score the saved best does not run ahead of.
+async function killedTab(browser, base) {
+  for (const later of [0, 0.15]) {
+    const context = await browser.createBrowserContext();
+    let page = await context.newPage();
+    await page.setViewport(PHONE);
+    await open(page, `${base}?seed=7`);
+    await intoClassic(page, true);
+    const made = await dragPiece(page, true, null, async (before) => {
+      const taken = await waitState(page, (s) => !sameBoard(s, before), 3000);
+      if (later) await waitGameTime(page, later);
+      const cdp = await page.createCDPSession();
+      cdp.send("Page.crash").catch(() => {}); // (it never answers: the renderer is gone)
+      return taken;
+    });
+    await sleep(500);
+    await page.close().catch(() => {});
+    page = await context.newPage();
+    await page.setViewport(PHONE);
+    let state = await open(page, `${base}?seed=7`);
+    const best = state.prefs.classicBestScore;
+    const resumable = state.resumable;
+    if (resumable) state = await intoClassic(page, true);
+    const score = resumable ? state.score : 0;
+    check(made && best <= score,
+      `a tab killed ${later ? `${later} s after` : "as soon as"} a move is made: the saved best does not run ahead of the game that resumes`,
+      `best ${best}, ${resumable ? `the game resumed at ${score}` : "no game to resume"}; the move made it ${score > 0 ? "" : "not "}to storage`);
+    await context.close();
+  }
+}
 
 // The data folder as the browser holds it for the page: name -> text.
 const stored = (page) =>
@@ -800,6 +885,8 @@ async function main() {
     await startFaults(browser, base);
     await slowStart(browser, base);
     await desktop(browser, base);
+    await sideways(browser, base);
+    await killedTab(browser, base);
     await offlineAndUpdates(browser, base, requests); // (last: it serves other builds)
   } finally {
     clearTimeout(timer);

@@ -94,6 +94,20 @@ float gear(Vec2 p) {
     return std::max(body, -sdf::circle(p, kMid, 7.5f));
 }
 
+float calendar(Vec2 p) {
+    // A page with a solid band on top, two rings holding it and a grid of days below.
+    const float page = std::max(sdf::roundBox(p, 13, 18, 59, 59, 6), -sdf::roundBox(p, 18, 31, 54, 54, 2.5f));
+    float cells = 1e9f;
+    for (float y : {37.0f, 47.0f})
+        for (float x : {25.0f, 36.0f, 47.0f}) cells = std::min(cells, sdf::roundRect(p, {x, y}, 3.2f, 3.2f, 1));
+    const float rings = std::min(sdf::capsule(p, {26, 12}, {26, 22}, 3.2f), sdf::capsule(p, {46, 12}, {46, 22}, 3.2f));
+    return std::min({page, cells, rings});
+}
+
+float check(Vec2 p) {
+    return std::min(sdf::capsule(p, {19, 37}, {31, 49}, 5), sdf::capsule(p, {31, 49}, {54, 24}, 5));
+}
+
 // `inside` bounds the shape (where it is at most 0; it is a distance, or less than one, outside): the
 // pixels beyond it and its shadow's reach are left as they are without measuring them.
 void drawIcon(Studio& studio, const std::string& name, const Shape& shape, Box inside = {}) {
@@ -134,6 +148,8 @@ void drawButtonIcons(Studio& studio) {
     });
     drawIcon(studio, "ic_lock", lock);
     drawIcon(studio, "ic_gear", gear, {6, 6, 66, 66});
+    drawIcon(studio, "ic_calendar", calendar, {8, 7, 64, 64});
+    drawIcon(studio, "ic_check", check, {12, 17, 61, 56});
 }
 
 void drawMissionIcons(Studio& studio) {

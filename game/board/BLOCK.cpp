@@ -5,6 +5,7 @@
 #include "engine/Object.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
+#include "game/board/Geometry.h"
 #include "game/rules/Board.h"
 #include "game/rules/Rules.h"
 #include "game/shell/Vars.h"
@@ -19,16 +20,21 @@ void BLOCK::forEachCell(F&& fn) const {
 
 void BLOCK::setOriPos() {
     eng::Object& o = object();
-    o.position = {o.position.x, -540, 0};
+    tallX = o.position.x;
     o.scale = {kHomeScale, kHomeScale, 1};
-    if (Vars::screenWid > 0 && Vars::screenWid < 1) o.position = {o.position.x, -540 / Vars::screenWid, 0};
+    o.position = home();
     pos_Ori = o.position;
+}
+
+eng::Vec3 BLOCK::home() const {
+    if (slot >= 0 && Vars::landscape(Vars::screenWid)) return {WideGeometry::sideX, WideGeometry::slotY(slot), 0};
+    return {tallX, Vars::screenWid > 0 && Vars::screenWid < 1 ? -540 / Vars::screenWid : -540, 0};
 }
 
 void BLOCK::rehome() {
     eng::Object& o = object();
     const eng::Vec3 old = pos_Ori;
-    pos_Ori = {old.x, Vars::screenWid > 0 && Vars::screenWid < 1 ? -540 / Vars::screenWid : -540, 0};
+    pos_Ori = home();
     if (o.position == old) o.position = pos_Ori;
 }
 

@@ -22,6 +22,9 @@ public:
     int score = 0;
     int type = 0;
     int imgNum = 0;
+    // Which of the three slots the piece waits in, 0 to 2: in a window wider than tall the slots stand
+    // in a column of their own. -1 keeps the piece where it was built whatever the shape.
+    int slot = -1;
 
     void setOriPos();
     // The home position for the screen's new shape; a piece waiting at home moves there.
@@ -41,6 +44,9 @@ public:
     const eng::MethodTable* methods() const override;
 
 private:
+    float tallX = 0;  // the home's x on a portrait screen, where it was built
+    eng::Vec3 home() const;
+
     template <class F>
     void forEachCell(F&& fn) const;
 };

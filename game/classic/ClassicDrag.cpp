@@ -31,8 +31,10 @@ void ClassicManager::HandleTouchMoved(Finger f) {
     BLOCK* piece = held();
     if (!piece || W <= 0 || H <= 0) return;
     // The pointer's offset from the middle of the screen is scaled as the interface is, so that on a
-    // narrow, tall screen the piece keeps the place beside the finger it has on a 9:16 one.
-    const DragGeometry drag{Vars::screenWid, float(W), float(H), pieceScale(), float(piece->addY)};
+    // narrow, tall screen the piece keeps the place beside the finger it has on a 9:16 one. Sideways
+    // the interface's origin is off the middle of the screen: the offset is taken from there.
+    const eng::Vec3 origin = curBlock->parent() ? curBlock->parent()->position : eng::Vec3{};
+    const DragGeometry drag{Vars::screenWid, float(W), float(H), origin, pieceScale(), float(piece->addY)};
     const eng::Vec2 at = drag.pieceAt({f.x - float(W / 2), f.y - float(H / 2)});
     const float x = at.x, y = at.y;
     eng::Object& o = piece->object();

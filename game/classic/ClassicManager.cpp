@@ -7,6 +7,7 @@
 #include "engine/Runtime.h"
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
+#include "game/board/Geometry.h"
 #include "game/classic/GameRecords.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
@@ -27,8 +28,12 @@ void ClassicManager::awake() {
 
 void ClassicManager::fitScreen() {
     if (bg) bg->scale = {Vars::screenWid, 1, 1};
-    const float ui = Vars::screenWid < 1 ? Vars::screenWid : 1;
-    if (gameUi) gameUi->scale = {ui, ui, 1};
+    const float ui = Vars::interfaceScale(Vars::screenWid);
+    if (!gameUi) return;
+    gameUi->scale = {ui, ui, 1};
+    // Sideways, the board's middle is the screen's: the figures and the pieces stand beside it.
+    const bool wide = Vars::landscape(Vars::screenWid);
+    gameUi->position = {0, wide ? -WideGeometry::middleY * ui : 0, 0};
 }
 
 void ClassicManager::onResize() {
@@ -160,7 +165,7 @@ void ClassicManager::gameInit() {
     onScoreSettled();
     paintBoard();
     Vars::blockList = rules::pool(game_, on.level);
-    GameRecords::begin(runtime().prefs().folder(), on.level ? "stage" : "classic", game_.level,
+    GameRecords::begin(runtime().prefs().folder(), on.level ? savedMode() : "classic", game_.level,
                        game_.levelDigest, game_.bestAtStart);
     blockReset();
     // A start board may leave no room for the first pieces: that is a loss, as after a placement.

@@ -40,6 +40,10 @@ void ClassicManager::parkBlock() {
                 grid.nums[c.row][c.col] = placed.colour;
             }
             GameRecords::placed(slot, x, y, game_.score);
+            // Kept at once as it will settle: a program or a page that dies while the piece lands comes
+            // back with the move, and the best score written on the way never runs ahead of the saved
+            // game.
+            saveGame();
             startCoroutine(checkMatch(std::move(placed)));
         } else {
             sendBack(*piece);

@@ -49,7 +49,8 @@ bool ClassicManager::restoreGame() {
     std::optional<SavedGame> g = SavedGame::read(folder, savedMode(), outdated);
     if (!g) return false;
     if (g->level != on.number) {
-        eng::log("the saved stage game is of stage " + std::to_string(g->level) + "; stage " +
+        const std::string what = savedMode() == "daily" ? "day " : "stage ";
+        eng::log("the saved " + savedMode() + " game is of " + what + std::to_string(g->level) + "; " + what +
                  std::to_string(on.number) + " begins a new game");
         discardGame();
         return false;

@@ -60,8 +60,8 @@ void GameRecords::begin(const std::string& folder, const std::string& mode, int 
     r.mode = mode;
     r.seed = s.dealing.seedValue();
     r.offset = s.dealing.drawn();
-    r.level = mode == "stage" ? level : 0;
-    r.levelDigest = mode == "stage" ? digest : "";
+    r.level = rules::playsStage(mode) ? level : 0;
+    r.levelDigest = rules::playsStage(mode) ? digest : "";
     r.best = best;
     s.record = r;
     s.kept.clear();

@@ -8,6 +8,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "game/rules/BLOCKDATA.h"
+#include "game/rules/Record.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::string SavedGame::toJson() const {
     j["nums"] = board(nums);
     j["locks"] = board(locks);
     // Only a stage's cells show colours other than their values (its start cells hold 1).
-    if (mode == "stage") j["colours"] = board(colours);
+    if (rules::playsStage(mode)) j["colours"] = board(colours);
     Json set = Json::array();
     for (const Piece& p : pieces) set.push_back({{"type", p.type}, {"used", p.used}});
     j["pieces"] = set;
@@ -76,7 +77,7 @@ std::string SavedGame::toJson() const {
     j["makeBlockTime"] = makeBlockTime;
     j["tier"] = tier;
     j["parkBlockCount"] = parkBlockCount;
-    if (mode == "stage") {
+    if (rules::playsStage(mode)) {
         j["level"] = level;
         j["levelDigest"] = levelDigest;
         j["missions"] = missions;
@@ -97,17 +98,17 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
         SavedGame g;
         if (!j.contains("mode") || !j["mode"].is_string()) throw std::runtime_error("no mode");
         g.mode = j["mode"].get<std::string>();
-        if (g.mode != "classic" && g.mode != "stage") throw std::runtime_error("unknown mode " + g.mode);
+        if (g.mode != "classic" && !rules::playsStage(g.mode)) throw std::runtime_error("unknown mode " + g.mode);
         g.nums = readBoard(j, "nums", 7);
         g.locks = readBoard(j, "locks", 9);
         // A stage cell shows what its level file gave it, even a colour the game has no sprite for.
-        g.colours = g.mode == "stage" ? readBoard(j, "colours", 1 << 30) : g.nums;
+        g.colours = rules::playsStage(g.mode) ? readBoard(j, "colours", 1 << 30) : g.nums;
         for (size_t x = 0; x < size_t(G::rows); ++x)
             for (size_t y = 0; y < size_t(G::cols); ++y)
                 if ((g.nums[x][y] == 0) != (g.colours[x][y] == 0))
                     throw std::runtime_error("colours and values disagree");
                 // Chains are a stage's, and they lock a filled cell.
-                else if (g.locks[x][y] > 0 && g.mode != "stage")
+                else if (g.locks[x][y] > 0 && !rules::playsStage(g.mode))
                     throw std::runtime_error("chains in a classic game");
                 else if (g.locks[x][y] > 0 && g.nums[x][y] == 0)
                     throw std::runtime_error("a chain on an empty cell");
@@ -126,11 +127,11 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
         g.bestAtStart = number(j, "bestAtStart", 0, kMax);
         g.continueTime = number(j, "continueTime", 0, 3);
         // The stage deals without counting.
-        g.makeBlockTime = number(j, "makeBlockTime", g.mode == "stage" ? 0 : 1, kMax);
+        g.makeBlockTime = number(j, "makeBlockTime", rules::playsStage(g.mode) ? 0 : 1, kMax);
         g.tier = number(j, "tier", 1, 4);
         g.parkBlockCount = number(j, "parkBlockCount", 0, 3);
         if (g.parkBlockCount != used) throw std::runtime_error("pieces placed and pieces used disagree");
-        if (g.mode == "stage") {
+        if (rules::playsStage(g.mode)) {
             g.level = number(j, "level", 0, kMax);
             if (!j.contains("levelDigest") || !j["levelDigest"].is_string())
                 throw std::runtime_error("no level digest");

@@ -13,12 +13,16 @@ using namespace ui;
 namespace {
 
 // The best score beside the score, with its crown and the badge of a new best.
-void buildBest(eng::Object& header, ClassicManager& cm) {
-    sprite(header, "crown", "ic_crown", {288, 44, 0}, depth::label, {48, 36});
+// Sideways they stand under the score in the left column.
+void buildBest(eng::Object& ui, eng::Object& header, ClassicManager& cm) {
+    placeSideways(ui, sprite(header, "crown", "ic_crown", {288, 44, 0}, depth::label, {48, 36}).object(),
+                  {0, -30, 0});
     cm.bestTxt = eng::refOf(
         label(header, "bestTxt", "0", {288, 0, 0}, 44, eng::Font::Bold, colour::gold, depth::label));
+    placeSideways(ui, cm.bestTxt->object(), {0, -74, 0});
     eng::Sprite& badge = sprite(header, "bestImg", "badge_newbest", {288, -60, 0}, depth::label, {150, 56});
     badge.object().scale = {0.8f, 0.8f, 1};
+    placeSideways(ui, badge.object(), {0, -134, 0}, 0.8f);
     badge.object().setActive(false);
     cm.bestImg = eng::refOf(badge);
 }
@@ -41,9 +45,9 @@ void buildClassic(eng::Runtime& rt) {
     const auto start = startScreen<ClassicManager>(rt, names::classicManager, "gameUi");
     ClassicManager& cm = start.controller;
     const GameScreen screen = buildGameScreen(rt, cm, start.root, start.ui);
-    buildBest(screen.header, cm);
+    buildBest(screen.ui, screen.header, cm);
     buildResult(screen.card, cm);
-    placeToastSpot(screen.ui);
+    placeForShape(rt, screen.ui);
 }
 
 }  // namespace layouts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/Animation.h"
 #include "engine/Input.h"
@@ -19,6 +20,7 @@
 #include "game/rules/Board.h"
 #include "game/services/BannerView.h"
 #include "game/services/ServiceUi.h"
+#include "game/shell/Vars.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
@@ -80,18 +82,89 @@ float lowestFigure(const eng::Object& ui, const eng::Object& o, float lowest) {
     return lowest;
 }
 
-// What depends on the screen's shape, placed again after a resize.
-void placeGameScreen(eng::Runtime& rt, eng::Object& ui) {
-    const float scale = interfaceScale();
-    const float barY = headerY(rt, scale);
-    if (eng::Object* header = ui.child("header")) header->position.y = barY;
+// The objects of the screen that stand elsewhere sideways: each one's place and scale upright, as the
+// layout leaves it, and sideways.
+class ShapePlaces : public eng::Component {
+public:
+    struct Place {
+        eng::Ref<eng::Object> object;
+        eng::Vec3 tall, tallScale, wide, wideScale;
+    };
+    std::vector<Place> places;
+
+    // The layout is done: each object stands as it does upright.
+    void keepTall() {
+        for (Place& p : places)
+            if (const eng::Object* o = p.object.get()) p.tall = o->position, p.tallScale = o->scale;
+    }
+    void apply(bool wide) const {
+        for (const Place& p : places)
+            if (eng::Object* o = p.object.get()) {
+                o->position = wide ? p.wide : p.tall;
+                o->scale = wide ? p.wideScale : p.tallScale;
+            }
+    }
+};
+
+// Sideways, the pause button sits at the top of the left column, the figures under it, the board's
+// look-back hint and the pop-ups' band at its foot.
+constexpr eng::Vec3 kWidePause{-70, 290, 0};
+constexpr float kWideHintY = WideGeometry::middleY - 250;
+constexpr eng::Vec3 kWideToast{-WideGeometry::sideX, WideGeometry::middleY - 320, 0};
+constexpr eng::Vec2 kWideToastSize{256, 80};
+// What a short screen leaves free above and below the end panel's card sideways.
+constexpr float kCardMargin = 12;
+
+// The height of the screen in the interface's units.
+float interfaceHeight(const eng::Runtime& rt) {
+    return visibleCanvas(rt).y / interfaceScale();
+}
+
+// Sideways: the top bar becomes the left column, the end panel's card stands in the middle of the
+// screen, and the look-back hint sits in the left column, where it hides none of the board.
+void arrangeSideways(eng::Runtime& rt, eng::Object& ui) {
+    if (eng::Object* header = ui.child("header")) header->position = {-WideGeometry::sideX, WideGeometry::middleY, 0};
+    if (const auto* places = ui.get<ShapePlaces>()) places->apply(true);
+    toastSpot(ui, kWideToast, kWideToastSize);
     eng::Object* panel = ui.child("gameOverPanel");
     if (!panel) return;
     if (eng::Object* view = panel->child("gameView"))
-        if (eng::Object* card = view->child("card")) card->position.y = cardY(rt, scale);
-    if (eng::Object* back = panel->child("closeGameView"))
-        for (const char* name : {"icon", "hint"})
-            if (eng::Object* o = back->child(name)) o->position.y = hintY(barY);
+        if (eng::Object* card = view->child("card")) {
+            card->position = {0, WideGeometry::middleY, 0};
+            // The card's contents keep their size; only its back is cut to the screen's height.
+            if (eng::Object* back = card->child("cardBack"))
+                if (const auto* picture = back->get<eng::Sprite>()) {
+                    const float fit = std::min(1.0f, (interfaceHeight(rt) - kCardMargin) / picture->height);
+                    back->scale = {1, fit, 1};
+                }
+        }
+    if (eng::Object* back = panel->child("closeGameView")) {
+        if (eng::Object* icon = back->child("icon")) icon->position = {-WideGeometry::sideX - 120, kWideHintY, 0};
+        if (eng::Object* hint = back->child("hint")) hint->position = {-WideGeometry::sideX + 24, kWideHintY, 0};
+    }
+}
+
+// What depends on the screen's shape, placed again after a resize.
+void placeGameScreen(eng::Runtime& rt, eng::Object& ui) {
+    if (Vars::landscape(Vars::screenWid)) {
+        arrangeSideways(rt, ui);
+        return;
+    }
+    if (const auto* places = ui.get<ShapePlaces>()) places->apply(false);
+    const float scale = interfaceScale();
+    const float barY = headerY(rt, scale);
+    if (eng::Object* header = ui.child("header")) header->position = {0, barY, 0};
+    eng::Object* panel = ui.child("gameOverPanel");
+    if (!panel) return;
+    if (eng::Object* view = panel->child("gameView"))
+        if (eng::Object* card = view->child("card")) {
+            card->position = {0, cardY(rt, scale), 0};
+            if (eng::Object* back = card->child("cardBack")) back->scale = {1, 1, 1};
+        }
+    if (eng::Object* back = panel->child("closeGameView")) {
+        if (eng::Object* icon = back->child("icon")) icon->position = {-128, hintY(barY), 0};
+        if (eng::Object* hint = back->child("hint")) hint->position = {24, hintY(barY), 0};
+    }
     placeToastSpot(ui);
 }
 
@@ -165,6 +238,7 @@ eng::Object& buildPiece(eng::Object& parent, eng::Object& manager, int slot) {
     eng::Object& point = node(o, "point");
     point.add<eng::Body>();
     auto& piece = o.add<BLOCK>();
+    piece.slot = slot;
     piece.point = point.ref();
     piece.cellTemplate = pieceCellTemplate();
     return o;
@@ -172,11 +246,16 @@ eng::Object& buildPiece(eng::Object& parent, eng::Object& manager, int slot) {
 
 eng::Object& buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& cm, float y) {
     eng::Object& header = node(ui, "header", {0, y, 0});
-    iconButton(header, "pauseGame", "ic_pause", {-288, 6, 0}, 0.8f * kDisc, depth::label,
-               call(manager, "pauseGame"));
+    eng::Object& pause = iconButton(header, "pauseGame", "ic_pause", {-288, 6, 0}, 0.8f * kDisc, depth::label,
+                                    call(manager, "pauseGame"));
+    placeSideways(ui, pause, kWidePause);
     cm.scoreTxt = eng::refOf(
         label(header, "scoreTxt", "0", {0, 8, 0}, 112, eng::Font::Bold, colour::text, depth::label));
-    label(header, "scoreCaption", "SCORE", {0, -74, 0}, 28, eng::Font::SemiBold, colour::muted, depth::label);
+    placeSideways(ui, cm.scoreTxt->object(), {0, 130, 0});
+    placeSideways(
+        ui, label(header, "scoreCaption", "SCORE", {0, -74, 0}, 28, eng::Font::SemiBold, colour::muted, depth::label)
+                .object(),
+        {0, 50, 0});
     return header;
 }
 
@@ -271,6 +350,20 @@ eng::Object& buildPanel(eng::Object& ui, eng::Object& manager, ClassicManager& c
 }
 
 }  // namespace
+
+void placeSideways(eng::Object& ui, eng::Object& o, eng::Vec3 at, float scale) {
+    auto* places = ui.get<ShapePlaces>();
+    if (!places) places = &ui.add<ShapePlaces>();
+    places->places.push_back({o.ref(), o.position, o.scale, at, {scale, scale, 1}});
+}
+
+void placeForShape(eng::Runtime& rt, eng::Object& ui) {
+    if (auto* places = ui.get<ShapePlaces>()) places->keepTall();
+    if (Vars::landscape(Vars::screenWid))
+        arrangeSideways(rt, ui);
+    else
+        placeToastSpot(ui);
+}
 
 void placeToastSpot(eng::Object& ui) {
     constexpr float kToastHeight = 96, kClearance = 8;

@@ -31,6 +31,12 @@ struct GameScreen {
 // every field the layout sets is filled.
 GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& controller, eng::Object& root, eng::Object& ui);
 
+// Sideways (a window wider than tall), `o`, under the game screen's interface `ui`, stands at `at` with
+// `scale`; upright where the layout has put it by now.
+void placeSideways(eng::Object& ui, eng::Object& o, eng::Vec3 at, float scale = 1);
+// The last step of a game screen's layout: what depends on the screen's shape, as a resize places it.
+void placeForShape(eng::Runtime& rt, eng::Object& ui);
+
 // Puts the screen's toast spot (ui::ToastSpot) between the lowest figure of the top bar and the
 // mission bar and the board's frame, where a pop-up hides neither; again whenever they have moved.
 void placeToastSpot(eng::Object& ui);

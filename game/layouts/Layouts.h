@@ -12,6 +12,7 @@ void buildMore(eng::Runtime& runtime);
 void buildMain(eng::Runtime& runtime);
 void buildClassic(eng::Runtime& runtime);
 void buildLevel(eng::Runtime& runtime);
+void buildDaily(eng::Runtime& runtime);
 
 // The settings card of a screen, closed; returns the object whose "open" opens it.
 eng::Object& buildSettings(eng::Runtime& runtime);
@@ -45,12 +46,14 @@ ScreenStart<Controller> startScreen(eng::Runtime& runtime, const char* name, con
         controller.bg = screen.bg.ref();
     return {controller, screen.root, screen.ui};
 }
-// The scale of the interface on this screen: the screen width factor, at most 1.
+// The scale of the interface on this screen (Vars::interfaceScale).
 float interfaceScale();
 // The menu header's backdrop in canvas units at an interface scale: it covers the header and fades out
 // over its last `kMenuHeaderFade` units, below the header.
 eng::Vec2 menuHeaderSize(const eng::Runtime& runtime, float scale);
 inline constexpr float kMenuHeaderFade = 70;
+// The daily calendar's day cells and the mark of a day won, in interface units.
+inline constexpr float kDayCell = 86, kDayMark = 40;
 // The diameter of the menu header's round buttons, in interface units.
 inline constexpr float kMenuButton = 110;
 

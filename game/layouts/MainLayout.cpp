@@ -180,15 +180,16 @@ void buildMain(eng::Runtime& rt) {
     if (eng::Object* caption = play.child("caption")) caption->name = "classicModeCaption";
 
     const float y = top - kButtonsY;
-    headerButton(face, manager, "leaderboard", "ic_trophy", "RANKS", -195, y);
-    headerButton(face, manager, "achivement", "ic_medal", "AWARDS", -65, y);
-    headerButton(face, manager, "moreGames", "ic_games", "GAMES", 65, y);
-    eng::Sprite& sound = sprite(face, "setSound", "bt_sound_01", {195, y, 0}, menuDepth::headerUi);
+    headerButton(face, manager, "daily", "ic_calendar", "DAILY", -260, y);
+    headerButton(face, manager, "leaderboard", "ic_trophy", "RANKS", -130, y);
+    headerButton(face, manager, "achivement", "ic_medal", "AWARDS", 0, y);
+    headerButton(face, manager, "moreGames", "ic_games", "GAMES", 130, y);
+    eng::Sprite& sound = sprite(face, "setSound", "bt_sound_01", {260, y, 0}, menuDepth::headerUi);
     auto& soundBox = sound.object().add<eng::BoxCollider>();
     soundBox.size = {kMenuButton, kMenuButton};
     sound.object().add<eng::Button>().onClick = eng::Call{manager.ref(), "setSound", {}};
     menu.sndImg = eng::refOf(sound);
-    label(face, "setSoundCaption", "SOUND", {195, top - kCaptionY, 0}, 22, eng::Font::SemiBold, colour::muted,
+    label(face, "setSoundCaption", "SOUND", {260, top - kCaptionY, 0}, 22, eng::Font::SemiBold, colour::muted,
           menuDepth::headerUi);
 
     // The settings card opens from a gear at the header's top right, clear of the pop-ups' band.

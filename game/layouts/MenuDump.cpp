@@ -3,7 +3,10 @@
 #include "engine/Runtime.h"
 #include "engine/Script.h"
 #include "game/layouts/Layouts.h"
+#include "game/levelgen/Daily.h"
 #include "game/services/MoreManager.h"
+#include "game/shell/DailyManager.h"
+#include "game/shell/DailyProgress.h"
 #include "game/shell/MainManager.h"
 #include "game/shell/Names.h"
 
@@ -20,6 +23,26 @@ void installMenuDump(eng::Runtime& runtime) {
         j["scrollTarget"] = menu->spring ? eng::jsonNumber(menu->spring->target.y) : eng::jsonNumber(0);
         j["scroll"] = menu->btns ? eng::jsonNumber(menu->btns->position.y) : eng::jsonNumber(0);
         j["exitPanel"] = menu->exitPanel && menu->exitPanel->activeSelf();
+    });
+    runtime.addDumpProvider([&runtime](nlohmann::json& j) {
+        if (runtime.screenName() != names::dailyScreen) return;
+        const DailyManager* dm = runtime.find<DailyManager>(names::dailyManager);
+        if (!dm) return;
+        nlohmann::json won = nlohmann::json::array(), open = nlohmann::json::array(),
+                       days = nlohmann::json::array();
+        for (int day : dm->won) won.push_back(levels::dateText(levels::dateOf(day)));
+        for (size_t d = 1; d <= dm->days.size(); ++d) {
+            const std::string state = dm->dayState(int(d));
+            days.push_back(state);
+            if (state != "locked") open.push_back(levels::dateText(levels::dateOf(dm->firstDay + int(d) - 1)));
+        }
+        const daily::Streaks s = daily::streaks(dm->won, dm->today);
+        j["today"] = levels::dateText(levels::dateOf(dm->today));
+        j["daysWon"] = won;
+        j["streak"] = s.current;
+        j["bestStreak"] = s.best;
+        j["openDays"] = open;
+        j["days"] = days;
     });
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
         if (runtime.screenName() != names::moreScreen) return;

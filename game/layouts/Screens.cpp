@@ -31,11 +31,12 @@ struct Screen {
 };
 
 // The screen list, in order.
-constexpr std::array<Screen, 4> kScreens{{
+constexpr std::array<Screen, 5> kScreens{{
     {names::moreScreen, buildMore, FirstStart::None},
     {names::mainScreen, buildMain, FirstStart::AdvertisingFirst},
     {names::classicScreen, buildClassic, FirstStart::SavedValuesFirst},
     {names::levelScreen, buildLevel, FirstStart::SavedValuesFirst},
+    {names::dailyScreen, buildDaily, FirstStart::AdvertisingFirst},
 }};
 
 // The sound cue table lives from the first screen on; every screen makes sure it is there.
@@ -80,7 +81,7 @@ ScreenRoot screenRoot(eng::Runtime& runtime, const std::string& uiName) {
 }
 
 float interfaceScale() {
-    return std::min(1.0f, Vars::screenWid);
+    return Vars::interfaceScale(Vars::screenWid);
 }
 
 }  // namespace layouts

@@ -28,7 +28,7 @@ art::Showing shownSizes(const eng::Runtime& rt) {
     // From the window itself: the atlas is drawn before the first screen, and again on a resize before
     // the screen is laid out anew.
     const float wide = Vars::screenWidthFactor(rt.screenWidth(), rt.screenHeight());
-    const float u = std::min(1.0f, wide);
+    const float u = Vars::interfaceScale(wide);
     art::Showing showing;
     showing.scale = u;
     auto add = [&](const std::string& name, float w, float h, float scale) {
@@ -56,7 +56,11 @@ art::Showing shownSizes(const eng::Runtime& rt) {
     const eng::Vec2 header = menuHeaderSize(rt, u);
     showing.sizes.push_back({"menu_top", header.x, header.y, wide, 1, header.y - kMenuHeaderFade});
     add("btn_disc", 120, 120, u * kMenuButton / 120);
-    for (const char* icon : {"ic_trophy", "ic_medal", "ic_games"}) add(icon, 72, 72, u * kMenuButton / 120);
+    for (const char* icon : {"ic_trophy", "ic_medal", "ic_games", "ic_calendar"})
+        add(icon, 72, 72, u * kMenuButton / 120);
+    // The daily calendar: its back button and the mark of a day won (its day cells are stretched).
+    add("ic_back", 72, 72, u * 0.75f);
+    add("ic_check", 72, 72, u * kDayMark / 72);
     // Pill buttons and their icons, the new-best badge and the look-back hint's arrow. The end and pause
     // card keeps its slices: drawn whole it would take 4 MB at 1080 x 2340 for a card seen only with
     // the game stopped.

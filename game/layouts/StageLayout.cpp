@@ -10,6 +10,7 @@
 #include "game/layouts/GameScreen.h"
 #include "game/layouts/Layouts.h"
 #include "game/shell/Names.h"
+#include "game/shell/Vars.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionManager.h"
 #include "game/stage/Panel_missionPreview.h"
@@ -25,8 +26,7 @@ using ui::node;
 using ui::sprite;
 namespace colour = ui::colour;
 
-// The mission bar stands this far above the board's own space: a flying icon starts at a cell's
-// position and lands at its slot's position raised by this much.
+// The mission bar's height above the board's own space on a portrait screen.
 constexpr float kBarY = 480;
 // Where the stage's figures sit in the bar's row.
 constexpr float kPauseX = -300;
@@ -96,6 +96,8 @@ void buildSeparator(MissionSlots& slots, float height, float y, int depth) {
 
 void buildMissionBar(eng::Object& ui, LevelManager& lm) {
     eng::Object& bar = node(ui, "mission", {0, kBarY, 0});
+    // Sideways the bar stands in the left column, a little smaller to fit its width.
+    placeSideways(ui, bar, {-WideGeometry::sideX, WideGeometry::middleY, 0}, 0.76f);
     auto& bm = bar.add<MissionManager>();
     for (int k = 1; k <= 4; ++k) buildSlot(bar, bm, k, 12, 34, depth::label, true);
     buildSeparator(bm, 92, -14, depth::label);
@@ -121,7 +123,7 @@ void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
         o->position = at;
         if (auto* l = o->get<eng::Label>()) l->fontSize = size;
     };
-    eng::Object& levelCaption = label(screen.header, "levelCaption", "LEVEL", {}, 20, eng::Font::SemiBold,
+    eng::Object& levelCaption = label(screen.header, "levelCaption", Vars::daily ? "DAILY" : "LEVEL", {}, 20, eng::Font::SemiBold,
                                       colour::muted, depth::label)
                                     .object();
     lm.levelTxt = eng::refOf(
@@ -144,6 +146,13 @@ void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
     place(&lm.levelTxt->object(), {kFiguresX, 24, 0}, 46);
     place(score, {kFiguresX, -30, 0}, 46);
     place(caption, {kFiguresX, -74, 0}, 20);
+    // Sideways, in the left column: the level beside the pause button at its full size, the score
+    // under them (the mission bar comes below, see buildMissionBar).
+    if (pause) placeSideways(screen.ui, *pause, {-70, 290, 0});
+    placeSideways(screen.ui, levelCaption, {70, 318, 0});
+    placeSideways(screen.ui, lm.levelTxt->object(), {70, 280, 0});
+    if (caption) placeSideways(screen.ui, *caption, {0, 196, 0});
+    if (score) placeSideways(screen.ui, *score, {0, 152, 0});
 }
 
 void buildPreview(eng::Object& ui, LevelManager& lm) {
@@ -212,10 +221,10 @@ void buildLevel(eng::Runtime& rt) {
     GameScreen screen = buildGameScreen(rt, lm, start.root, start.ui);
     arrangeHeader(rt, screen, lm);
     buildMissionBar(screen.ui, lm);
-    placeToastSpot(screen.ui);
     buildPreview(screen.ui, lm);
     buildEndTitles(screen, lm);
     buildClearContent(screen, lm);
+    placeForShape(rt, screen.ui);
 }
 
 }  // namespace layouts

@@ -15,10 +15,23 @@ public:
         gen_.drawn = 0;
         seed_ = s;
     }
-    // Uniform integer in [0, n); 0 when n <= 0.
+    // Uniform integer in [0, n); 0 when n <= 0. Written out, not left to std::uniform_int_distribution,
+    // whose algorithm is each standard library's own: the page's libc++ dealt otherwise than the
+    // desktop's and the server's libstdc++, so a page's record could not be played again elsewhere. This
+    // is the multiply-and-reject method libstdc++ uses for a 32-bit source, so every seed deals as before.
     int range(int n) {
         if (n <= 0) return 0;
-        return std::uniform_int_distribution<int>(0, n - 1)(gen_);
+        const uint32_t span = uint32_t(n);
+        uint64_t product = uint64_t(uint32_t(gen_())) * span;
+        uint32_t low = uint32_t(product);
+        if (low < span) {
+            const uint32_t threshold = uint32_t(-span) % span;
+            while (low < threshold) {
+                product = uint64_t(uint32_t(gen_())) * span;
+                low = uint32_t(product);
+            }
+        }
+        return int(product >> 32);
     }
     uint32_t seedValue() const { return seed_; }
     // The generator's outputs used since the seed, and skipping as many: together with the seed they say

@@ -57,13 +57,17 @@ const std::string& catalogueDigest() {
     return digest;
 }
 
+bool playsStage(const std::string& mode) {
+    return mode == "stage" || mode == "daily";
+}
+
 std::string version() {
     return std::to_string(kFormat) + "-" + catalogueDigest();
 }
 
 std::string Record::header() const {
     Json j = {{"record", rules}, {"mode", mode}, {"seed", seed}, {"offset", offset}, {"best", best}};
-    if (mode == "stage") {
+    if (playsStage(mode)) {
         j["level"] = level;
         j["levelDigest"] = levelDigest;
     }
@@ -97,12 +101,12 @@ std::optional<Record> Record::parse(const std::string& all, std::string& why) {
             if (number == 1) {
                 r.rules = field(j, "record");
                 r.mode = field(j, "mode");
-                if (r.mode != "classic" && r.mode != "stage")
+                if (r.mode != "classic" && !playsStage(r.mode))
                     throw std::runtime_error("unknown mode " + r.mode);
                 r.seed = uint32_t(integer(j, "seed", 0, UINT32_MAX));
                 r.offset = uint64_t(integer(j, "offset", 0, 1LL << 40));
                 r.best = int(integer(j, "best", 0, INT32_MAX));
-                if (r.mode == "stage") {
+                if (playsStage(r.mode)) {
                     r.level = int(integer(j, "level", 1, INT32_MAX));
                     r.levelDigest = field(j, "levelDigest");
                 }
@@ -141,7 +145,7 @@ Verdict verify(const Record& record, const std::optional<std::string>& levelText
         return refuse("made by other rules (" + record.rules + ", these are " + version() + ")");
     level::Level stageLevel;
     const level::Level* stage = nullptr;
-    if (record.mode == "stage") {
+    if (playsStage(record.mode)) {
         if (!levelText) return refuse("no level file for stage " + std::to_string(record.level));
         if (digestOf(*levelText) != record.levelDigest)
             return refuse("the level file of stage " + std::to_string(record.level) +

@@ -20,6 +20,9 @@ const std::string& catalogueDigest();
 // another game.
 std::string version();
 
+// A stage or a day's stage: played on a level file named by `level` and its digest.
+bool playsStage(const std::string& mode);
+
 struct Step {
     enum Kind { place, resume } kind = place;  // resume: a continue taken after a loss
     int slot = 0, x = 0, y = 0;
@@ -29,7 +32,7 @@ struct Step {
 
 struct Record {
     std::string rules = version();
-    std::string mode = "classic";  // "classic" or "stage"
+    std::string mode = "classic";  // "classic", "stage" or "daily" (`level` is then the date as YYYYMMDD)
     uint32_t seed = 0;             // the deal source's seed
     uint64_t offset = 0;           // its outputs used before the game's first deal
     int level = 0;

@@ -30,6 +30,7 @@ const eng::MethodTable* MainManager::methods() const {
     static const eng::MethodTable table{
         eng::method("setStage", &MainManager::setStage),
         eng::method("classicMode", &MainManager::classicMode),
+        eng::method("daily", &MainManager::daily),
         eng::method("leaderboard", &MainManager::leaderboard),
         eng::method("achivement", &MainManager::achivement),
         eng::method("moreGames", &MainManager::moreGames),
@@ -125,6 +126,7 @@ void MainManager::update() {
 void MainManager::setStage(int stageNum) {
     AudioManager::cue("snd_btn", 1);
     Vars::level = stageNum;
+    Vars::daily = 0;
     runtime().loadScreen(names::levelScreen);
 }
 
@@ -133,6 +135,11 @@ void MainManager::onResize() {
     // again for the new one, as a fresh start of the screen would be.
     Vars::followScreen();
     runtime().loadScreen(names::mainScreen);
+}
+
+void MainManager::daily() {
+    AudioManager::cue("snd_btn", 1);
+    runtime().loadScreen(names::dailyScreen);
 }
 
 void MainManager::classicMode() {

@@ -32,6 +32,7 @@ public:
 
     void setStage(int stageNum);
     void classicMode();
+    void daily();  // the daily challenge's calendar
     void leaderboard();
     void achivement();
     void moreGames();

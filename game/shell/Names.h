@@ -10,12 +10,14 @@ inline constexpr const char* moreScreen = "MORE";
 inline constexpr const char* mainScreen = "MAIN";
 inline constexpr const char* classicScreen = "CLASSIC";
 inline constexpr const char* levelScreen = "LEVEL";
+inline constexpr const char* dailyScreen = "DAILY";
 
 // The objects that carry the screens' controllers.
 inline constexpr const char* mainManager = "MainManager";
 inline constexpr const char* moreManager = "MoreManager";
 inline constexpr const char* classicManager = "ClassicManager";
 inline constexpr const char* levelManager = "LevelManager";
+inline constexpr const char* dailyManager = "DailyManager";
 
 // Where a game's controller is looked for, the stage's first.
 inline constexpr std::array<const char*, 2> gameControllers = {levelManager, classicManager};

@@ -1,5 +1,6 @@
 #include "game/shell/Vars.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -26,6 +27,8 @@ void Vars::reset() {
     vibrate = 0;
     maxLevel = 300;
     level = 0;
+    daily = 0;
+    todayFixed = 0;
     clearLevel = 0;
     classicBestScore = 0;
     blockList.clear();
@@ -68,9 +71,22 @@ void Vars::loadVars() {
     if (clearLevel > maxLevel) clearLevel = maxLevel;
 }
 
+namespace {
+constexpr float kNineBySixteen = 1.7777778f;
+}  // namespace
+
 float Vars::screenWidthFactor(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
-    return 1.7777778f / (float(height) / float(width));
+    return kNineBySixteen / (float(height) / float(width));
+}
+
+bool Vars::landscape(float wide) {
+    return wide > kNineBySixteen;
+}
+
+float Vars::interfaceScale(float wide) {
+    if (!landscape(wide)) return std::min(1.0f, wide);
+    return std::min(wide / kNineBySixteen, kNineBySixteen);
 }
 
 void Vars::followScreen() {

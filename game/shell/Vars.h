@@ -14,6 +14,10 @@ struct Vars {
     static inline int vibrate = 0;  // saved "vibrate": 0 drops and clears may vibrate, 1 never
     static inline int maxLevel = 300;
     static inline int level = 0;
+    // The daily stage being played, as days since 1970-01-01; 0 when the stage is one of the 300.
+    static inline int daily = 0;
+    // The day the daily calendar takes for today, fixed at start-up (--today); 0: the clock's.
+    static inline int todayFixed = 0;
     static inline int clearLevel = 0;
     static inline int classicBestScore = 0;
     static inline std::vector<int> blockList;
@@ -40,4 +44,10 @@ struct Vars {
     static float screenWidthFactor(int width, int height);
     // After a resize: the factor of the new shape (once the first start has computed one).
     static void followScreen();
+    // A window wider than tall, for the factor `wide` of its shape.
+    static bool landscape(float wide);
+    // The scale of the interface for the factor `wide`: on a portrait screen the factor, at most 1; on
+    // a landscape one what gives every control the size it has with the window turned (the width over
+    // the height, at most 16:9), so a phone held sideways keeps pieces and buttons as large as upright.
+    static float interfaceScale(float wide);
 };

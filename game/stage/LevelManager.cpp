@@ -5,9 +5,12 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/board/CUBE.h"
+#include "game/levelgen/Daily.h"
 #include "game/rules/Missions.h"
 #include "game/services/AdMobManager.h"
 #include "game/shell/AudioManager.h"
+#include "game/shell/DailyProgress.h"
+#include "game/shell/Names.h"
 #include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
 #include "game/stage/MissionManager.h"
@@ -34,11 +37,28 @@ void LevelManager::start() {
 // ---------------------------------------------------------------- a stage's games
 
 void LevelManager::loadLevel() {
-    if (Vars::level == 0) Vars::level = kDefaultLevel;
+    // A day's stage is kept and recorded apart from the 300.
+    mode_.saved = Vars::daily ? "daily" : "stage";
     clearBoard();
+    if (Vars::daily) {
+        // A day's stage comes from the generator, titled by its date (the header shows its day under
+        // "DAILY").
+        const levels::Date date = levels::dateOf(Vars::daily);
+        setText(levelTxt, date.day);
+        if (gameEndLevelTxt) gameEndLevelTxt->text = "DAILY " + levels::dateText(date);
+        if (Levels* levels = Levels::Instance()) levels->LoadDaily(Vars::daily);
+        return;
+    }
+    if (Vars::level == 0) Vars::level = kDefaultLevel;
     setText(levelTxt, Vars::level);
     if (gameEndLevelTxt) gameEndLevelTxt->text = "LEVEL " + std::to_string(Vars::level);
     if (Levels* levels = Levels::Instance()) levels->Load(Vars::level);
+}
+
+int LevelManager::playedLevel() {
+    if (!Vars::daily) return Vars::level;
+    const levels::Date d = levels::dateOf(Vars::daily);
+    return d.year * 10000 + d.month * 100 + d.day;
 }
 
 std::optional<std::string> LevelManager::unplayable() {
@@ -49,7 +69,7 @@ std::optional<std::string> LevelManager::unplayable() {
 
 ClassicManager::Stage LevelManager::stage() const {
     Stage on;
-    on.number = Vars::level;
+    on.number = playedLevel();
     on.fault = unplayable();
     if (const Levels* levels = Levels::Instance()) {
         on.digest = levels->digest;
@@ -125,7 +145,9 @@ void LevelManager::showChainBroken(CUBE& view) {
 void LevelManager::clear() {
     eng::log("clear");
     state = 1;
-    if (Vars::clearLevel < Vars::level) {
+    if (Vars::daily) {
+        daily::markWon(Vars::daily);
+    } else if (Vars::clearLevel < Vars::level) {
         Vars::clearLevel = Vars::level;
         Vars::save("clearLevel", Vars::clearLevel);
         if (auto* a = ads()) a->sendStage();
@@ -137,8 +159,8 @@ void LevelManager::clear() {
     showEndContent(clearObj);
     if (clearObj)
         if (eng::Object* nextBtn = clearObj->findInChildren("nextBtn")) {
-            // The last stage has no next one.
-            if (Vars::level <= Vars::maxLevel) {
+            // The last stage has no next one; a day's stage goes back to the calendar.
+            if (!Vars::daily && Vars::level <= Vars::maxLevel) {
                 const bool last = Vars::level == Vars::maxLevel;
                 if (auto* s = nextBtn->get<eng::Sprite>()) s->alpha = last ? 0.5f : 1;
                 if (auto* box = nextBtn->get<eng::BoxCollider>()) box->enabled = !last;
@@ -154,6 +176,10 @@ bool LevelManager::interstitialDue() const {
 void LevelManager::next() {
     interstitialRule();
     isContinueOpen = false;
+    if (Vars::daily) {
+        runtime().loadScreen(names::dailyScreen);
+        return;
+    }
     Vars::level += 1;
     loadLevel();
 }

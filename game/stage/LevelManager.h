@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/classic/ClassicManager.h"
+#include "game/shell/Vars.h"
 
 class MissionManager;
 
@@ -50,4 +51,8 @@ protected:
     void onBackKey() override;
     std::vector<eng::Ref<eng::Object>> endContents() const override;
     bool interstitialDue() const override;
+
+private:
+    // The stage number, or for a day's stage its date as YYYYMMDD: what saved games and records name.
+    static int playedLevel();
 };

@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/classic/SavedGame.h"
+#include "game/levelgen/Daily.h"
 #include "game/shell/Vars.h"
 
 const char* const Levels::kServerURL = OCTO_LEVEL_URL;
@@ -51,6 +52,18 @@ void Levels::Load2(int stage) {
     ++serial_;
     forget();
     LoadLocal(stage + 1000);
+}
+
+void Levels::LoadDaily(int day) {
+    ++serial_;
+    forget();
+    const levels::Date date = levels::dateOf(day);
+    stage_ = date.year * 10000 + date.month * 100 + date.day;
+    eng::log("daily : " + levels::dateText(date));
+    auto it = dailyTexts_.find(day);
+    if (it == dailyTexts_.end()) it = dailyTexts_.emplace(day, levels::dailyLevelText(date)).first;
+    data = it->second;
+    parse(*data, stage_);
 }
 
 void Levels::forget() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,9 @@ public:
     void LoadLocal(int stage);
     // The resource stage + 1000 (a spare set of files); nothing in the game uses it.
     void Load2(int stage);
+    // Makes the daily stage of `day` (days since 1970-01-01) from its date and sets it up as a loaded
+    // level file; the same date gives the same text everywhere. The days made are kept for the run.
+    void LoadDaily(int day);
     eng::Task GetData(std::string filename);
 
     // Parses a level text and, when all of it was read, has the stage set up. `stage` names the level
@@ -56,4 +60,5 @@ private:
     // Raised by every load: a download that finishes after a newer load was asked for is dropped.
     int serial_ = 0;
     int stage_ = 0;
+    std::map<int, std::string> dailyTexts_;
 };

@@ -6,8 +6,6 @@
 #include "game/stage/StageRules.h"
 
 namespace {
-// The slots' parent stands this far above the board cells' parent.
-constexpr float kBarAbove = 480;
 constexpr double kFlight = 0.5;
 }  // namespace
 
@@ -58,7 +56,10 @@ void MissionManager::fly(const eng::Object& cell, const eng::Object& target) {
     const CUBE* view = cell.get<CUBE>();
     if (auto* sprite = icon.get<eng::Sprite>())
         sprite->spriteName = "block_" + std::to_string(view ? view->blockNum : 0);
-    const eng::Vec3 to{target.position.x, target.position.y + kBarAbove, target.position.z};
+    // The slot's place in the effects' space, wherever the screen's shape has put the bar.
+    const eng::Object& space = *effectPanel;
+    const eng::Vec3 at = target.worldPosition(), origin = space.worldPosition(), scale = space.worldScale();
+    const eng::Vec3 to{(at.x - origin.x) / scale.x, (at.y - origin.y) / scale.y, target.position.z};
     icon.position = cell.position;
     rt.tweens().position(icon, cell.position, to, kFlight, eng::Ease::InOut, rt.time());
 }

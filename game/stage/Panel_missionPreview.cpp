@@ -3,11 +3,14 @@
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "game/levelgen/Daily.h"
 #include "game/shell/Vars.h"
 #include "game/stage/StageRules.h"
 
 void Panel_missionPreview::setMission() {
-    if (stageTxt) stageTxt->text = "LEVEL " + std::to_string(Vars::level);
+    if (stageTxt)
+        stageTxt->text = Vars::daily ? "DAILY " + levels::dateText(levels::dateOf(Vars::daily))
+                                     : "LEVEL " + std::to_string(Vars::level);
     if (std::optional<std::string> fault = readMissions()) {
         eng::log("stage " + std::to_string(Vars::level) + ": mission preview stopped: " + *fault);
         return;

@@ -15,7 +15,9 @@ eng::Vec2 visibleCanvas(const eng::Runtime& rt) {
 }
 
 float unitsPerDp(const eng::Runtime& rt) {
-    return visibleCanvas(rt).x / 360.0f;
+    // The phone's short side, across when upright, its height when held sideways.
+    const eng::Vec2 visible = visibleCanvas(rt);
+    return std::min(visible.x, visible.y) / 360.0f;
 }
 
 float fitScale(const eng::Runtime& rt, float width) {

@@ -32,7 +32,8 @@ inline constexpr eng::Color accent = art::palette::accentCyan;
 
 // The canvas the window shows: 1280 units tall, as wide as the screen's proportions allow.
 eng::Vec2 visibleCanvas(const eng::Runtime& rt);
-// Canvas units per density-independent pixel: an ad network lays a phone out as 360 dp across.
+// Canvas units per density-independent pixel: an ad network lays a phone out as 360 dp across its
+// short side.
 float unitsPerDp(const eng::Runtime& rt);
 // The scale at which something `width` units wide fits across the screen with a margin: 1 on common
 // phones, less on narrow, tall ones. Cards are laid out at full size and scaled as a whole.

@@ -30,7 +30,7 @@ int runGame(const std::string& display, const std::string& driver, const std::st
             const fs::path& log) {
     const std::string leaks = driver == "software" ? "" : "ASAN_OPTIONS=detect_leaks=0 ";
     const std::string command =
-        "timeout -k 5 300 env DISPLAY='" + display + "' SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + leaks +
+        "timeout -k 5 600 env DISPLAY='" + display + "' SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " + leaks +
         "SDL_RENDER_DRIVER=" + driver + " '" + OCTO_GAME_BINARY "' " + args + " >'" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

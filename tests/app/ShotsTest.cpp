@@ -26,12 +26,27 @@ TEST_P(Shots, ShowsTheStateItsNameSays) {
     EXPECT_GT(fs::file_size(file), 1000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, Shots, ::testing::ValuesIn(app::shotNames()), [](const auto& info) {
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
     std::string name = info.param;
     for (char& c : name)
         if (c == '-') c = '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, Shots, ::testing::ValuesIn(app::shotNames()), testName);
+
+// The same states on a phone held sideways, where the board and the pieces stand side by side.
+class SidewaysShots : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SidewaysShots, ShowTheStateTheirNameSays) {
+    scenario::DataDir dir;
+    const std::string file = dir.path() + "/" + GetParam() + ".png";
+    app::Options base;
+    base.assetsDir = OCTO_ASSETS_DIR;
+    EXPECT_EQ(app::writeShot(base, GetParam(), 844, 390, file), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, SidewaysShots, ::testing::ValuesIn(app::sidewaysShotNames()), testName);
 
 // The last dump of a headless game that plays `script` from `start`, with the one before it as its
 // "earlier", as the shots take them.

@@ -189,6 +189,17 @@ private:
             return;
         }
         ClassicManager* cm = controller();
+        // A continue offer is rare enough that the monkey takes it half the time it stands open, and
+        // mostly watches the video to its end.
+        if (cm && cm->isContinueOpen && chance(0.5)) {
+            script({{0, "tap showRewardAds"}});
+            return;
+        }
+        if (auto* ads = rt_->find<DesktopAdClient>(DesktopAdClient::kObjectName);
+            ads && ads->overlay() == "reward" && chance(0.8)) {
+            idle_ = int(pick(30));
+            return;
+        }
         const double roll = uniform(0, 1);
         if (roll < 0.30) {
             tapSomething();
@@ -219,8 +230,9 @@ private:
     void tapSomething() {
         // The menu's hundreds of stage buttons count as one way to go, or they would leave the menu
         // through the odd open stage only, and the classic game would hardly be reached from it.
-        const std::string kStageGroup = "a stage";
-        std::vector<std::string> names, stages;
+        // The daily calendar's days likewise.
+        const std::string kStageGroup = "a stage", kDayGroup = "a day";
+        std::vector<std::string> names, stages, days;
         rt_->forEachObject([&](eng::Object& o) {
             if (!o.activeInHierarchy() || !o.get<eng::Button>()) return;
             const auto* box = o.get<eng::BoxCollider>();
@@ -230,12 +242,18 @@ private:
                 stages.push_back(o.name);
                 return;
             }
+            if (o.name.starts_with("DAY ")) {
+                if (days.empty()) names.insert(names.end(), 4, kDayGroup);
+                days.push_back(o.name);
+                return;
+            }
             const int weight = o.name == "showRewardAds" ? 12 : kWayfinders.count(o.name) ? 4 : 1;
             for (int i = 0; i < weight; ++i) names.push_back(o.name);
         });
         if (names.empty()) return randomGesture();
         std::string name = names[pick(names.size())];
         if (name == kStageGroup) name = stages[pick(stages.size())];
+        if (name == kDayGroup) name = days[pick(days.size())];
         if (name == "adClose") ++figures_.videosClosedEarly;
         script({{0, "tap " + name}});
     }

@@ -1,5 +1,8 @@
 // The game value and one placement's outcome, through the rules library alone.
 #include <gtest/gtest.h>
+#include <array>
+#include <random>
+#include <vector>
 
 #include "game/rules/Game.h"
 #include "game/rules/Random.h"
@@ -178,3 +181,32 @@ TEST(LevelRead, AFileIsTypedOnceWithItsShapesMissionsAndBoard) {
 }
 
 }  // namespace
+
+// The draws are the rules' own arithmetic, so a seed deals the same on the page (libc++) as on the
+// desktop and the server (libstdc++); these are the values libstdc++'s distribution gives.
+TEST(Dealing, TheSourceDrawsTheSameOnEveryStandardLibrary) {
+    const std::vector<std::pair<int, std::array<int, 6>>> expected = {
+        {1, {0, 0, 0, 0, 0, 0}},
+        {2, {1, 0, 0, 0, 0, 1}},
+        {3, {2, 2, 2, 0, 2, 1}},
+        {5, {4, 0, 2, 4, 1, 0}},
+        {7, {0, 1, 3, 0, 2, 4}},
+        {8, {7, 3, 5, 2, 5, 4}},
+        {23, {6, 9, 15, 7, 12, 8}},
+        {100, {17, 77, 13, 8, 88, 63}},
+        {1000, {559, 937, 149, 966, 933, 150}},
+        {2147483647, {1081424433, 205350707, 2016260065, 908161114, 696762028, 914428594}},
+    };
+    rules::Random random(20270102u);
+    for (const auto& [n, draws] : expected)
+        for (int want : draws) EXPECT_EQ(random.range(n), want) << "n = " << n;
+    EXPECT_EQ(random.drawn(), 60u);
+#ifdef __GLIBCXX__
+    // And the same as the library's own over many spans and seeds, so no saved seed deals otherwise.
+    for (uint32_t seed = 1; seed <= 50; ++seed) {
+        rules::Random ours(seed);
+        std::mt19937 theirs(seed);
+        for (int n = 1; n <= 300; ++n) ASSERT_EQ(ours.range(n), std::uniform_int_distribution<int>(0, n - 1)(theirs));
+    }
+#endif
+}

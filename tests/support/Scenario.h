@@ -78,6 +78,9 @@ struct Start {
     // The stage game: the stage LEVEL opens on, test mode with its server, and an assets folder of the
     // test's own (empty: the game's).
     std::optional<int> level;
+    // The daily challenge: a day's stage to open (--daily) and the calendar's today (--today), as days
+    // since 1970-01-01.
+    std::optional<int> daily, today;
     bool test = false;
     std::string levelUrl;
     std::string assets;
@@ -157,6 +160,8 @@ inline app::Options headlessOptions(const Start& start, const std::string& dataD
     o.platform = start.platform;
     o.installed = start.installed;
     o.level = start.level;
+    o.daily = start.daily;
+    o.today = start.today;
     o.test = start.test;
     o.levelUrl = start.levelUrl;
     o.assetsDir = start.assets;

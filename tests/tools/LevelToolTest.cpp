@@ -5,10 +5,10 @@
 #include <set>
 
 #include "game/board/Rules.h"
-#include "tools/levels/Designs.h"
-#include "tools/levels/Generator.h"
-#include "tools/levels/LevelText.h"
-#include "tools/levels/Plan.h"
+#include "game/levelgen/Designs.h"
+#include "game/levelgen/Generator.h"
+#include "game/levelgen/LevelText.h"
+#include "game/levelgen/Plan.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Media.h"
-#include "tools/levels/Generator.h"
+#include "game/levelgen/Generator.h"
 
 namespace levels {
 

@@ -3,11 +3,14 @@
 //   octo_levels make   [--out DIR] [--seed N] [--jobs N] [--from A --to B]
 //   octo_levels check  [--dir DIR] [--tries N] [--jobs N] [--curve]
 //   octo_levels report [--dir DIR] [--out DIR] [--jobs N]
+//   octo_levels daily  --from YYYY-MM-DD --to YYYY-MM-DD [--jobs N]
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,12 +19,24 @@
 #include <thread>
 
 #include "platform/Png.h"
-#include "tools/levels/Generator.h"
+#include "game/levelgen/Daily.h"
+#include "game/levelgen/Generator.h"
 #include "tools/levels/Report.h"
 
 namespace {
 
 using namespace levels;
+
+// Runs `work(i)` for i in [0, n) on `jobs` threads.
+void parallelFor(int n, int jobs, const std::function<void(int)>& work) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < std::max(1, jobs); ++t)
+        threads.emplace_back([&] {
+            for (int i; (i = next++) < n;) work(i);
+        });
+    for (std::thread& t : threads) t.join();
+}
 
 struct Args {
     std::string command;
@@ -30,6 +45,7 @@ struct Args {
     uint32_t seed = 20261224;
     int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     int from = 1, to = kStages;
+    std::string fromDate, toDate;  // the daily stages' range
     int tries = kQuickTries;
     bool curve = false;
     std::string fonts = OCTO_FONT_DIR;
@@ -54,6 +70,10 @@ bool parse(int argc, char** argv, Args& a) {
             a.seed = uint32_t(std::stoul(value));
         } else if (key == "--jobs") {
             a.jobs = std::stoi(value);
+        } else if (key == "--from" && a.command == "daily") {
+            a.fromDate = value;
+        } else if (key == "--to" && a.command == "daily") {
+            a.toDate = value;
         } else if (key == "--from") {
             a.from = std::stoi(value);
         } else if (key == "--to") {
@@ -295,6 +315,58 @@ int report(const Args& a) {
     return ok ? 0 : 1;
 }
 
+
+// The daily stages of a range of dates, made one by one on one thread each and held to the stages' own
+// checks: every one is sound, in the middle band and won within the quick test's seeds, no two start
+// from the same board, and each month of the range asks for every mission some event counts.
+int daily(const Args& a) {
+    const std::optional<Date> from = parseDate(a.fromDate), to = parseDate(a.toDate);
+    if (!from || !to || *to < *from) {
+        std::fprintf(stderr, "daily: --from and --to must be dates YYYY-MM-DD, the first not after the last\n");
+        return 2;
+    }
+    const int64_t first = dayNumber(*from);
+    const int n = int(dayNumber(*to) - first + 1);
+    std::vector<DailyStage> made(static_cast<size_t>(n));
+    std::vector<double> took(static_cast<size_t>(n));
+    parallelFor(n, a.jobs, [&](int i) {
+        const auto start = std::chrono::steady_clock::now();
+        made[size_t(i)] = makeDaily(dateOf(first + i));
+        took[size_t(i)] = seconds(start);
+    });
+    int failed = 0;
+    std::map<std::pair<int, int>, std::vector<LevelData>> months;
+    std::vector<LevelData> all;
+    for (int i = 0; i < n; ++i) {
+        const DailyStage& d = made[size_t(i)];
+        const std::string fault = levelFault(d.level);
+        std::fprintf(stderr, "%s  won %.3f  first win %d  %.2f s  %s  %s\n", dateText(d.date).c_str(),
+                     d.result.share(), d.result.firstWin, took[size_t(i)], missionsText(d.level).c_str(),
+                     !fault.empty() ? fault.c_str() : d.inBand ? "" : "OFF THE BAND");
+        failed += !fault.empty() || !d.inBand;
+        months[{d.date.year, d.date.month}].push_back(d.level);
+        all.push_back(d.level);
+    }
+    for (const auto& [stage, sameAs] : repeatedBoards(all)) {
+        std::fprintf(stderr, "%s: the same start board as %s\n", dateText(dateOf(first + stage - 1)).c_str(),
+                     dateText(dateOf(first + sameAs - 1)).c_str());
+        ++failed;
+    }
+    for (const auto& [month, levels] : months)
+        if (int(levels.size()) == daysInMonth(month.first, month.second))
+            for (int num : unusedMissions(levels)) {
+                std::fprintf(stderr, "%04d-%02d: mission %d is asked for by no day\n", month.first, month.second,
+                             num);
+                ++failed;
+            }
+    const double slowest = *std::max_element(took.begin(), took.end());
+    double total = 0;
+    for (double t : took) total += t;
+    std::fprintf(stderr, "%d daily stages, %d failing; %.2f s each on average, %.2f s at most\n", n, failed,
+                 total / n, slowest);
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,12 +375,14 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: octo_levels make|check|report [--dir DIR] [--out DIR] [--seed N] [--jobs N] [--tries N] "
-            "[--from A --to B] [--fonts DIR] [--curve]\n");
+            "[--from A --to B] [--fonts DIR] [--curve]\n"
+            "       octo_levels daily --from YYYY-MM-DD --to YYYY-MM-DD [--jobs N]\n");
         return 2;
     }
     if (a.command == "make") return make(a);
     if (a.command == "check") return check(a);
     if (a.command == "report") return report(a);
+    if (a.command == "daily") return daily(a);
     std::fprintf(stderr, "unknown command %s\n", a.command.c_str());
     return 2;
 }

@@ -1,4 +1,5 @@
-// Verifies a game record with the rules library alone: plays it from its seed and prints the final score
+// Verifies a game record with the rules library: plays it from its seed (a daily record on its day's stage,
+// made again from its date) and prints the final score
 // and state, or the reason it is refused (other rules, a foreign level file, the first step that is not
 // legal, a score that the rules do not give). Exit status 0 for a valid record, 1 for a refused one, 2
 // for a usage or file fault.
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/levelgen/Daily.h"
 #include "game/rules/Record.h"
 
 namespace {
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
     }
     std::optional<std::string> levelText;
     if (record->mode == "stage") levelText = readText(maps + "/" + std::to_string(record->level) + ".txt");
+    if (record->mode == "daily")
+        if (const auto date = levels::parseDate(levels::dateText(
+                {record->level / 10000, record->level / 100 % 100, record->level % 100})))
+            levelText = levels::dailyLevelText(*date);
     const auto from = std::chrono::steady_clock::now();
     const rules::Verdict v = rules::verify(*record, levelText);
     const double us =
@@ -61,10 +67,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "valid: " << record->mode
-              << (record->mode == "stage" ? " " + std::to_string(record->level) : "") << ", score "
+              << (rules::playsStage(record->mode) ? " " + std::to_string(record->level) : "") << ", score "
               << v.game.score << ", " << v.state << ", " << v.steps << " steps, " << v.game.continueTime
               << " continues";
-    if (record->mode == "stage") {
+    if (rules::playsStage(record->mode)) {
         std::cout << ", missions";
         for (int m : v.game.missions) std::cout << " " << m;
     }

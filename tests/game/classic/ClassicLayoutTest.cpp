@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/board/Geometry.h"
+#include "game/ui/Kit.h"
 #include "tests/support/Scenario.h"
 
 namespace {
@@ -85,7 +87,8 @@ TEST(ClassicLayout, MainScreenLeadsIntoTheClassicGame) {
 }
 
 TEST(ClassicLayout, EverySpriteAtRestIsCopiedToTheScreenOneToOne) {
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{720, 1280}}) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{720, 1280}, std::pair{844, 390},
+                        std::pair{1180, 820}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         scenario::Game game(scenario::Start().size(w, h));
         game.board("00056000 00042000 00031000 00027000 00065000 00000000 12300045 67100023");
@@ -105,6 +108,91 @@ TEST(ClassicLayout, EverySpriteAtRestIsCopiedToTheScreenOneToOne) {
         EXPECT_TRUE(
             std::all_of(paused.begin(), paused.end(), [](const std::string& n) { return n == "panel"; }))
             << "paused: " << testing::PrintToString(paused);
+    }
+}
+
+// Window pixels a unit of `o` spans: how large it is on screen.
+float shownScale(scenario::Game& game, const eng::Object& o) {
+    return o.worldScale().x * game.rt().pixelsPerUnit();
+}
+
+// A control's box on screen, in canvas units.
+struct Box {
+    float left, right, bottom, top;
+};
+Box boxOf(const eng::Object& o, eng::Vec2 size) {
+    const eng::Vec3 at = o.worldPosition(), scale = o.worldScale();
+    return {at.x - size.x * scale.x / 2, at.x + size.x * scale.x / 2, at.y - size.y * scale.y / 2,
+            at.y + size.y * scale.y / 2};
+}
+
+TEST(ClassicLayout, SidewaysTheBoardStandsBetweenTheFiguresAndThePiecesAsLargeAsUpright) {
+    for (auto [w, h] : {std::pair{844, 390}, std::pair{1180, 820}, std::pair{1920, 1080}, std::pair{2560, 1080},
+                        std::pair{1000, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        float pause = 0, piece = 0;
+        {
+            scenario::Game upright(scenario::Start().size(h, w));
+            upright.wait(0.35);
+            pause = shownScale(upright, *upright.rt().find("pauseGame"));
+            piece = shownScale(upright, upright.piece(0).object());
+        }
+        scenario::Game game(scenario::Start().size(w, h));
+        game.wait(0.35);
+        eng::Runtime& rt = game.rt();
+        EXPECT_GE(shownScale(game, *rt.find("pauseGame")), pause * 0.999f);
+        const eng::Vec2 screen = ui::visibleCanvas(rt);
+        const Box board = boxOf(*rt.find("boardFrame"), {BoardGeometry::width, BoardGeometry::height});
+        const Box pauseBox = boxOf(*rt.find("pauseGame"), {ui::kDisc * 0.8f, ui::kDisc * 0.8f});
+        EXPECT_LT(pauseBox.right, board.left) << "the pause button stands left of the board";
+        EXPECT_GT(pauseBox.left, -screen.x / 2);
+        EXPECT_LT(pauseBox.top, screen.y / 2);
+        EXPECT_LT(board.top, screen.y / 2);
+        EXPECT_GT(board.bottom, -screen.y / 2);
+        float above = screen.y / 2;
+        for (int slot = 0; slot < 3; ++slot) {
+            const eng::Object& p = game.piece(slot).object();
+            EXPECT_GE(shownScale(game, p), piece * 0.999f) << "piece " << slot;
+            const Box b = boxOf(p, {400, 400});  // its touch area
+            EXPECT_GT(b.left, board.right) << "piece " << slot << " stands right of the board";
+            EXPECT_LT(b.right, screen.x / 2);
+            EXPECT_LE(b.top, above + 0.01f) << "piece " << slot << " stands under the one before";
+            EXPECT_GT(b.bottom, -screen.y / 2);
+            above = b.bottom;
+        }
+        // A drop lands where the helper aims, the piece coming from the side.
+        game.deal(8, 7, 7);
+        game.play(game.dropLines(0, 1, 1));
+        game.wait(0.3);
+        EXPECT_EQ(game.cm().grid.nums[1][1], 5);
+        EXPECT_EQ(game.cm().grid.nums[3][3], 5);
+        EXPECT_EQ(game.cm().score, 9);
+    }
+}
+
+TEST(ClassicLayout, TurningTheWindowRearrangesTheGameAndTurningItBackRestoresIt) {
+    scenario::Game game(scenario::Start().size(390, 844));
+    game.wait(0.35);
+    eng::Runtime& rt = game.rt();
+    const char* parts[] = {"pauseGame", "scoreTxt", "bestTxt", "header", "block_2", "block_3", "card"};
+    std::vector<eng::Vec3> upright;
+    for (const char* name : parts) upright.push_back(rt.find(name)->worldPosition());
+    game.play("at 0 resize 844 390\n");
+    game.wait(0.1);
+    EXPECT_FLOAT_EQ(rt.find("gameUi")->scale.x, 16.0f / 9);
+    EXPECT_FLOAT_EQ(game.piece(0).object().position.x, WideGeometry::sideX);
+    EXPECT_FLOAT_EQ(game.piece(2).object().position.y, WideGeometry::slotY(2));
+    EXPECT_LT(rt.find("pauseGame")->worldPosition().x, rt.find("boardFrame")->worldPosition().x - 400);
+    game.deal(8, 7, 7);
+    game.play(game.dropLines(0, 1, 1));
+    game.wait(0.3);
+    EXPECT_EQ(game.cm().grid.nums[1][1], 5) << "a drop sideways";
+    game.play("at 0 resize 390 844\n");
+    game.wait(0.4);
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        const eng::Vec3 now = rt.find(parts[i])->worldPosition();
+        EXPECT_NEAR(now.x, upright[i].x, 0.01) << parts[i];
+        EXPECT_NEAR(now.y, upright[i].y, 0.01) << parts[i];
     }
 }
 

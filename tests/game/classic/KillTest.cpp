@@ -128,6 +128,12 @@ pid_t spawn(const scenario::Start& how, const Recording& r, const std::string& d
     ::_exit(0);
 }
 
+// `game` with the shapes `other` was dealt.
+SavedGame withDealOf(SavedGame game, const SavedGame& other) {
+    for (size_t i = 0; i < game.pieces.size(); ++i) game.pieces[i].type = other.pieces[i].type;
+    return game;
+}
+
 int dumpsIn(const std::string& dir) {
     std::ifstream in(fs::path(dir) / "out.txt");
     int n = 0;
@@ -172,14 +178,15 @@ TEST_P(Kill, ARestartAfterAKillPicksUpTheLastSettledGame) {
             // A save killed just after it was written leaves the newest copy as NAME.tmp.
             const bool file = SavedGame::waiting(dir->path(), GetParam().name);
             scenario::Game again(scenario::Start(how()).in(dir->path()));
-            SavedGame now = again.cm().captureGame();
-            // A kill inside the first placement, after its best score was saved and before the game
-            // was, starts a new game that already knows that best.
-            if (!file) now.bestAtStart = r.settled[0].bestAtStart;
+            // (A placement is saved before the best score it brings: a new game knows no other best.)
+            const SavedGame now = again.cm().captureGame();
             const size_t k = size_t(seen);
             ASSERT_LT(k, r.settled.size());
             const bool last = now == r.settled[k];
-            const bool next = k + 1 < r.settled.size() && now == r.settled[k + 1];
+            // Killed while the last piece of a set landed, the restart deals the next set afresh.
+            const bool next = k + 1 < r.settled.size() &&
+                              (now == r.settled[k + 1] || (r.settled[k + 1].parkBlockCount == 0 &&
+                                                           withDealOf(now, r.settled[k + 1]) == r.settled[k + 1]));
             EXPECT_TRUE(last || next) << "after " << seen << " settled placements the restart found score "
                                       << now.score << " and " << now.parkBlockCount << " pieces placed";
             EXPECT_EQ(again.cm().isPause, file) << "a game picked up opens paused";

@@ -16,6 +16,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/Rules.h"
 #include "game/classic/GameRecords.h"
+#include "game/levelgen/Daily.h"
 #include "game/rules/Record.h"
 #include "game/services/AdMobManager.h"
 #include "tests/game/stage/StageAssets.h"
@@ -302,6 +303,43 @@ TEST_F(Record, AStageGameWithChainsReplaysAndVerifiesToTheSameEnd) {
     EXPECT_NE(foreign.out.find("refused: the level file of stage 9 is not the one it was played on"),
               std::string::npos)
         << foreign.out;
+}
+
+// What the games service does with a daily record: it makes the day's stage again from the date alone
+// and replays the record on it; another day's stage is refused.
+TEST_F(Record, ADailyGameVerifiesOnItsDaysStageMadeAgainAndOnNoOther) {
+    Json end;
+    {
+        scenario::Start start;
+        start.daily = int(levels::dayNumber({2027, 1, 9}));
+        scenario::Game game(start.in(data.path()).recording(file()));
+        game.play("at 0 key back\n");
+        game.wait(0.4);
+        playMoves(game, 6, true);
+        end = game.dump();
+    }
+    std::string why;
+    const std::optional<rules::Record> record = rules::Record::parse(readAll(file()), why);
+    ASSERT_TRUE(record) << why;
+    EXPECT_EQ(record->mode, "daily");
+    EXPECT_EQ(record->level, 20270109);
+
+    const rules::Verdict v = verified(file(), levels::dailyLevelText({2027, 1, 9}));
+    ASSERT_TRUE(v.valid) << v.why;
+    expectSame(end, v.game);
+    const rules::Verdict other = verified(file(), levels::dailyLevelText({2027, 1, 8}));
+    EXPECT_FALSE(other.valid);
+    EXPECT_NE(other.why.find("is not the one it was played on"), std::string::npos) << other.why;
+    const Tool tool = verifyWithTool(file());
+    EXPECT_EQ(tool.status, 0) << tool.out;
+    EXPECT_NE(tool.out.find("valid: daily 20270109, score " + std::to_string(v.game.score)), std::string::npos)
+        << tool.out;
+
+    const std::vector<Json> replayed =
+        scenario::runScript("at 0.2 dump\n", elsewhere.path(), scenario::Start().on("MAIN").replaying(file()));
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_EQ(replayed.back()["screen"], "LEVEL");
+    expectSame(replayed.back(), v.game);
 }
 
 TEST_F(Record, ARecordStopsWhenItsGameCanNoLongerBePlayedFromIt) {

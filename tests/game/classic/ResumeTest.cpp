@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "game/classic/SavedGame.h"
 #include "tests/support/Scenario.h"
 
@@ -191,6 +192,31 @@ TEST(Resume, AGameSavedWithNoPieceThatFitsMeetsTheLossAgain) {
     EXPECT_TRUE(game.cm().gameEnd);
     EXPECT_FALSE(game.cm().isPause);
     EXPECT_EQ(game.cm().score, 40);
+}
+
+// A program or a page killed while a piece lands, at any frame: what is on disk has the move the
+// moment it is made, and the best score saved is never above the saved game's.
+TEST(Resume, AMoveIsKeptTheMomentItIsMadeAndTheSavedBestNeverRunsAheadOfTheGame) {
+    scenario::Game game;
+    game.board(kBottomLine);
+    game.deal(1, 7, 8);
+    game.start(game.dropLines(0, 0, 0));
+    bool placed = false;
+    for (int frame = 0; frame < 60; ++frame) {
+        game.rt().frame();
+        const int best = eng::Prefs(game.dataDir()).get("classicBestScore");
+        const std::optional<SavedGame> kept = SavedGame::peek(game.dataDir(), "classic");
+        if (!placed && game.cm().grid.nums[0][0] != 0) {
+            placed = true;
+            ASSERT_TRUE(kept) << "frame " << frame;
+            EXPECT_EQ(kept->score, 13) << "the move as it will settle, its line cleared";
+            EXPECT_EQ(kept->nums[1][0], 0);
+        }
+        EXPECT_LE(best, kept ? kept->score : 0) << "frame " << frame;
+    }
+    game.finish();
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(eng::Prefs(game.dataDir()).get("classicBestScore"), 13);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/Widgets.h"
 #include "game/services/DesktopBannerView.h"
 #include "game/services/DesktopInterstitialAd.h"
 #include "game/services/DesktopRewardedVideo.h"
+#include "game/ui/Kit.h"
 #include "tests/game/services/ServicesFixture.h"
+#include "tests/support/Scenario.h"
 
 namespace {
 
@@ -251,6 +255,17 @@ TEST_F(AdvertisingTest, CountdownAndProgressFollowTheGameClock) {
     advance(3.5);
     EXPECT_EQ(count->text, "");
     EXPECT_EQ(rt->find<eng::Label>("granted")->text, "Reward granted");
+}
+
+// A banner is 50 dp of a phone 360 dp across its short side: across when upright, its height when it
+// is held sideways, where it would otherwise take a third of the screen.
+TEST(BannerSize, IsMeasuredAcrossThePhonesShortSide) {
+    for (auto [w, h, units] : {std::tuple{540, 960, 720.0f}, std::tuple{1080, 2340, 720.0f * 1080 / 2340 * 16 / 9},
+                               std::tuple{844, 390, 1280.0f}, std::tuple{1180, 820, 1280.0f}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        scenario::Game game(scenario::Start().size(w, h).android().on("CLASSIC"));
+        EXPECT_NEAR(ui::unitsPerDp(game.rt()), units / 360, 1e-3);
+    }
 }
 
 }  // namespace

@@ -124,33 +124,38 @@ TEST_F(StageGame, TwoLinesAtOnceCountTheLinesTwiceAndTheDoubleOnce) {
 
 TEST_F(StageGame, CountedColourCellsFlyToTheirSlotUntilTheMissionIsDone) {
     assets.level(11, levelText("", {"13_2", "2_9"}, {"30,30,30,30,10,10,10,0,"}));
-    start(11);
-    skipPreview();
-    game->deal(7, 7, 7);
-    game->start(game->dropLines(0, 7, 0));
-    int most = 0;
-    eng::Vec3 landed;
-    for (int frame = 0; frame < 90; ++frame) {
-        game->rt().frame();
-        int flying = 0;
-        game->rt().forEachObject([&](eng::Object& o) {
-            if (o.name != "flyIcon" || o.destroyed()) return;
-            ++flying;
-            landed = o.position;
-        });
-        most = std::max(most, flying);
+    // Upright, and sideways, where the mission bar stands in a column beside the board.
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{844, 390}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        game.reset();  // one game at a time: they share the process's global state
+        start(11, scenario::Start().size(w, h));
+        skipPreview();
+        game->deal(7, 7, 7);
+        game->start(game->dropLines(0, 7, 0));
+        int most = 0;
+        eng::Vec3 landed;
+        for (int frame = 0; frame < 90; ++frame) {
+            game->rt().frame();
+            int flying = 0;
+            game->rt().forEachObject([&](eng::Object& o) {
+                if (o.name != "flyIcon" || o.destroyed()) return;
+                ++flying;
+                landed = o.worldPosition();
+            });
+            most = std::max(most, flying);
+        }
+        game->finish();
+        EXPECT_EQ(most, 2) << "only the cells that still count fly";
+        const eng::Vec3 slot = lm().mission->m1->worldPosition();
+        EXPECT_NEAR(landed.x, slot.x, 0.01);
+        EXPECT_NEAR(landed.y, slot.y, 0.01);
+        bool left = false;
+        game->rt().forEachObject([&](eng::Object& o) { left = left || (o.name == "flyIcon" && !o.destroyed()); });
+        EXPECT_FALSE(left) << "the icons remove themselves";
+        Json d = dump();
+        EXPECT_EQ(d["missions"][0]["count"], 0);
+        EXPECT_FLOAT_EQ(lm().mission->missionImg_1->color.r, 0.5f) << "done: grey";
     }
-    game->finish();
-    EXPECT_EQ(most, 2) << "only the cells that still count fly";
-    const eng::Vec3 slot = lm().mission->m1->position;
-    EXPECT_FLOAT_EQ(landed.x, slot.x);
-    EXPECT_FLOAT_EQ(landed.y, slot.y + 480);
-    bool left = false;
-    game->rt().forEachObject([&](eng::Object& o) { left = left || (o.name == "flyIcon" && !o.destroyed()); });
-    EXPECT_FALSE(left) << "the icons remove themselves";
-    Json d = dump();
-    EXPECT_EQ(d["missions"][0]["count"], 0);
-    EXPECT_FLOAT_EQ(lm().mission->missionImg_1->color.r, 0.5f) << "done: grey";
 }
 
 TEST_F(StageGame, WinInTheMiddleOfTheClearingStopsPickUpsAndOpensTheClearedPanelASecondLater) {

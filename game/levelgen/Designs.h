@@ -1,5 +1,5 @@
 #pragma once
-// The start boards: figures drawn as pictures on the 8 x 8 grid (tools/levels/FigureSheet.cpp), each
+// The start boards: figures drawn as pictures on the 8 x 8 grid (game/levelgen/FigureSheet.cpp), each
 // cell a colour role a..d or a colour of the picture itself. A design picks a figure, how it is turned
 // or mirrored, the colour of each role and which cells carry chains.
 #include <array>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/levels/LevelText.h"
+#include "game/levelgen/LevelText.h"
 
 namespace levels {
 
@@ -40,6 +40,8 @@ struct Design {
     uint32_t chainSeed = 0;
 };
 
+// The figure of a design in its colours, without chains.
+Codes drawFigure(const Design& design);
 // The board of a design: cell codes, chains placed on mirror-symmetric pairs of cells.
 Codes drawDesign(const Design& design);
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/levels/Designs.h"
+#include "game/levelgen/Designs.h"
 
 namespace levels {
 

@@ -1,4 +1,4 @@
-#include "tools/levels/Plan.h"
+#include "game/levelgen/Plan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/levels/Designs.h"
+#include "game/levelgen/Designs.h"
 
 #include <algorithm>
 #include <random>
@@ -75,7 +75,7 @@ int pictureColour(char c) {
     return at == std::string_view::npos ? 0 : int(at) + 1;
 }
 
-Codes drawDesign(const Design& design) {
+Codes drawFigure(const Design& design) {
     const Figure& figure = figures()[size_t(design.figure)];
     Codes codes{};
     for (int row = 0; row < 8; ++row) {
@@ -90,6 +90,11 @@ Codes drawDesign(const Design& design) {
             codes[size_t(x)][size_t(y)] = 10 * colour;
         }
     }
+    return codes;
+}
+
+Codes drawDesign(const Design& design) {
+    Codes codes = drawFigure(design);
     if (design.maxChains <= 0 || design.chainedShare <= 0) return codes;
     // Chains go on mirror pairs (x, 7 - x), so a symmetric figure stays symmetric.
     std::vector<std::pair<int, int>> pairs;

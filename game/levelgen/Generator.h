@@ -3,14 +3,13 @@
 // the automatic player wins it as often as the curve wants, measured over fixed seeds. A stage is kept
 // only when it passes; the same generator seed gives the same files, byte for byte.
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tools/levels/LevelText.h"
-#include "tools/levels/Plan.h"
+#include "game/levelgen/LevelText.h"
+#include "game/levelgen/Plan.h"
 
 namespace levels {
 
@@ -29,6 +28,10 @@ struct Measure {
 
 // The automatic player over seeds 1..seeds.
 Measure measure(const LevelData& level, int seeds);
+
+// Whether the player wins at least `share` of the games over seeds 1..seeds; stops as soon as that is
+// settled either way.
+bool winsAtLeast(const LevelData& level, int seeds, double share);
 
 // The stage passes its validation: near the curve, never under 15 %, at least 98 % at stage 1.
 bool passes(int stage, double share);
@@ -63,9 +66,6 @@ FigureUse figureUse(const std::vector<LevelData>& levels);
 
 // The mission numbers some event counts (1-5, 11-17) that no stage of `levels` asks for.
 std::vector<int> unusedMissions(const std::vector<LevelData>& levels);
-
-// Runs `work(i)` for i in [0, n) on `jobs` threads.
-void parallelFor(int n, int jobs, const std::function<void(int)>& work);
 
 // The rules every level file keeps: missions some event counts, two or more shapes to deal, a colour
 // mission only for a colour the board or the deal can bring, no full line at the start. Empty when

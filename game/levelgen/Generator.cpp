@@ -1,11 +1,9 @@
-#include "tools/levels/Generator.h"
+#include "game/levelgen/Generator.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
-#include <thread>
 
 #include "game/rules/BLOCKDATA.h"
 
@@ -91,21 +89,6 @@ LevelData buildLevel(const StagePlan& plan, const std::vector<int>& kinds, const
     return level;
 }
 
-// Whether the player wins at least `share` of the games over seeds 1..seeds; stops as soon as that is
-// settled either way.
-bool winsAtLeast(const LevelData& level, int seeds, double share) {
-    const autoplay::Stage stage = toStage(level);
-    autoplay::AutoPlayer player;
-    const int need = int(std::ceil(share * seeds - 1e-9));
-    int wins = 0, losses = 0;
-    for (int seed = 1; seed <= seeds; ++seed) {
-        (autoplay::playStage(stage, uint32_t(seed), player).won ? wins : losses) += 1;
-        if (wins >= need) return true;
-        if (losses > seeds - need) return false;
-    }
-    return wins >= need;
-}
-
 // The next target of a mission one step harder (or easier): about a tenth more (less), at least one,
 // ten points for the score.
 int nextTarget(int num, int count, bool harder) {
@@ -114,16 +97,6 @@ int nextTarget(int num, int count, bool harder) {
 }
 
 }  // namespace
-
-void parallelFor(int n, int jobs, const std::function<void(int)>& work) {
-    std::atomic<int> next{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < std::max(1, jobs); ++t)
-        threads.emplace_back([&] {
-            for (int i; (i = next++) < n;) work(i);
-        });
-    for (std::thread& t : threads) t.join();
-}
 
 Measure measure(const LevelData& level, int seeds) {
     const autoplay::Stage stage = toStage(level);
@@ -144,6 +117,19 @@ Measure measure(const LevelData& level, int seeds) {
         m.medianMoves = moves[moves.size() / 2];
     }
     return m;
+}
+
+bool winsAtLeast(const LevelData& level, int seeds, double share) {
+    const autoplay::Stage stage = toStage(level);
+    autoplay::AutoPlayer player;
+    const int need = int(std::ceil(share * seeds - 1e-9));
+    int wins = 0, losses = 0;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        (autoplay::playStage(stage, uint32_t(seed), player).won ? wins : losses) += 1;
+        if (wins >= need) return true;
+        if (losses > seeds - need) return false;
+    }
+    return wins >= need;
 }
 
 bool passes(int stage, double share) {

@@ -7,7 +7,7 @@
 // the others may be turned and mirrored every way. The "four" figures are the boards on which one piece
 // can finish four lines at once. No figure fills a whole line: only lines through a placed piece are
 // ever cleared.
-#include "tools/levels/Designs.h"
+#include "game/levelgen/Designs.h"
 
 namespace levels {
 

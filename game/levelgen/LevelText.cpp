@@ -1,4 +1,4 @@
-#include "tools/levels/LevelText.h"
+#include "game/levelgen/LevelText.h"
 
 #include <algorithm>
 
