@@ -6,7 +6,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/Geometry.h"
 #include "game/board/Rules.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 namespace app {
 

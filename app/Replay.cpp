@@ -8,8 +8,8 @@
 #include "engine/Tween.h"
 #include "game/board/BLOCK.h"
 #include "game/classic/GameRecords.h"
+#include "game/ground/Names.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/Names.h"
 #include "game/stage/LevelManager.h"
 
 namespace app {

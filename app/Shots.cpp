@@ -15,8 +15,8 @@
 #include "engine/Runtime.h"
 #include "game/board/Geometry.h"
 #include "game/classic/ClassicManager.h"
+#include "game/ground/Names.h"
 #include "game/levelgen/Daily.h"
-#include "game/shell/Names.h"
 #include "platform/sdl/Paths.h"
 
 namespace app {
@@ -257,7 +257,9 @@ struct Shot {
     int level = 0;                            // the stage LEVEL plays
     int clearLevel = 0;                       // the saved highest cleared stage
     std::string today = {};                   // the daily calendar's today, YYYY-MM-DD
-    std::map<std::string, int> saved = {};    // further saved values, as a previous run left them
+    // Further saved values, as a previous run left them. A shot that names no "guideDone" plays as if a
+    // piece had been placed before (1), so the first-play guidance shows only where it is the subject.
+    std::map<std::string, int> saved = {};
 };
 
 std::string nothing(int, int) {
@@ -358,6 +360,21 @@ std::vector<Shot> shots(const Options& base) {
              wantPieces(f, d, {25, 8, 21});
              want(f, count(d, "nums", [](int v) { return v != 0; }) == 0, "the board is not empty");
          }},
+        {"classic-guide",
+         "CLASSIC",
+         1.2,
+         [](int, int) { return std::string("at 0.2 deal 25 8 21\n"); },
+         [](Faults& f, const Json& d) {
+             wantPlaying(f, d, "CLASSIC");
+             wantAt(f, d, "/guide", true);
+             wantAt(f, d, "/prefs/guideDone", 0);
+         },
+         -1,
+         {},
+         0,
+         0,
+         "",
+         {{"guideDone", 0}}},
         {"classic-holding", "CLASSIC", 1.3,
          [&base](int w, int h) {
              return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" +
@@ -394,6 +411,25 @@ std::vector<Shot> shots(const Options& base) {
              want(f, showing > 0, "the lines are not clearing any more");
              wantAt(f, d, "/pieces/0/used", true);
          }},
+        // A best of 60 beaten by a clear of four lines: its "+100" over its word and the new best's
+        // celebration, the score still counting up.
+        {"classic-newbest",
+         "CLASSIC",
+         1.5,
+         [&base](int w, int h) {
+             return std::string(kFourLines) + "at 0.2 deal 8 25 7\n" +
+                    gesture(base, w, h, {8, 25, 7}, 0, 3, 0, 0.8, true);
+         },
+         [](Faults& f, const Json& d) {
+             wantPlaying(f, d, "CLASSIC");
+             wantAt(f, d, "/best", 9 + 4 * 10 + 60);
+         },
+         -1,
+         {},
+         0,
+         0,
+         "",
+         {{"classicBestScore", 60}}},
         {"classic-paused", "CLASSIC", 1.3,
          [](int, int) { return std::string("at 0.2 deal 25 8 21\nat 0.8 tap pauseGame\n"); },
          [](Faults& f, const Json& d) {
@@ -554,8 +590,8 @@ std::optional<Json> lastDump(const std::string& out) {
 
 // The shots also taken sideways, on a phone held so and on a tablet: the game screens as they are
 // played, and the menu.
-constexpr std::array<const char*, 8> kSideways{"main-new",         "classic-idle",     "classic-holding",
-                                               "classic-paused",   "classic-gameover", "stage-preview",
+constexpr std::array<const char*, 8> kSideways{"main-new",          "classic-idle",     "classic-holding",
+                                               "classic-paused",    "classic-gameover", "stage-preview",
                                                "stage-chain-break", "stage-cleared"};
 
 }  // namespace
@@ -590,6 +626,8 @@ std::vector<std::string> writeShot(const Options& base, const std::string& name,
         return {"no folders to play it in"};
     if (shot->clearLevel && !eng::Prefs(data.path).set("clearLevel", shot->clearLevel))
         return {"cannot save the cleared stages"};
+    if (!shot->saved.count("guideDone") && !eng::Prefs(data.path).set("guideDone", 1))
+        return {"cannot save guideDone"};
     for (const auto& [key, value] : shot->saved)
         if (!eng::Prefs(data.path).set(key, value)) return {"cannot save " + key};
     std::error_code ec;
@@ -630,7 +668,8 @@ int writeShots(const Options& base) {
     }
     int failures = 0;
     const std::vector<std::string> upright = shotNames(), sideways = sidewaysShotNames();
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{844, 390}, std::pair{1180, 820}}) {
+    for (auto [w, h] :
+         {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{844, 390}, std::pair{1180, 820}}) {
         for (const std::string& name : w > h ? sideways : upright) {
             const std::string size = std::to_string(w) + "x" + std::to_string(h);
             const std::string path = (fs::path(base.shotsDir) / (name + "-" + size + ".png")).string();

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Game.h"
+#include "engine/Canvas.h"
 #include "game/art/Art.h"
 #include "game/art/Palette.h"
 #include "platform/Png.h"
@@ -50,7 +51,7 @@ int writeIcon(int size, const std::string& file, bool full) {
 int writeAtlasSheet(const Options& options) {
     std::string assets = options.assetsDir.empty() ? plat::findAssetsDir() : options.assetsDir;
     std::string fonts = assets + "/fonts";
-    float ppu = float(options.height) / 1280.0f;
+    float ppu = float(options.height) / eng::kCanvasHeight;
     auto sprites = art::drawAtlas(ppu, fonts);
     for (const auto& s : sprites) std::cout << s.name << " " << s.width << " " << s.height << "\n";
     return plat::writePng(art::contactSheet(sprites, fonts), options.atlasSheet) ? 0 : 1;

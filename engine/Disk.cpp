@@ -13,6 +13,14 @@ Disk& Disk::system() {
     return disk;
 }
 
+Disk& Disk::ownerOnly() {
+    struct OwnerOnly : Disk {
+        OwnerOnly() { mode_ = 0600; }
+    };
+    static OwnerOnly disk;
+    return disk;
+}
+
 Disk::Read Disk::read(const std::string& path) {
     Read r;
     // Non-blocking, so that a FIFO answers at once instead of waiting for a writer.
@@ -65,7 +73,7 @@ bool Disk::exists(const std::string& path) {
 }
 
 int Disk::create(const std::string& path, int& fd) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode_));
     return fd < 0 ? errno : 0;
 }
 

@@ -12,6 +12,9 @@ public:
 
     // The process's own files.
     static Disk& system();
+    // The same, but the files it creates are readable by their owner alone: for a secret such as a
+    // sign-in token.
+    static Disk& ownerOnly();
 
     // No file the game keeps comes near this: anything larger is not one of its files, and is
     // never read whole.
@@ -37,6 +40,9 @@ public:
     virtual int link(const std::string& from, const std::string& to);    // never replaces `to`
     virtual int remove(const std::string& path);
     virtual int syncFolder(const std::string& folder);
+
+protected:
+    int mode_ = 0644;  // of the files `create` makes
 };
 
 }  // namespace eng

@@ -125,6 +125,8 @@ public:
 
     // Whether the device can vibrate (a browser's vibration call); a phone is asked through its bridge.
     virtual bool canVibrate() const { return false; }
+    // One buzz of `milliseconds` where the platform can vibrate; nothing elsewhere.
+    virtual void vibrate(int milliseconds) { (void)milliseconds; }
 
     virtual void openUrl(const std::string& url) = 0;
     // Seconds of game time the frame that is about to run covers.

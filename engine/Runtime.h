@@ -16,19 +16,13 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Task.h"
+#include "engine/Template.h"
 #include "engine/Tween.h"
 
 namespace eng {
 
 class Script;
 class BoxCollider;
-
-// A named factory that builds a fresh subtree under a given parent.
-struct Template {
-    std::string name;
-    std::function<void(Object&)> build;
-    explicit operator bool() const { return bool(build); }
-};
 
 // The game-object runtime: screens of objects, survivors, the frame loop and its schedulers.
 // It knows nothing of the game.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Canvas.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Widgets.h"
@@ -49,7 +50,7 @@ DrawList Runtime::buildDrawList() const {
     std::vector<Item> items;
     int order = 0;
     // The visible canvas, for skipping what lies wholly outside it.
-    const float halfW = float(screenWidth()) / pixelsPerUnit() / 2, halfH = 640;
+    const float halfW = float(screenWidth()) / pixelsPerUnit() / 2, halfH = kCanvasTop;
     auto offScreen = [&](const Widget& w, Vec3 pos, Vec3 scale) {
         const float ww = w.width * std::abs(scale.x), hh = w.height * std::abs(scale.y);
         const float x0 = pos.x - w.pivot.x * ww, y0 = pos.y - w.pivot.y * hh;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -14,7 +15,7 @@
 namespace eng {
 
 float Runtime::pixelsPerUnit() const {
-    return float(screenHeight()) / 1280.0f;
+    return float(screenHeight()) / kCanvasHeight;
 }
 
 Vec2 Runtime::canvasToScreen(Vec2 c) const {

@@ -18,7 +18,7 @@
 #include "game/board/BLOCK.h"
 #include "game/board/Rules.h"
 #include "game/classic/ClassicManager.h"
-#include "game/shell/Names.h"
+#include "game/ground/Names.h"
 
 namespace {
 

@@ -236,6 +236,21 @@
     }
   }
 
+  // A games server to sign in to: https, or this page's own site; anything else is ignored (a link
+  // must not send the player's token elsewhere). Plain http stays on this machine, as the program
+  // itself insists: a token never crosses a network in the clear.
+  const gamesServer = query.get("games-server");
+  if (gamesServer) {
+    let url = null;
+    try {
+      url = new URL(gamesServer, location.href);
+    } catch (e) {}
+    const local = url && ["127.0.0.1", "localhost", "[::1]"].includes(url.hostname);
+    if (url && (url.protocol === "https:" || (url.origin === location.origin && local)))
+      args.push("--games-server", url.href);
+    else log(`games-server ignored: ${gamesServer} is neither https nor this site`);
+  }
+
   let unkeptSaid = false;
   window.Module = {
     canvas,

@@ -4,7 +4,9 @@
 //  - a file named for its content (NAME.HASH.EXT) may be kept for a year and never asked for again;
 //    every other one (the page, the manifest, the service worker) is asked for again each time;
 //  - NAME.br or NAME.gz in its place when the browser takes that encoding and the site has it.
-//   node web/serve.cjs DIR [PORT]
+// Given a games server (http on this machine), requests under /v1/ go to it, so that the page can
+// sign in to it as its own site (`?games-server=/`).
+//   node web/serve.cjs DIR [PORT] [GAMES_SERVER]
 "use strict";
 
 const fs = require("fs");
@@ -36,10 +38,32 @@ const accepted = (request) =>
       .map(([name]) => name.trim().toLowerCase()),
   );
 
-// Serves DIR on 127.0.0.1:PORT (0: any free port); resolves to the listening server.
-function serve(dir, port = 0) {
+// Passes REQUEST on to the games server at BASE and its answer back, as they are.
+function forward(base, request, response) {
+  const target = new URL(request.url, base);
+  const onward = http.request(
+    target,
+    { method: request.method, headers: { ...request.headers, host: target.host } },
+    (answer) => {
+      response.writeHead(answer.statusCode, answer.headers);
+      answer.pipe(response);
+    },
+  );
+  onward.on("error", () => response.writeHead(502, { "Content-Type": "application/json" }).end('{"error": "no games server"}'));
+  request.pipe(onward);
+}
+
+// Serves DIR on 127.0.0.1:PORT (0: any free port), /v1/ from GAMES_SERVER if given; resolves to the
+// listening server.
+function serve(dir, port = 0, gamesServer = null) {
   const root = path.resolve(dir);
+  if (gamesServer && !/^http:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d+)?\/?$/.test(gamesServer))
+    throw new Error(`the games server must be http on this machine: ${gamesServer}`);
   const server = http.createServer((request, response) => {
+    if (gamesServer && request.url.startsWith("/v1/")) {
+      forward(gamesServer, request, response);
+      return;
+    }
     if (request.method !== "GET" && request.method !== "HEAD") {
       response.writeHead(405, { Allow: "GET, HEAD" }).end();
       return;
@@ -98,12 +122,12 @@ function serve(dir, port = 0) {
 module.exports = { serve, TYPES };
 
 if (require.main === module) {
-  const [dir, port] = process.argv.slice(2);
+  const [dir, port, gamesServer] = process.argv.slice(2);
   if (!dir) {
-    console.error("usage: node web/serve.cjs DIR [PORT]");
+    console.error("usage: node web/serve.cjs DIR [PORT] [GAMES_SERVER]");
     process.exit(2);
   }
-  serve(dir, Number(port || 8080)).then(
+  serve(dir, Number(port || 8080), gamesServer || null).then(
     (server) => console.log(`Octogrid is served at http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`),
     (error) => {
       console.error(`cannot serve ${dir}: ${error.message}`);

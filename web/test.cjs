@@ -1,11 +1,12 @@
 // The web build in a real browser: Debian's chromium, driven by puppeteer-core, on a site written by
 // web/site.cjs from the site's files (as `./run web` gathers them in build-web/files) and served on
-// 127.0.0.1 for a bounded time. The game's state is read through the page's hook (window.octogrid,
+// 127.0.0.1 for a bounded time, with the games server (build/octogrid-server) behind its /v1/. The game's state is read through the page's hook (window.octogrid,
 // the same JSON as a script's `dump`), never guessed from pixels.
 //   node web/test.cjs FILES [--shots DIR]
 // Exits non-zero on the first failed check.
 "use strict";
 
+const { spawn } = require("child_process");
 const fs = require("fs");
 const http = require("http");
 const os = require("os");
@@ -714,7 +715,50 @@ async function testMode(browser, base) {
   await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
   check((await logged(page, /level-url refused: http:\/\/192\.0\.2\.1\/levels\/ is not on this site/)) === 1,
     "a level server on another site is refused");
+  await page.goto(`${base}?games-server=${encodeURIComponent("http://192.0.2.1/")}`);
+  await page.waitForFunction(() => window.octogrid && window.octogrid.firstFrame !== null, { timeout: 60000 });
+  check((await logged(page, /games-server ignored: http:\/\/192\.0\.2\.1\/ is neither https nor this site/)) === 1,
+    "a games server in the clear on another site is ignored");
   await context.close();
+}
+
+// The games service: the page signs in to octogrid-server (reached through its own site, which
+// passes /v1/ on) and shows the server's board.
+async function gamesService(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(PHONE);
+  await open(page, `${base}?games-server=/`);
+  check(await tap(page, "leaderboard", true), "the menu offers the leaderboards");
+  let state = await waitState(page, (s) => s.service?.signedIn === true, 20000);
+  const player = state.service.server && state.service.server.player;
+  check(/^p_[0-9a-f]{32}$/.test(player || ""), "the page signs in to the games server as a new player", player);
+  check(await tap(page, "leaderboard", true), "signed in, the leaderboard button opens the board");
+  state = await waitState(page, (s) => s.service?.server && s.service.server.boardState !== "loading", 20000);
+  check(state.service.server.boardState === "shown", "the page shows the server's board",
+    JSON.stringify(state.service.server));
+  check((await page.evaluate(() => window.octogrid.where("tab_classic"))) !== null, "its tabs are on the page");
+  await shot(page, "ranks");
+  await context.close();
+}
+
+// The games server the page signs in to: build/octogrid-server on a free port with a database of its
+// own; resolves to [its URL, its process].
+function startGamesServer(folder) {
+  const binary = path.join(__dirname, "..", "build", "octogrid-server");
+  const child = spawn(binary, ["--port", "0", "--db", `sqlite:${path.join(folder, "scores.db")}`], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.on("error", reject);
+    child.stdout.on("data", (chunk) => {
+      out += chunk;
+      const found = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out);
+      if (found) resolve([found[1], child]);
+    });
+    child.on("exit", () => reject(new Error(`${binary} stopped: ${out}`)));
+  });
 }
 
 // The site's files in the browser's hands: the page's own (as resource timing lists them) that are
@@ -862,7 +906,9 @@ async function main() {
   site = root;
   fs.mkdirSync(path.join(root, "levels"));
   fs.writeFileSync(path.join(root, "levels", "1.txt"), LEVEL);
-  const server = await serve(root);
+  const gamesFolder = fs.mkdtempSync(path.join(os.tmpdir(), "octogrid-games-"));
+  const [gamesUrl, games] = await startGamesServer(gamesFolder);
+  const server = await serve(root, 0, gamesUrl);
   const requests = new Map(); // path -> how many times it was asked for
   server.on("request", (request) => requests.set(request.url, (requests.get(request.url) || 0) + 1));
   const base = `http://127.0.0.1:${server.address().port}/`;
@@ -882,6 +928,7 @@ async function main() {
     await blockedStorage(browser, base);
     await tinyQuota(browser, base);
     await testMode(browser, base);
+    await gamesService(browser, base);
     await startFaults(browser, base);
     await slowStart(browser, base);
     await desktop(browser, base);
@@ -892,6 +939,8 @@ async function main() {
     clearTimeout(timer);
     await browser.close();
     server.close();
+    games.kill("SIGTERM");
+    fs.rmSync(gamesFolder, { recursive: true, force: true });
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(root, { recursive: true, force: true });
   }

@@ -49,6 +49,8 @@
 // | badge_waiting                | 56 x 56     |              | gold play coin: a stage game waits     |
 // | white                        | 8 x 8       |              | plain white for tinted rectangles      |
 // | glow                         | 128 x 128   |              | soft radial glow                       |
+// | ic_hand                      | 72 x 72     |              | the first-play pointing hand           |
+// | ghost_outline                | 80 x 80     |              | ring round a landing ghost's cell      |
 // | ad_banner                    | 320 x 50    | 56,12,12,12  | banner ad stand-in                     |
 // | ad_rect                      | 300 x 250   | 60,16,16,60  | rectangle ad stand-in                  |
 // | octogrid, hexfall, ... (19)  | 150 x 150   |              | the maker's game icons, by short name  |

@@ -99,6 +99,13 @@ eng::Image contactSheet(const std::vector<SpriteArt>& sprites, const std::string
 // The eleven cues, synthesised.
 std::vector<eng::SoundData> synthCues(int sampleRate);
 
+// The most lines one placement can complete (a row and five columns, or three of each).
+inline constexpr int kMostLinesAtOnce = 6;
+// The cues of the game's moments, made the same way: "snd_lines_2" ... "snd_lines_6", played over
+// "snd_correct" when that many lines clear at once (one line has "snd_correct" alone), and "snd_best"
+// for a new best score.
+std::vector<eng::SoundData> momentCues(int sampleRate);
+
 // The application icon, `size` pixels square.
 eng::Image drawIcon(int size);
 

@@ -1,5 +1,8 @@
 // The eleven sound cues. One family of timbres (sines and triangles with quick envelopes, a touch of
 // filtered noise), each scaled to its own modest peak so none is harsh at full volume.
+#include <algorithm>
+#include <string>
+
 #include "game/art/Art.h"
 #include "game/art/Synth.h"
 
@@ -121,7 +124,43 @@ eng::SoundData chain(int rate) {
     return s.finish("snd_chain", 0.5);
 }
 
+// What a clear of `lines` lines at once adds over "snd_correct": the arpeggio climbs on by a note for
+// every line past the first, so a bigger clear is heard rising higher. Past four lines a shimmer of
+// filtered noise joins in.
+eng::SoundData lines(int rate, int lines) {
+    constexpr double kClimb[5] = {kC7, 2637.02, 3135.96, 4186.01, 5274.04};
+    const int notes = std::clamp(lines - 1, 1, 5);
+    const double start = 0.2, step = 0.065;
+    Synth s(rate, start + step * notes + 0.3);
+    for (int i = 0; i < notes; ++i) {
+        const double at = start + step * i, f = kClimb[i];
+        // A bell's partials would pass the top of what the rate can hold up here: a sine and its octave.
+        const double gain = i == notes - 1 ? 0.9 : 0.65;
+        s.tone(at, 0.3, f, f, gain, Wave::sine, {0.002, 0.12});
+        s.tone(at, 0.3, f * 2, f * 2, 0.18 * gain, Wave::sine, {0.002, 0.05});
+        s.tone(at, 0.2, f / 2, f / 2, 0.3, Wave::triangle, {0.003, 0.07});
+    }
+    if (lines >= 4) s.noise(start, step * notes + 0.2, 6000, 9000, 1.5, 0.25, {0.05, 0.12});
+    return s.finish("snd_lines_" + std::to_string(lines), 0.45);
+}
+
+// A new best: a quick run up to a held, bright chord.
+eng::SoundData best(int rate) {
+    Synth s(rate, 0.9);
+    const double notes[5] = {kG5, kC6, kE6, kG6, kC7};
+    for (int i = 0; i < 5; ++i) bell(s, 0.06 * i, 0.3, notes[i], 0.6, 0.1);
+    for (double f : {kC6, kE6, kG6, kC7}) s.tone(0.3, 0.6, f, f, 0.35, Wave::triangle, {0.01, 0.25});
+    return s.finish("snd_best", 0.55);
+}
+
 }  // namespace
+
+std::vector<eng::SoundData> momentCues(int sampleRate) {
+    std::vector<eng::SoundData> cues;
+    for (int n = 2; n <= kMostLinesAtOnce; ++n) cues.push_back(lines(sampleRate, n));
+    cues.push_back(best(sampleRate));
+    return cues;
+}
 
 std::vector<eng::SoundData> synthCues(int sampleRate) {
     return {button(sampleRate),  drop(sampleRate),      correct(sampleRate), incorrect(sampleRate),

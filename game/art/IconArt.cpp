@@ -197,11 +197,43 @@ void drawMissionIcons(Studio& studio) {
     }
 }
 
+// The first-play hand: a white hand pointing up with its index finger, outlined in ink so it reads on
+// the board's cells and on the pieces alike. The fingertip is the point that touches (36, 9).
+void drawHand(Studio& studio) {
+    auto hand = [](Vec2 p) {
+        const float index = sdf::capsule(p, {36, 15}, {36, 40}, 6.5f);
+        float fingers = 1e9f;
+        for (float x : {46.0f, 55.0f}) fingers = std::min(fingers, sdf::capsule(p, {x, 36}, {x, 46}, 5.5f));
+        const float thumb = sdf::capsule(p, {19, 44}, {28, 54}, 5.8f);
+        const float palm = sdf::roundBox(p, 28, 36, 61, 66, 9);
+        return std::min({index, fingers, thumb, palm});
+    };
+    studio.add("ic_hand", kIcon, kIcon, [hand](Canvas& cv, const Fonts&) {
+        cv.fillSoft(Paint::solid(withAlpha(palette::ink, 0.45f)), 3, [&](Vec2 p) {
+            return hand(p - Vec2{2, 3});
+        });
+        cv.fill(Paint::solid(palette::ink), [&](Vec2 p) { return hand(p) - 2.5f; });
+        cv.fill(Paint::vertical(8, Color{1, 1, 1, 1}, 66, Color::rgb(0xdfe4f7)), hand);
+    });
+}
+
+// The landing ghost's outline: a rounded white ring edged in ink, so it reads over a light block of
+// the held piece as well as over the board's dark cells.
+void drawGhostOutline(Studio& studio) {
+    studio.add("ghost_outline", 80, 80, [](Canvas& cv, const Fonts&) {
+        auto ring = [](Vec2 p) { return std::fabs(sdf::roundBox(p, 6, 6, 74, 74, 12)); };
+        cv.fill(Paint::solid(withAlpha(palette::ink, 0.6f)), [&](Vec2 p) { return ring(p) - 4.2f; });
+        cv.fill(Paint::solid(Color{1, 1, 1, 1}), [&](Vec2 p) { return ring(p) - 2.4f; });
+    });
+}
+
 }  // namespace
 
 void drawIconArt(Studio& studio) {
     drawButtonIcons(studio);
     drawMissionIcons(studio);
+    drawHand(studio);
+    drawGhostOutline(studio);
 }
 
 }  // namespace art

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/Canvas.h"
 #include "game/art/Motifs.h"
 #include "game/art/Palette.h"
 
@@ -39,7 +40,7 @@ bool backgroundRows(const Canvas& cv, eng::Image& image, int imageTop, Alpha&& a
     for (int y = std::max(cv.firstRow(), imageTop); y < cv.endRow(); ++y) {
         uint8_t* dst = &image.rgba[std::size_t(y - imageTop) * columns * 4];
         const float py = cv.unitAt(0, y).y;
-        const float t = py / 1280;
+        const float t = py / eng::kCanvasHeight;
         const float gy = (py - 120) / 560, vy = (py - 640) / 900;
         const float gy2 = gy * gy, vy2 = vy * vy;
         const float r0 = top.r + (bottom.r - top.r) * t, g0 = top.g + (bottom.g - top.g) * t,
@@ -79,7 +80,7 @@ bool backgroundRows(const Canvas& cv, eng::Image& image, int imageTop, Alpha&& a
 void drawBackground(Studio& studio) {
     constexpr bool kMirrored = true;
     studio.addRows(
-        "bg", 720, 1280,
+        "bg", eng::kShownWidth, eng::kCanvasHeight,
         [](const Canvas& cv, eng::Image& image, int imageTop) {
             return backgroundRows(cv, image, imageTop, [](float) { return 1.0f; });
         },
@@ -90,7 +91,7 @@ void drawBackground(Studio& studio) {
     // shown). Painted on a canvas of the header's size, of which only the fading rows are kept.
     constexpr float kFade = 70;
     studio.addRows(
-        "menu_top", 720, 468,
+        "menu_top", eng::kShownWidth, 468,
         [](const Canvas& cv, eng::Image& image, int imageTop) {
             return backgroundRows(cv, image, imageTop, [&](float y) {
                 const float t = std::clamp((cv.height() - y) / kFade, 0.0f, 1.0f);

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "game/board/Geometry.h"
+#include "game/ground/Vars.h"
 #include "game/rules/Board.h"
 #include "game/rules/Rules.h"
-#include "game/shell/Vars.h"
 
 template <class F>
 void BLOCK::forEachCell(F&& fn) const {

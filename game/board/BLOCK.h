@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "engine/Vec.h"
 #include "game/rules/BLOCKDATA.h"
 

@@ -4,7 +4,8 @@
 
 #include "engine/Animation.h"
 #include "engine/Object.h"
-#include "game/shell/Names.h"
+#include "engine/Runtime.h"
+#include "game/ground/Names.h"
 
 namespace {
 void switchSprite(const eng::Ref<eng::Sprite>& sprite, bool on) {

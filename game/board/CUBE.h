@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "engine/Widgets.h"
 
 // The view of one board cell: its colour sprite with the appear, clear and game-over clips, the chain

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 #include "game/rules/Board.h"
 

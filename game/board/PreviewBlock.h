@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Component.h"
-#include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "game/rules/BLOCKDATA.h"
 
 // The landing ghost: a faint copy of the held piece's shape laid on the board where it would land.

@@ -5,7 +5,7 @@
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/GameRecords.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 void ClassicManager::randomBlock(int num) {
     game_.tier = num;

@@ -4,8 +4,8 @@
 #include "game/board/CUBE.h"
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Vars.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Vars.h"
 
 void ClassicManager::selectBlock(eng::Object* piece) {
     if (runtime().input().touchCount > 1 || !touchEnable || gameEnd || won_) return;

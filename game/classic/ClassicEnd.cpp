@@ -5,9 +5,9 @@
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/GameRecords.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Vars.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Vars.h"
 
 void ClassicManager::checkLose() {
     for (BLOCK* piece : pieces()) {
@@ -58,6 +58,7 @@ eng::Task ClassicManager::gameOverMotion() {
         state = 3;
         isContinueOpen = false;
         discardGame();
+        sendRecord();
         showObject(continueObj, false);
         showObject(gameOverObj, true);
     }
@@ -83,12 +84,21 @@ const char* ClassicManager::panelCue() const {
     return nullptr;
 }
 
+void ClassicManager::sendRecord() {
+    const std::optional<rules::Record>& kept = GameRecords::current();
+    // A lost stage proves nothing: only its winning game counts.
+    if (!kept || (kept->mode != "classic" && state != 1)) return;
+    const std::optional<rules::Record> record = GameRecords::finish();
+    if (auto* ads = AdMobManager::Instance(); ads && record) ads->sendRecord(record->text());
+}
+
 void ClassicManager::showRewardAds() {
     if (auto* ads = AdMobManager::Instance()) ads->rewardAdsShow();
 }
 
 void ClassicManager::closeContinue() {
     discardGame();  // the offer declined, the game is over
+    sendRecord();
     isContinueOpen = false;
     showObject(continueObj, false);
     showObject(gameOverObj, true);

@@ -9,10 +9,11 @@
 #include "game/board/CUBE.h"
 #include "game/board/Geometry.h"
 #include "game/classic/GameRecords.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
+#include "game/ui/CountUp.h"
 
 namespace {
 AdMobManager* ads() {
@@ -212,12 +213,14 @@ void ClassicManager::resumeGame() {
 }
 
 void ClassicManager::goHome() {
-    saveGame();  // a game left is waiting when the mode is opened again
+    if (gameEnd) sendRecord();  // the continue offer left unanswered ends the game
+    saveGame();                 // a game left is waiting when the mode is opened again
     if (auto* a = ads()) a->ShowInterstitialAd();
     runtime().loadScreen(names::mainScreen);
 }
 
 void ClassicManager::replay() {
+    if (gameEnd) sendRecord();
     interstitialRule();
     continueTime = 0;
     isContinueOpen = false;
@@ -299,7 +302,13 @@ void ClassicManager::showObject(const eng::Ref<eng::Object>& o, bool on) {
 }
 
 void ClassicManager::setText(const eng::Ref<eng::Label>& label, int value) {
-    if (label) label->text = std::to_string(value);
+    if (!label) return;
+    // The score counts up to its new value where its layout asks for it.
+    if (auto* counter = label->object().get<CountUp>()) {
+        counter->to(value);
+        return;
+    }
+    label->text = std::to_string(value);
 }
 
 const eng::MethodTable& ClassicManager::classicMethods() {

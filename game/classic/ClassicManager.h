@@ -6,8 +6,8 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
 #include "engine/Task.h"
+#include "engine/Template.h"
 #include "engine/Vec.h"
 #include "engine/Widgets.h"
 #include "game/board/Geometry.h"
@@ -157,6 +157,8 @@ public:
     // Writes it to the data folder (nothing once the game is lost: the last settled game stands).
     void saveGame();
     void discardGame();
+    // A game over for good (a classic game lost, a stage won) goes to the games service as its record.
+    void sendRecord();
     // Picks up the waiting game of this mode, paused; false when there is none (or it was set aside).
     bool restoreGame();
     // The waiting game of this mode if there is one, otherwise a new game.
@@ -257,7 +259,8 @@ protected:
 private:
     // The centre of the first clear group's cells as their views stand: where the combo effect shows.
     eng::Vec3 centreOf(const Rules::Groups& groups) const;
-    eng::Vec3 centreOf(const std::vector<std::vector<rules::Entry>>& groups) const;
+    // The cells of an outcome's clear groups, group by group.
+    static Rules::Groups cellsOf(const std::vector<std::vector<rules::Entry>>& groups);
     void cancelHold();
     // A wrong drop: the piece goes back to its slot, dimmed if it fits nowhere, and the hand is free.
     void sendBack(BLOCK& piece);

@@ -10,10 +10,11 @@
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/GameRecords.h"
+#include "game/classic/Moments.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/Vars.h"
 #include "game/rules/Missions.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/Vars.h"
 
 void ClassicManager::parkBlock() {
     if (previewBlock) previewBlock->object().setActive(false);
@@ -27,6 +28,7 @@ void ClassicManager::parkBlock() {
     AudioManager::cue("snd_drop", 1);
     if (isEnable) {
         // The game takes the placement whole at the drop; the views follow on the sequence's timeline.
+        if (Moments* moments = Moments::of(runtime())) moments->dropped();
         const std::array<BLOCK*, 3> set = pieces();
         const int slot = int(std::find(set.begin(), set.end(), piece) - set.begin());
         const int x = int(startpos.x), y = int(startpos.y);
@@ -71,7 +73,7 @@ eng::Task ClassicManager::checkMatch(rules::Outcome placed) {
     // This placement's own count and centre: a piece held or dropped meanwhile writes the shared
     // fields, not these.
     const int lines = placed.lines;
-    const eng::Vec3 centre = centreOf(placed.groups);
+    const eng::Vec3 centre = centreOf(cellsOf(placed.groups));
     // The mission events in the order the game counted them; each is shown as its moment comes.
     size_t event = 0;
     auto showEvent = [&](eng::Object* cell) {
@@ -109,6 +111,7 @@ eng::Task ClassicManager::checkMatch(rules::Outcome placed) {
         score += rules::lineBonus(lines);
         showEvent(nullptr);
         if (stage::multiLineMission(lines)) showEvent(nullptr);
+        if (Moments* moments = Moments::of(rt)) moments->cleared(lines, cellsOf(placed.groups), centre, 0.03);
         for (const std::vector<rules::Entry>& group : placed.groups) {
             for (const rules::Entry& e : group) {
                 const int a = e.cell.row, b = e.cell.col;
@@ -157,13 +160,13 @@ eng::Vec3 ClassicManager::centreOf(const Rules::Groups& groups) const {
     return {float(sx / n), float(sy / n), 0};
 }
 
-eng::Vec3 ClassicManager::centreOf(const std::vector<std::vector<rules::Entry>>& groups) const {
+Rules::Groups ClassicManager::cellsOf(const std::vector<std::vector<rules::Entry>>& groups) {
     Rules::Groups cells;
-    if (!groups.empty()) {
-        std::vector<Index>& first = cells.emplace_back();
-        for (const rules::Entry& e : groups[0]) first.push_back(e.cell);
+    for (const std::vector<rules::Entry>& group : groups) {
+        std::vector<Index>& in = cells.emplace_back();
+        for (const rules::Entry& e : group) in.push_back(e.cell);
     }
-    return centreOf(cells);
+    return cells;
 }
 
 Rules::Groups ClassicManager::getArr(const Values& values, const std::vector<Index>& P) {
@@ -227,4 +230,5 @@ void ClassicManager::bestScoreCheck() {
     Vars::save("classicBestScore", score);
     setText(bestTxt, score);
     if (bestImg) bestImg->object().setActive(true);
+    if (Moments* moments = Moments::of(runtime())) moments->newBest(game_.bestAtStart);
 }

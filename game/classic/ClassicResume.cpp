@@ -11,8 +11,8 @@
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/GameRecords.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 
 std::string ClassicManager::savedMode() const {
     if (!mode_.saved.empty()) return mode_.saved;

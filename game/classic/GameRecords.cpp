@@ -16,6 +16,7 @@ struct State {
     std::string recordFile;
     std::string kept;  // this game's file in the data folder
     std::optional<rules::Record> record;
+    bool finished = false;  // handed out by `finish`
 };
 
 State& state() {
@@ -57,6 +58,7 @@ void GameRecords::begin(const std::string& folder, const std::string& mode, int 
                         const std::string& digest, int best) {
     State& s = state();
     rules::Record r;
+    r.id = rules::newId();
     r.mode = mode;
     r.seed = s.dealing.seedValue();
     r.offset = s.dealing.drawn();
@@ -64,6 +66,7 @@ void GameRecords::begin(const std::string& folder, const std::string& mode, int 
     r.levelDigest = rules::playsStage(mode) ? digest : "";
     r.best = best;
     s.record = r;
+    s.finished = false;
     s.kept.clear();
     if (!folder.empty()) {
         const fs::path dir = fs::path(folder) / kFolder;
@@ -106,6 +109,13 @@ void GameRecords::stop(const std::string& why) {
 
 const std::optional<rules::Record>& GameRecords::current() {
     return state().record;
+}
+
+std::optional<rules::Record> GameRecords::finish() {
+    State& s = state();
+    if (!s.record || s.finished) return std::nullopt;
+    s.finished = true;
+    return s.record;
 }
 
 void GameRecords::write(const std::string& line, bool fresh) {

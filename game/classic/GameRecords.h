@@ -28,6 +28,8 @@ public:
     static void stop(const std::string& why);
     // The record of the game being played, if it is still kept.
     static const std::optional<rules::Record>& current();
+    // The game is over for good: its record, handed out once (it stays `current` until the next game).
+    static std::optional<rules::Record> finish();
 
 private:
     static void write(const std::string& line, bool fresh);

@@ -1,9 +1,8 @@
-#include "engine/Runtime.h"
 #include "game/classic/ClassicManager.h"
+#include "game/ground/Names.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/GameScreen.h"
 #include "game/layouts/Layouts.h"
-#include "game/shell/Names.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {

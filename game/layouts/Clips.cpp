@@ -40,6 +40,24 @@ std::map<std::string, std::shared_ptr<const eng::Clip>> build() {
     add({"clearFlash",
          {{Prop::Scale, {{0, 0.5f}, {0.3f, 1.5f, Curve::EaseOut}}},
           {Prop::Alpha, {{0, 0.75f}, {0.3f, 0, Curve::EaseIn}}}}});
+    // The points of a clear pop up where the lines were, rise and fade.
+    add({"scorePop",
+         {{Prop::Scale, {{0, 0.5f}, {0.14f, 1.15f, Curve::EaseOut}, {0.24f, 1, Curve::Smooth}}},
+          {Prop::OffsetY, {{0, 0}, {0.58f, 70, Curve::EaseOut}}},
+          {Prop::Alpha, {{0, 0}, {0.05f, 1, Curve::EaseOut}, {0.36f, 1}, {0.58f, 0, Curve::EaseIn}}}}});
+    // A spark from a cleared cell shrinks and fades as it flies.
+    add({"spark",
+         {{Prop::Scale, {{0, 1}, {0.45f, 0.3f, Curve::EaseIn}}},
+          {Prop::Alpha, {{0, 1}, {0.15f, 1}, {0.45f, 0, Curve::EaseIn}}}}});
+    // A scrap of confetti tumbles (it turns edge on and back) and fades at the end of its fall.
+    add({"confetto",
+         {{Prop::ScaleX,
+           {{0, 1}, {0.22f, 0.15f}, {0.44f, 1}, {0.66f, 0.15f}, {0.88f, 1}, {1.1f, 0.15f}, {1.3f, 1}}},
+          {Prop::Alpha, {{0, 1}, {0.85f, 1}, {1.3f, 0, Curve::EaseIn}}}}});
+    // A new best: the words burst in, settle, stay a moment and fade.
+    add({"bestAnim",
+         {{Prop::Scale, {{0, 0.3f}, {0.18f, 1.18f, Curve::EaseOut}, {0.32f, 1, Curve::Smooth}}},
+          {Prop::Alpha, {{0, 0}, {0.08f, 1, Curve::EaseOut}, {1.2f, 1}, {1.6f, 0, Curve::EaseIn}}}}});
     // A mission slot counts: a short bounce.
     add({"MissionAnim",
          {{Prop::Scale, {{0, 1}, {0.08f, 1.28f, Curve::EaseOut}, {0.26f, 1, Curve::Smooth}}}}});

@@ -1,14 +1,15 @@
 #include <string>
 
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
+#include "game/ground/DailyProgress.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/levelgen/Daily.h"
-#include "game/shell/DailyManager.h"
-#include "game/shell/DailyProgress.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
+#include "game/menu/DailyManager.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
@@ -36,7 +37,7 @@ void buildDaily(eng::Runtime& rt) {
     const float scale = interfaceScale();
     eng::Object& face = screen.ui;
     face.scale = {scale, scale, 1};
-    const float top = 640 / scale;
+    const float top = eng::kCanvasTop / scale;
 
     iconButton(face, "goHome", "ic_back", {-290, top - kTitleY, 0}, 0.75f * kDisc, dailyDepth::ui,
                call(manager, "goHome"));

@@ -7,13 +7,14 @@
 #include "game/board/BLOCK.h"
 #include "game/board/CUBE.h"
 #include "game/classic/ClassicManager.h"
+#include "game/classic/Guide.h"
 #include "game/classic/SavedGame.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Screens.h"
-#include "game/shell/Names.h"
-#include "game/shell/Settings.h"
-#include "game/shell/Vars.h"
-#include "game/shell/Waiting.h"
+#include "game/menu/Settings.h"
+#include "game/menu/Waiting.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionManager.h"
 
@@ -63,6 +64,7 @@ void dumpController(const ClassicManager& cm, nlohmann::json& j) {
                             eng::jsonNumber(o.position.z)}}});
     }
     j["pieces"] = pieces;
+    if (const Guide* guide = cm.runtime().find<Guide>(Guide::kObjectName)) j["guide"] = guide->showing();
     j["panel"] = {{"shown", shown(cm.gameOverPanel)},
                   {"pause", shown(cm.pauseObj)},
                   {"continue", shown(cm.continueObj)},

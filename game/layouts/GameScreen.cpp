@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Animation.h"
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "game/board/BLOCK.h"
@@ -13,14 +14,18 @@
 #include "game/board/PreviewBlock.h"
 #include "game/classic/ClassicManager.h"
 #include "game/classic/ClearEffect.h"
+#include "game/classic/Guide.h"
+#include "game/classic/Moments.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Clips.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Relayout.h"
+#include "game/menu/Settings.h"
 #include "game/rules/Board.h"
 #include "game/services/BannerView.h"
 #include "game/services/ServiceUi.h"
-#include "game/shell/Vars.h"
+#include "game/ui/CountUp.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
@@ -50,8 +55,9 @@ float adHeight(const eng::Runtime& rt, AdSize size) {
 // the room that frees, so it neither crowds the board nor sticks to the top edge. On a phone the top
 // banner holds the top of the screen, so the bar stays below it.
 float headerY(const eng::Runtime& rt, float scale) {
-    float y = kHeaderY + (640 / scale - 640) / 2;
-    if (rt.isAndroid()) y = std::min(y, (640 - adHeight(rt, AdSize::Banner)) / scale - kHeaderTop);
+    float y = kHeaderY + (eng::kCanvasTop / scale - eng::kCanvasTop) / 2;
+    if (rt.isAndroid())
+        y = std::min(y, (eng::kCanvasTop - adHeight(rt, AdSize::Banner)) / scale - kHeaderTop);
     return y;
 }
 
@@ -59,7 +65,7 @@ float headerY(const eng::Runtime& rt, float scale) {
 float cardY(const eng::Runtime& rt, float scale) {
     float y = 10;
     if (rt.isAndroid())
-        y = std::min(y, (640 - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
+        y = std::min(y, (eng::kCanvasTop - adHeight(rt, AdSize::MediumRectangle)) / scale - 10 - kCardHalf);
     return y;
 }
 
@@ -123,7 +129,8 @@ float interfaceHeight(const eng::Runtime& rt) {
 // Sideways: the top bar becomes the left column, the end panel's card stands in the middle of the
 // screen, and the look-back hint sits in the left column, where it hides none of the board.
 void arrangeSideways(eng::Runtime& rt, eng::Object& ui) {
-    if (eng::Object* header = ui.child("header")) header->position = {-WideGeometry::sideX, WideGeometry::middleY, 0};
+    if (eng::Object* header = ui.child("header"))
+        header->position = {-WideGeometry::sideX, WideGeometry::middleY, 0};
     if (const auto* places = ui.get<ShapePlaces>()) places->apply(true);
     toastSpot(ui, kWideToast, kWideToastSize);
     eng::Object* panel = ui.child("gameOverPanel");
@@ -139,8 +146,10 @@ void arrangeSideways(eng::Runtime& rt, eng::Object& ui) {
                 }
         }
     if (eng::Object* back = panel->child("closeGameView")) {
-        if (eng::Object* icon = back->child("icon")) icon->position = {-WideGeometry::sideX - 120, kWideHintY, 0};
-        if (eng::Object* hint = back->child("hint")) hint->position = {-WideGeometry::sideX + 24, kWideHintY, 0};
+        if (eng::Object* icon = back->child("icon"))
+            icon->position = {-WideGeometry::sideX - 120, kWideHintY, 0};
+        if (eng::Object* hint = back->child("hint"))
+            hint->position = {-WideGeometry::sideX + 24, kWideHintY, 0};
     }
 }
 
@@ -221,7 +230,90 @@ eng::Template ghostCellTemplate() {
                 auto& s = o.add<eng::Sprite>("block_1");
                 s.width = s.height = 80;
                 sprite(o, "back", "cell_back", {}, 0, {80, 80});
+                // Drawn over the held piece, so where it covers the ghost the ghost still shows.
+                sprite(o, "outline", "ghost_outline", {}, depth::piece + 1, {80, 80}).alpha = 0.85f;
             }};
+}
+
+eng::Template popTemplate() {
+    return {"scorePop", [](eng::Object& o) {
+                auto& l = o.add<eng::Label>();
+                l.font = eng::Font::Bold;
+                l.fontSize = 60;
+                l.color = colour::text;
+                l.outline = 3;
+                l.outlineColor = art::palette::ink;
+                l.depth = depth::effect + 3;
+                l.alpha = 0;
+                o.add<eng::Animation>().addClip(clip("scorePop"));
+                o.add<ClearEffect>();
+            }};
+}
+
+eng::Template sparkTemplate() {
+    return {"spark", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("block_1");
+                s.width = s.height = 22;
+                s.depth = depth::burst + 1;
+                o.add<eng::Animation>().addClip(clip("spark"));
+                o.add<ClearEffect>();
+            }};
+}
+
+eng::Template confettoTemplate() {
+    return {"confetto", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("white");
+                s.width = 12;
+                s.height = 20;
+                o.add<eng::Animation>().addClip(clip("confetto"));
+            }};
+}
+
+eng::Template guideMarkTemplate() {
+    return {"guideMark", [](eng::Object& o) {
+                auto& s = o.add<eng::Sprite>("block_1");
+                s.width = s.height = 80;
+                s.depth = depth::mark;
+                s.alpha = 0.3f;
+                o.scale = {PreviewBlock::kCellScale, PreviewBlock::kCellScale, 1};
+            }};
+}
+
+// The first-play guidance: the hand, the marks of where the piece goes, and what to do in two rows
+// just above the board.
+void buildGuide(eng::Object& ui, ClassicManager& cm) {
+    eng::Object& o = node(ui, Guide::kObjectName);
+    auto& guide = o.add<Guide>();
+    guide.game = eng::refOf(cm);
+    guide.marks = node(o, "marks").ref();
+    guide.mark = guideMarkTemplate();
+    guide.hand = sprite(o, "hand", "ic_hand", {}, depth::label + 10, {72, 72}).object().ref();
+    eng::Object& caption = node(o, "caption");
+    const float top = BoardGeometry::centreY + BoardGeometry::height / 2 + kFrameMargin;
+    label(caption, "line1", "Drag a piece onto the board.", {0, top + 62, 0}, 30, eng::Font::Bold,
+          colour::text, depth::label);
+    label(caption, "line2", "Fill a row or a column to clear it.", {0, top + 26, 0}, 26, eng::Font::SemiBold,
+          colour::muted, depth::label);
+    guide.caption = caption.ref();
+}
+
+// The moments: where their pops and sparks go, and the new best's words.
+Moments& buildMoments(eng::Object& ui, ClassicManager& cm) {
+    eng::Object& o = node(ui, Moments::kObjectName);
+    auto& moments = o.add<Moments>();
+    moments.game = eng::refOf(cm);
+    moments.effects = ui.ref();
+    moments.pop = popTemplate();
+    moments.spark = sparkTemplate();
+    moments.confetto = confettoTemplate();
+    eng::Label& best = label(ui, "newBest", "NEW BEST!", {0, BoardGeometry::centreY + 40, 0}, 92,
+                             eng::Font::Bold, colour::gold, depth::effect + 5);
+    best.outline = 4;
+    best.outlineColor = art::palette::ink;
+    best.object().add<eng::Animation>().addClip(clip("bestAnim"));
+    best.object().setActive(false);
+    moments.bestBanner = best.object().ref();
+    return moments;
 }
 
 eng::Object& buildPiece(eng::Object& parent, eng::Object& manager, int slot) {
@@ -251,11 +343,13 @@ eng::Object& buildHeader(eng::Object& ui, eng::Object& manager, ClassicManager& 
     placeSideways(ui, pause, kWidePause);
     cm.scoreTxt = eng::refOf(
         label(header, "scoreTxt", "0", {0, 8, 0}, 112, eng::Font::Bold, colour::text, depth::label));
+    cm.scoreTxt->object().add<CountUp>();
     placeSideways(ui, cm.scoreTxt->object(), {0, 130, 0});
-    placeSideways(
-        ui, label(header, "scoreCaption", "SCORE", {0, -74, 0}, 28, eng::Font::SemiBold, colour::muted, depth::label)
-                .object(),
-        {0, 50, 0});
+    placeSideways(ui,
+                  label(header, "scoreCaption", "SCORE", {0, -74, 0}, 28, eng::Font::SemiBold, colour::muted,
+                        depth::label)
+                      .object(),
+                  {0, 50, 0});
     return header;
 }
 
@@ -303,6 +397,8 @@ eng::Ref<eng::Object> buildContinueContent(eng::Object& card, eng::Object& manag
                     {"closeContinue", "ic_close", nullptr, {0, -290, 0}, 0.75f}});
     label(*content, "hint", "Watch a video to keep playing", {0, -86, 0}, 28, eng::Font::SemiBold,
           colour::muted, depth::content);
+    label(*content, "continuesLeft", Moments::continuesLeft(0), {0, -48, 0}, 26, eng::Font::Bold,
+          colour::gold, depth::content);
     return content;
 }
 
@@ -368,11 +464,11 @@ void placeForShape(eng::Runtime& rt, eng::Object& ui) {
 void placeToastSpot(eng::Object& ui) {
     constexpr float kToastHeight = 96, kClearance = 8;
     const float boardTop = BoardGeometry::centreY + BoardGeometry::height / 2 + kFrameMargin;
-    float figures = 640 / std::max(ui.worldScale().y, 0.01f);
+    float figures = eng::kCanvasTop / std::max(ui.worldScale().y, 0.01f);
     for (const char* part : {"header", "mission"})
         if (const eng::Object* o = ui.child(part)) figures = lowestFigure(ui, *o, figures);
     const float room = std::max(0.0f, figures - boardTop - 2 * kClearance);
-    toastSpot(ui, {0, (figures + boardTop) / 2, 0}, {720, std::min(room, kToastHeight)});
+    toastSpot(ui, {0, (figures + boardTop) / 2, 0}, {eng::kShownWidth, std::min(room, kToastHeight)});
 }
 
 eng::Ref<eng::Object> endContent(eng::Object& card, eng::Object& manager, const std::string& name,
@@ -401,6 +497,15 @@ GameScreen buildGameScreen(eng::Runtime& rt, ClassicManager& cm, eng::Object& ro
     cm.block_2 = buildPiece(ui, manager, 1).ref();
     cm.block_3 = buildPiece(ui, manager, 2).ref();
     eng::Object& card = buildPanel(ui, manager, cm, barY, cardY(rt, scale));
+    buildGuide(ui, cm);
+    if (Settings* settings = rt.find<Settings>(Settings::kObjectName))
+        if (eng::Object* o = ui.child(Guide::kObjectName)) o->get<Guide>()->settingsCard = settings->panel;
+    Moments& moments = buildMoments(ui, cm);
+    moments.canVibrate = &vibrationAvailable;
+    moments.confettiAt = card.ref();
+    if (cm.continueObj)
+        if (eng::Object* left = cm.continueObj->child("continuesLeft"))
+            moments.continueTxt = eng::refOf(left->get<eng::Label>());
     root.add<Relayout>([&rt, at = ui.ref()] {
         if (eng::Object* o = at.get()) placeGameScreen(rt, *o);
     });

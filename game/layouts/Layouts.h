@@ -4,7 +4,10 @@
 #include <string>
 
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+
+namespace eng {
+class Runtime;
+}
 
 namespace layouts {
 
@@ -26,6 +29,8 @@ struct ScreenRoot {
     eng::Object& ui;
 };
 ScreenRoot screenRoot(eng::Runtime& runtime, const std::string& uiName);
+// A new root of the screen named `name`, for its controller.
+eng::Object& controllerRoot(eng::Runtime& runtime, const char* name);
 
 // A screen's start: its controller on the object named `name`, given the background it stretches, and
 // the screen's root with its interface.
@@ -37,7 +42,7 @@ struct ScreenStart {
 };
 template <class Controller>
 ScreenStart<Controller> startScreen(eng::Runtime& runtime, const char* name, const std::string& uiName) {
-    auto& controller = runtime.createRoot(name).template add<Controller>();
+    auto& controller = controllerRoot(runtime, name).template add<Controller>();
     const ScreenRoot screen = screenRoot(runtime, uiName);
     // The menu names its background `bgObj`, the other screens `bg`.
     if constexpr (requires { controller.bgObj; })

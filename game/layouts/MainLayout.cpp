@@ -1,18 +1,19 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/ScrollView.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Clips.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
+#include "game/menu/MainManager.h"
+#include "game/menu/StageBtn.h"
+#include "game/menu/Waiting.h"
 #include "game/services/BannerView.h"
-#include "game/shell/MainManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/StageBtn.h"
-#include "game/shell/Vars.h"
-#include "game/shell/Waiting.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
@@ -82,7 +83,7 @@ void buildExitDialog(eng::Runtime& rt, eng::Object& manager, MainManager& menu, 
     constexpr float kCardHalf = 190;
     if (rt.isAndroid()) {
         const float rect = adSizeDp(AdSize::MediumRectangle).height * unitsPerDp(rt);
-        y = std::min(y, (640 - rect - 20) / scale - kCardHalf);
+        y = std::min(y, (eng::kCanvasTop - rect - 20) / scale - kCardHalf);
     }
     box.position = {0, y * scale, 0};
     card(box, "bg", {0, 0, 0}, {580, 2 * kCardHalf}, depth::panel);
@@ -97,7 +98,7 @@ void buildExitDialog(eng::Runtime& rt, eng::Object& manager, MainManager& menu, 
 
 // The top of the free screen in interface units: below the top banner on a phone.
 float freeTop(const eng::Runtime& rt, float scale) {
-    float top = 640 / scale;
+    float top = eng::kCanvasTop / scale;
     if (rt.isAndroid()) top -= adSizeDp(AdSize::Banner).height * unitsPerDp(rt) / scale;
     return top;
 }
@@ -105,7 +106,8 @@ float freeTop(const eng::Runtime& rt, float scale) {
 }  // namespace
 
 eng::Vec2 menuHeaderSize(const eng::Runtime& rt, float scale) {
-    return {720, 640 - (freeTop(rt, scale) - kHeaderBottom) * scale + kMenuHeaderFade};
+    return {eng::kShownWidth,
+            eng::kCanvasTop - (freeTop(rt, scale) - kHeaderBottom) * scale + kMenuHeaderFade};
 }
 
 void buildMain(eng::Runtime& rt) {
@@ -124,7 +126,8 @@ void buildMain(eng::Runtime& rt) {
     eng::Object& strip = node(face, "strip", {0, firstRow - 320, 0});
     eng::Object& area = node(strip, "scrollArea");
     auto& scroll = area.add<eng::ScrollView>();
-    eng::Sprite& surface = sprite(area, "dragBg", "white", {0, 320 + 90, 0}, menuDepth::stage - 1, {720, 0});
+    eng::Sprite& surface =
+        sprite(area, "dragBg", "white", {0, 320 + 90, 0}, menuDepth::stage - 1, {eng::kShownWidth, 0});
     surface.pivot = {0.5f, 1};
     surface.alpha = 0;  // only its collider matters: drags between the buttons reach the scroll area
     auto& surfaceBox = surface.object().add<eng::BoxCollider>();
@@ -137,10 +140,10 @@ void buildMain(eng::Runtime& rt) {
     // The last row may come up to just above the bottom edge.
     const int rows = (Vars::maxLevel + 3) / 4;
     const float lastRow = 320 - 160 * float(std::max(rows, 1) - 1);
-    scroll.maxY = std::max(0.0f, -640 / scale + kHalfButton + 30 - (firstRow - 320) - lastRow);
+    scroll.maxY = std::max(0.0f, -eng::kCanvasTop / scale + kHalfButton + 30 - (firstRow - 320) - lastRow);
     // The surface covers the rows, however the strip has scrolled.
     const float height = float(Vars::maxLevel / 4) * 160 + 90;
-    surfaceBox.size = {720, height + scroll.maxY + 1280 / scale};
+    surfaceBox.size = {eng::kShownWidth, height + scroll.maxY + eng::kCanvasHeight / scale};
     surfaceBox.center = {0, -surfaceBox.size.y / 2};
 
     // The header's backdrop: the top of the background itself, copied from its picture, then fading out
@@ -150,22 +153,23 @@ void buildMain(eng::Runtime& rt) {
     const float wide = Vars::screenWid > 0 ? Vars::screenWid : 1;
     // Two units into the fade, which is opaque there, so no row of the strip shows between the two.
     const float covered = headerCanvas + 2;
-    eng::Sprite& backdrop = sprite(root, "header", "bg", {0, 640, 0}, menuDepth::header, {720, covered});
+    eng::Sprite& backdrop =
+        sprite(root, "header", "bg", {0, eng::kCanvasTop, 0}, menuDepth::header, {eng::kShownWidth, covered});
     backdrop.pivot = {0.5f, 1};
-    backdrop.crop[1] = 1 - covered / 1280;
+    backdrop.crop[1] = 1 - covered / eng::kCanvasHeight;
     backdrop.object().scale = {wide, 1, 1};
     auto& headerBox = backdrop.object().add<eng::BoxCollider>();
-    headerBox.size = {720, headerCanvas};
+    headerBox.size = {eng::kShownWidth, headerCanvas};
     headerBox.center = {0, -headerCanvas / 2};
-    eng::Sprite& fade = sprite(root, "headerFade", "menu_top", {0, 640 - headerCanvas, 0}, menuDepth::header,
-                               {720, kMenuHeaderFade});
+    eng::Sprite& fade = sprite(root, "headerFade", "menu_top", {0, eng::kCanvasTop - headerCanvas, 0},
+                               menuDepth::header, {eng::kShownWidth, kMenuHeaderFade});
     fade.pivot = {0.5f, 1};
     fade.object().scale = {wide, 1, 1};
 
     label(face, "title", "OCTOGRID", {0, top - kTitleY, 0}, 84, eng::Font::Bold, colour::text,
           menuDepth::headerUi);
     // Pop-ups of the games service show above the title, where there is nothing to press or read.
-    toastSpot(face, {0, top - kToastY, 0}, {720, kToastHeight});
+    toastSpot(face, {0, top - kToastY, 0}, {eng::kShownWidth, kToastHeight});
     menu.crown =
         sprite(face, "crown", "ic_crown", {0, top - kBestY + 2, 0}, menuDepth::headerUi).object().ref();
     menu.bestTxt = eng::refOf(label(face, "bestTxt", "", {20, top - kBestY, 0}, 34, eng::Font::Bold,

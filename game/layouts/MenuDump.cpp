@@ -2,13 +2,13 @@
 
 #include "engine/Runtime.h"
 #include "engine/Script.h"
+#include "game/ground/DailyProgress.h"
+#include "game/ground/Names.h"
 #include "game/layouts/Layouts.h"
 #include "game/levelgen/Daily.h"
+#include "game/menu/DailyManager.h"
+#include "game/menu/MainManager.h"
 #include "game/services/MoreManager.h"
-#include "game/shell/DailyManager.h"
-#include "game/shell/DailyProgress.h"
-#include "game/shell/MainManager.h"
-#include "game/shell/Names.h"
 
 namespace layouts {
 

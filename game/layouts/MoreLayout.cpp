@@ -1,11 +1,11 @@
 #include <string>
 
+#include "engine/Canvas.h"
 #include "engine/Input.h"
-#include "engine/Runtime.h"
+#include "game/ground/Names.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/MoreManager.h"
-#include "game/shell/Names.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
@@ -68,7 +68,8 @@ void buildMore(eng::Runtime& rt) {
     // Pop-ups of the games service take the band above the title, left of the close button.
     const float wide = visibleCanvas(rt).x;
     const float titleTop = MoreManager::panelScale(rt) * (kTitleY + 0.4f * kTitleSize);
-    toastSpot(root, {-75, (640 + titleTop) / 2, 0}, {wide - 150, 640 - titleTop - 16});
+    toastSpot(root, {-75, (eng::kCanvasTop + titleTop) / 2, 0},
+              {wide - 150, eng::kCanvasTop - titleTop - 16});
 
     // The close button's anchor sits on the screen's top-right corner; the button itself just inside.
     eng::Object& corner = node(root, "closeBtn");

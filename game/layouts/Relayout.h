@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/Component.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 namespace layouts {
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/Canvas.h"
 #include "engine/Runtime.h"
+#include "game/ground/Names.h"
+#include "game/ground/SoundSource.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/Layouts.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/SoundSource.h"
-#include "game/shell/Vars.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {
@@ -74,9 +75,14 @@ void registerScreens(eng::Runtime& runtime) {
     }
 }
 
+eng::Object& controllerRoot(eng::Runtime& runtime, const char* name) {
+    return runtime.createRoot(name);
+}
+
 ScreenRoot screenRoot(eng::Runtime& runtime, const std::string& uiName) {
     eng::Object& root = runtime.createRoot("UI Root");
-    eng::Object& bg = sprite(root, "bg", "bg", {}, depth::background, {720, 1280}).object();
+    eng::Object& bg =
+        sprite(root, "bg", "bg", {}, depth::background, {eng::kShownWidth, eng::kCanvasHeight}).object();
     return {root, bg, node(root, uiName)};
 }
 

@@ -5,8 +5,8 @@
 #include "engine/Runtime.h"
 #include "engine/Script.h"
 #include "game/classic/ClassicManager.h"
+#include "game/ground/Names.h"
 #include "game/layouts/Screens.h"
-#include "game/shell/Names.h"
 
 namespace layouts {
 

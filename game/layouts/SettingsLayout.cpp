@@ -3,7 +3,7 @@
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "game/layouts/Layouts.h"
-#include "game/shell/Settings.h"
+#include "game/menu/Settings.h"
 #include "game/ui/Kit.h"
 
 namespace layouts {

@@ -1,14 +1,15 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Canvas.h"
 #include "engine/Runtime.h"
 #include "game/art/Art.h"
 #include "game/board/BLOCK.h"
 #include "game/board/PreviewBlock.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Layouts.h"
 #include "game/layouts/Screens.h"
 #include "game/rules/Board.h"
-#include "game/shell/Vars.h"
 
 namespace layouts {
 
@@ -35,7 +36,7 @@ art::Showing shownSizes(const eng::Runtime& rt) {
         showing.sizes.push_back({name, w, h, scale, scale});
     };
     // The background fills the window, stretched sideways to its width.
-    showing.sizes.push_back({"bg", 720, 1280, wide, 1});
+    showing.sizes.push_back({"bg", eng::kShownWidth, eng::kCanvasHeight, wide, 1});
     // The board's frame, drawn whole at its size.
     add("board_frame", G::r * G::rows + 2 * kFrameMargin, G::r * G::cols + 2 * kFrameMargin, u);
     // A block on the board, in a waiting piece, in a held piece and in the ghost.
@@ -69,6 +70,9 @@ art::Showing shownSizes(const eng::Runtime& rt) {
         add(icon, kPillIcon, kPillIcon, u);
     add("badge_newbest", 150, 56, u * 0.8f);
     add("ic_back", 48, 48, u);
+    // The first-play hand, and the outline of a ghost's cell.
+    add("ic_hand", 72, 72, u);
+    add("ghost_outline", 80, 80, u * PreviewBlock::kCellScale);
     return showing;
 }
 

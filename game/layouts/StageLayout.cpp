@@ -1,17 +1,21 @@
 #include <string>
 
 #include "engine/Animation.h"
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "game/board/Geometry.h"
 #include "game/classic/ClearEffect.h"
+#include "game/classic/Guide.h"
+#include "game/classic/Moments.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Clips.h"
 #include "game/layouts/Depths.h"
 #include "game/layouts/GameScreen.h"
 #include "game/layouts/Layouts.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 #include "game/stage/LevelManager.h"
+#include "game/stage/MissionCaptions.h"
 #include "game/stage/MissionManager.h"
 #include "game/stage/Panel_missionPreview.h"
 #include "game/stage/breakChine.h"
@@ -94,6 +98,33 @@ void buildSeparator(MissionSlots& slots, float height, float y, int depth) {
     slots.line = eng::refOf(line);
 }
 
+// Under each slot of the bar, what it counts in a word; under the score mission, its progress.
+void buildBarWords(eng::Object& bar, LevelManager& lm) {
+    constexpr float kWordY = -72, kProgressY = -90, kProgressWidth = 76;
+    auto& captions = bar.add<MissionCaptions>();
+    captions.game = eng::refOf(lm);
+    captions.fillWidth = kProgressWidth;
+    for (size_t k = 0; k < 4; ++k) {
+        eng::Object* m = bar.child("m" + std::to_string(k + 1));
+        if (!m) continue;
+        eng::Label& word = label(*m, "missionWord", "", {0, kWordY, 0}, 17, eng::Font::SemiBold,
+                                 colour::muted, depth::label);
+        word.object().setActive(false);
+        captions.words[k] = eng::refOf(word);
+        eng::Sprite& track =
+            sprite(*m, "progressTrack", "white", {0, kProgressY, 0}, depth::label, {kProgressWidth, 6});
+        track.color = art::palette::track;
+        track.object().setActive(false);
+        captions.track[k] = eng::refOf(track);
+        eng::Sprite& fill = sprite(*m, "progress", "white", {-kProgressWidth / 2, kProgressY, 0},
+                                   depth::label + 1, {kProgressWidth, 6});
+        fill.pivot = {0, 0.5f};
+        fill.color = colour::gold;
+        fill.object().setActive(false);
+        captions.fill[k] = eng::refOf(fill);
+    }
+}
+
 void buildMissionBar(eng::Object& ui, LevelManager& lm) {
     eng::Object& bar = node(ui, "mission", {0, kBarY, 0});
     // Sideways the bar stands in the left column, a little smaller to fit its width.
@@ -101,6 +132,7 @@ void buildMissionBar(eng::Object& ui, LevelManager& lm) {
     auto& bm = bar.add<MissionManager>();
     for (int k = 1; k <= 4; ++k) buildSlot(bar, bm, k, 12, 34, depth::label, true);
     buildSeparator(bm, 92, -14, depth::label);
+    buildBarWords(bar, lm);
     eng::Object& effects = node(ui, "effectPanel");
     bm.effectPanel = effects.ref();
     bm.effectTemplate = flyingIconTemplate();
@@ -113,7 +145,7 @@ void buildMissionBar(eng::Object& ui, LevelManager& lm) {
 // above the mission bar they stand in a row of their own, the level in the middle; otherwise they
 // share the bar's row, the level and the score on the right.
 void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
-    const float top = 640 / interfaceScale();
+    const float top = eng::kCanvasTop / interfaceScale();
     const float barTop = kBarY + 60;
     const bool ownRow = !rt.isAndroid() && top - barTop >= 150;
     eng::Object* pause = screen.header.child("pauseGame");
@@ -123,8 +155,8 @@ void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
         o->position = at;
         if (auto* l = o->get<eng::Label>()) l->fontSize = size;
     };
-    eng::Object& levelCaption = label(screen.header, "levelCaption", Vars::daily ? "DAILY" : "LEVEL", {}, 20, eng::Font::SemiBold,
-                                      colour::muted, depth::label)
+    eng::Object& levelCaption = label(screen.header, "levelCaption", Vars::daily ? "DAILY" : "LEVEL", {}, 20,
+                                      eng::Font::SemiBold, colour::muted, depth::label)
                                     .object();
     lm.levelTxt = eng::refOf(
         label(screen.header, "levelTxt", "0", {}, 46, eng::Font::Bold, colour::gold, depth::label));
@@ -142,15 +174,25 @@ void arrangeHeader(eng::Runtime& rt, GameScreen& screen, LevelManager& lm) {
         pause->position = {kPauseX, 0, 0};
         pause->scale = {0.7f, 0.7f, 1};
     }
-    place(&levelCaption, {kFiguresX, 62, 0}, 20);
-    place(&lm.levelTxt->object(), {kFiguresX, 24, 0}, 46);
-    place(score, {kFiguresX, -30, 0}, 46);
-    place(caption, {kFiguresX, -74, 0}, 20);
-    // Sideways, in the left column: the level beside the pause button at its full size, the score
-    // under them (the mission bar comes below, see buildMissionBar).
+    // "LEVEL 12" on one line over the score and its caption, a rule between them, so the two figures
+    // never read as one number.
+    constexpr float kLevelX = kFiguresX - 10;
+    place(&levelCaption, {kLevelX - 4, 60, 0}, 22);
+    levelCaption.get<eng::Label>()->pivot = {1, 0.5f};
+    place(&lm.levelTxt->object(), {kLevelX + 4, 60, 0}, 34);
+    lm.levelTxt->pivot = {0, 0.5f};
+    eng::Sprite& rule =
+        sprite(screen.header, "figuresRule", "white", {kFiguresX - 10, 34, 0}, depth::label, {96, 2});
+    rule.color = colour::muted;
+    rule.alpha = 0.5f;
+    place(score, {kFiguresX - 10, -2, 0}, 46);
+    place(caption, {kFiguresX - 10, -42, 0}, 20);
+    // Sideways, in the left column: the level beside the pause button at its full size, on one line,
+    // the score under them (the mission bar comes below, see buildMissionBar).
     if (pause) placeSideways(screen.ui, *pause, {-70, 290, 0});
-    placeSideways(screen.ui, levelCaption, {70, 318, 0});
-    placeSideways(screen.ui, lm.levelTxt->object(), {70, 280, 0});
+    placeSideways(screen.ui, levelCaption, {70, 300, 0});
+    placeSideways(screen.ui, lm.levelTxt->object(), {78, 300, 0});
+    placeSideways(screen.ui, rule.object(), {0, 240, 0});
     if (caption) placeSideways(screen.ui, *caption, {0, 196, 0});
     if (score) placeSideways(screen.ui, *score, {0, 152, 0});
 }
@@ -176,13 +218,27 @@ void buildPreview(eng::Object& ui, LevelManager& lm) {
     eng::Sprite& dim = sprite(panel, "dim", "panel_dim", {}, depth::panel, {2400, 2400});
     dim.color = eng::Color::rgb(0x000000);
     dim.alpha = 0.45f;
-    sprite(panel, "card", "panel", {}, depth::panel, {640, 440});
+    constexpr float kCardHeight = 440, kRowStep = 36;
+    eng::Sprite& card = sprite(panel, "card", "panel", {}, depth::panel, {640, kCardHeight});
     preview.stageTxt = eng::refOf(
         label(panel, "stageTxt", "LEVEL 1", {0, 128, 0}, 64, eng::Font::Bold, colour::text, depth::content));
     label(panel, "missionsCaption", "MISSIONS", {0, 62, 0}, 26, eng::Font::SemiBold, colour::muted,
           depth::content);
     for (int k = 1; k <= 4; ++k) buildSlot(panel, preview, k, -26, 40, depth::content, false);
     buildSeparator(preview, 112, -46, depth::content);
+    // Each mission in words, one to a row under the slots; the card grows with the rows.
+    auto& captions = panel.add<MissionCaptions>();
+    captions.game = eng::refOf(lm);
+    captions.card = eng::refOf(card);
+    captions.cardHeight = kCardHeight;
+    captions.rowStep = kRowStep;
+    for (size_t i = 0; i < captions.rows.size(); ++i) {
+        eng::Label& row =
+            label(panel, "missionCaption" + std::to_string(i + 1), "", {0, -132 - kRowStep * float(i), 0}, 30,
+                  eng::Font::SemiBold, colour::text, depth::content);
+        row.object().setActive(false);
+        captions.rows[i] = eng::refOf(row);
+    }
     lm.missionPreveiwPanel = panel.ref();
 }
 
@@ -211,6 +267,21 @@ void buildClearContent(GameScreen& screen, LevelManager& lm) {
     sprite(*lm.clearObj, "title", "txt_clear", {0, kContentTitleY, 0}, depth::content);
     // The next-stage button goes by its own name.
     if (eng::Object* next = lm.clearObj->child("next")) next->name = "nextBtn";
+    // The stage's score, under the title (the moments fill it in and throw the confetti).
+    if (Moments* moments = screen.ui.child(Moments::kObjectName)->get<Moments>()) {
+        moments->stageScoreTxt = eng::refOf(label(*lm.clearObj, "stageScoreTxt", "SCORE 0", {0, 18, 0}, 40,
+                                                  eng::Font::Bold, colour::text, depth::content));
+        moments->stageClear = lm.clearObj;
+    }
+}
+
+// The first-play guidance shows on the first stage only, once its preview has gone.
+void fitGuide(GameScreen& screen, LevelManager& lm) {
+    if (eng::Object* o = screen.ui.child(Guide::kObjectName))
+        if (auto* guide = o->get<Guide>()) {
+            guide->onlyLevel = 1;
+            guide->blocker = lm.missionPreveiwPanel;
+        }
 }
 
 }  // namespace
@@ -224,6 +295,7 @@ void buildLevel(eng::Runtime& rt) {
     buildPreview(screen.ui, lm);
     buildEndTitles(screen, lm);
     buildClearContent(screen, lm);
+    fitGuide(screen, lm);
     placeForShape(rt, screen.ui);
 }
 

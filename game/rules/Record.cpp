@@ -1,5 +1,8 @@
 #include "game/rules/Record.h"
 
+#include <algorithm>
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "game/rules/Random.h"
@@ -65,12 +68,28 @@ std::string version() {
     return std::to_string(kFormat) + "-" + catalogueDigest();
 }
 
+std::string newId() {
+    // random_device reads the system's source (getrandom) on Linux and the browser's crypto on the web.
+    std::random_device source;
+    static const char* hex = "0123456789abcdef";
+    std::string id;
+    for (int word = 0; word < 4; ++word)
+        for (uint32_t bits = source(), i = 0; i < 8; ++i, bits >>= 4) id += hex[bits & 15];
+    return id;
+}
+
+bool wellFormedId(const std::string& id) {
+    return id.size() == 32 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 std::string Record::header() const {
     Json j = {{"record", rules}, {"mode", mode}, {"seed", seed}, {"offset", offset}, {"best", best}};
     if (playsStage(mode)) {
         j["level"] = level;
         j["levelDigest"] = levelDigest;
     }
+    if (!id.empty()) j["id"] = id;
     return j.dump();
 }
 
@@ -100,6 +119,10 @@ std::optional<Record> Record::parse(const std::string& all, std::string& why) {
             if (j.is_discarded() || !j.is_object()) throw std::runtime_error("not JSON");
             if (number == 1) {
                 r.rules = field(j, "record");
+                if (j.contains("id")) {
+                    r.id = field(j, "id");
+                    if (!wellFormedId(r.id)) throw std::runtime_error("an id that is not 32 hex digits");
+                }
                 r.mode = field(j, "mode");
                 if (r.mode != "classic" && !playsStage(r.mode))
                     throw std::runtime_error("unknown mode " + r.mode);

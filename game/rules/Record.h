@@ -1,5 +1,5 @@
 #pragma once
-// A game record: what a game needs to be played again (the rules' version, the mode, where the deal
+// A game record: what a game needs to be played again (its own id, the rules' version, the mode, where the deal
 // source stood, the stage and the digest of its level file, every placement with the score after it,
 // and every continue), written as the game goes, one JSON object a line. `verify` plays it with the
 // rules alone.
@@ -31,6 +31,7 @@ struct Step {
 };
 
 struct Record {
+    std::string id;  // 32 hex digits (128 random bits) that name this game, so a resend counts once; older records have none
     std::string rules = version();
     std::string mode = "classic";  // "classic", "stage" or "daily" (`level` is then the date as YYYYMMDD)
     uint32_t seed = 0;             // the deal source's seed
@@ -49,6 +50,11 @@ struct Record {
     // A record's text, or nothing with `why`.
     static std::optional<Record> parse(const std::string& text, std::string& why);
 };
+
+// A fresh record id: 128 bits from the system's random source, in hex.
+std::string newId();
+// Whether `id` has the form newId() gives.
+bool wellFormedId(const std::string& id);
 
 struct Verdict {
     bool valid = false;

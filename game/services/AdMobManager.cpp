@@ -5,9 +5,9 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/services/ServiceIds.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 
 namespace {
 
@@ -280,6 +280,10 @@ void AdMobManager::achivementComplete(int idx) {
         return;
     }
     if (connectCheck()) gamesClient_->reportProgress(achivementIds[size_t(idx)], 100.0);
+}
+
+void AdMobManager::sendRecord(const std::string& record) {
+    if (GamesClient* games = gamesClient_.get()) games->submitRecord(record);
 }
 
 void AdMobManager::openLeaderBoard() {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/Handle.h"
+#include "game/ground/Singleton.h"
 #include "game/services/AdClient.h"
 #include "game/services/GamesClient.h"
-#include "game/shell/Singleton.h"
 
 // The game's one advertising and games-service manager: the top banner and the medium rectangle that
 // stands in for it while a panel is open, interstitials between games, the rewarded video that pays
@@ -75,6 +75,9 @@ public:
     void sendStage();
     void sendClassic();
     void achivementComplete(int idx);
+    // A finished game's record (a classic game lost, a stage won) for a service that proves scores by
+    // playing them again.
+    void sendRecord(const std::string& record);
     void openLeaderBoard();
     void openAchivement();
 

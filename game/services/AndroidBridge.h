@@ -18,6 +18,8 @@ public:
     virtual void callActivity(const std::string& method, bool argument) = 0;
     // Whether the phone has a vibrator (the system's Vibrator service).
     virtual bool hasVibrator() = 0;
+    // One buzz of the phone's vibrator, `milliseconds` long.
+    virtual void vibrate(int milliseconds) = 0;
 };
 
 // The bridge of this build: found if it exists already, else created (it survives screen changes).

@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
-#include "game/shell/Names.h"
+#include "game/ground/Names.h"
 
 DesktopAndroidBridge& desktopAndroidBridge(eng::Runtime& rt) {
     if (auto* bridge = rt.find<DesktopAndroidBridge>(DesktopAndroidBridge::kObjectName)) return *bridge;
@@ -32,6 +32,11 @@ bool DesktopAndroidBridge::hasVibrator() {
     calls.push_back("Vibrator.hasVibrator");
     eng::log("android bridge: " + calls.back());
     return true;
+}
+
+void DesktopAndroidBridge::vibrate(int milliseconds) {
+    calls.push_back("Vibrator.vibrate(" + std::to_string(milliseconds) + ")");
+    eng::log("android bridge: " + calls.back());
 }
 
 void DesktopAndroidBridge::loadApps() {

@@ -24,6 +24,8 @@ public:
     void callActivity(const std::string& method, bool argument) override;
     // Recorded as "Vibrator.hasVibrator"; the stand-in is a phone, and phones have one.
     bool hasVibrator() override;
+    // Recorded as "Vibrator.vibrate(MS)".
+    void vibrate(int milliseconds) override;
     // The plug-in's "loadApps": queues the answer for the next frame.
     void loadApps();
 

@@ -1,7 +1,7 @@
 #include "game/services/DesktopBannerView.h"
 
+#include "engine/Canvas.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 #include "game/services/ServiceUi.h"
 
@@ -25,7 +25,7 @@ void DesktopBannerView::build(float unitsPerDp) {
     Spec spec = specOf(size_);
     eng::Object& o = object();
     // Anchored at the top edge of the canvas, centred across.
-    o.position = {0, 640 - spec.heightDp * unitsPerDp / 2, 0};
+    o.position = {0, eng::kCanvasTop - spec.heightDp * unitsPerDp / 2, 0};
     // Drawn in dp and scaled as a whole, so the frame's corners and tag keep their proportions.
     eng::Sprite& frame =
         ui::sprite(o, "frame", spec.sprite, {0, 0, 0}, kDepth, {spec.widthDp, spec.heightDp});

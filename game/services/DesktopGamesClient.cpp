@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/Canvas.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
@@ -10,16 +11,6 @@
 #include "engine/Widgets.h"
 #include "game/services/GamesCatalogue.h"
 #include "game/services/ServiceUi.h"
-
-eng::Ref<GamesClient> gamesServiceClient(eng::Runtime& rt) {
-    DesktopGamesClient* client = rt.find<DesktopGamesClient>(DesktopGamesClient::kObjectName);
-    if (!client) {
-        eng::Object& o = rt.createRoot(DesktopGamesClient::kObjectName);
-        rt.keepAcrossScreens(o);
-        client = &o.add<DesktopGamesClient>();
-    }
-    return eng::Ref<GamesClient>(client->object().handle(), client);
-}
 
 const eng::MethodTable* DesktopGamesClient::methods() const {
     static const eng::MethodTable table{eng::method("finishSignIn", &DesktopGamesClient::finishSignIn),
@@ -78,8 +69,11 @@ void DesktopGamesClient::authenticate(std::function<void(bool)> done) {
 }
 
 void DesktopGamesClient::finishSignIn() {
+    completeSignIn(active_ && !refuseSignIn);
+}
+
+void DesktopGamesClient::completeSignIn(bool success) {
     signingIn_ = false;
-    bool success = active_ && !refuseSignIn;
     authenticated_ = success;
     if (!success) eng::log("games service: sign-in refused");
     auto waiting = std::move(waiting_);
@@ -128,7 +122,7 @@ constexpr double kSlide = 0.25;  // seconds to slide in, and out
 void DesktopGamesClient::buildPopup() {
     using namespace serviceui;
     using namespace ui;
-    eng::Object& root = object().addChild("servicePopup");
+    eng::Object& root = object().addChild(kPopupName);
     popup_ = root.ref();
     root.setActive(false);
     const float left = -kPopupWidth / 2;
@@ -149,7 +143,7 @@ DesktopGamesClient::PopupPlace DesktopGamesClient::popupPlace() const {
     const eng::Vec2 screen = ui::visibleCanvas(runtime());
     constexpr float kMargin = 20;
     // Where the live screen keeps a band for it; else at the top (or the bottom) edge.
-    eng::Vec2 centre{0, (popupsAtTop_ ? 1.0f : -1.0f) * (640 - kMargin - kPopupHeight / 2)};
+    eng::Vec2 centre{0, (popupsAtTop_ ? 1.0f : -1.0f) * (eng::kCanvasTop - kMargin - kPopupHeight / 2)};
     eng::Vec2 size{screen.x, kPopupHeight};
     if (const auto* spot = runtime().find<ui::ToastSpot>(ui::kToastSpot)) {
         const eng::Vec3 at = spot->object().worldPosition(), scale = spot->object().worldScale();

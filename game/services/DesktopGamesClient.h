@@ -25,6 +25,8 @@ class Sprite;
 class DesktopGamesClient : public eng::Component, public GamesClient {
 public:
     static constexpr const char* kObjectName = "GamesService";
+    // The object of a pop-up while one is up.
+    static constexpr const char* kPopupName = "servicePopup";
     static constexpr const char* kFileName = "games_service.json";
 
     double signInDelay = 0.5;   // seconds from asking to being signed in
@@ -57,10 +59,24 @@ public:
     // An open screen is built again for the new shape (a pop-up follows its band by itself).
     void onResize() override;
 
-private:
-    void finishSignIn();
+protected:
+    // Answers everyone waiting for the sign-in under way.
+    void completeSignIn(bool success);
     bool ready(const char* what) const;
     void popup(const std::string& icon, const std::string& title, const std::string& detail);
+    void openScreen(const std::string& kind);
+    // The leaderboard screen's card: its height, and what it holds below its title.
+    virtual float leaderboardsHeight() const { return 720; }
+    virtual void buildLeaderboards(eng::Object& card, float width, float height);
+
+    bool active_ = false;
+    bool authenticated_ = false;
+    bool signingIn_ = false;
+    GamesStore store_;
+    std::string screenKind_ = "none";
+
+private:
+    void finishSignIn();
     eng::Task runPopups();
     // Where a pop-up shows now: its centre and scale in canvas units, and the x beyond the right edge
     // it slides from.
@@ -71,17 +87,11 @@ private:
     };
     PopupPlace popupPlace() const;
     void buildPopup();
-    void openScreen(const std::string& kind);
-    void buildLeaderboards(eng::Object& card, float width, float height);
     void buildAchievements(eng::Object& card, float width, float height);
 
     bool initialized_ = false;
-    bool active_ = false;
-    bool authenticated_ = false;
-    bool signingIn_ = false;
     bool popupsAtTop_ = false;
     std::vector<std::function<void(bool)>> waiting_;
-    GamesStore store_;
     std::vector<std::pair<std::string, int64_t>> submitted_;
     std::vector<std::string> reported_;
 
@@ -95,5 +105,4 @@ private:
     eng::Ref<eng::Label> popupTitle_, popupDetail_;
 
     eng::Ref<eng::Object> screen_;
-    std::string screenKind_ = "none";
 };

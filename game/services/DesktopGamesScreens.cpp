@@ -3,7 +3,6 @@
 
 #include "engine/Input.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 #include "game/services/DesktopGamesClient.h"
 #include "game/services/GamesCatalogue.h"
@@ -13,22 +12,8 @@ namespace {
 
 constexpr int kDepth = serviceui::kServiceScreenDepth;
 
-std::string withThousands(int64_t n) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
-
-eng::Label& leftLabel(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 pos,
-                      float size, eng::Font font, int depth, eng::Color color = eng::Color::white()) {
-    eng::Label& l = ui::label(parent, name, text, pos, size, font, color, depth);
-    l.pivot = {0, 0.5f};
-    return l;
-}
+using serviceui::leftLabel;
+using serviceui::withThousands;
 
 // A round badge with a coloured icon on it.
 void badge(eng::Object& parent, const std::string& icon, eng::Vec3 pos, float diameter, eng::Color tint,
@@ -52,7 +37,7 @@ void DesktopGamesClient::openScreen(const std::string& kind) {
     modal.depth = kDepth;
     modal.onBack = eng::Call{object().ref(), "closeScreen", {}};
     dim(root, kDepth, 0.85f);
-    const float width = 620, height = leaderboards ? 720 : 960;
+    const float width = 620, height = leaderboards ? leaderboardsHeight() : 960;
     eng::Object& card = ui::card(root, "card", {0, 0, 0}, {width, height}, kDepth + 1).object();
     const float fit = fitScale(runtime(), width);
     card.scale = {fit, fit, 1};

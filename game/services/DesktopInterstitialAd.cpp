@@ -2,7 +2,6 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 #include "game/services/ServiceUi.h"
 

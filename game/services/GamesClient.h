@@ -28,6 +28,9 @@ public:
 
     virtual void reportScore(int64_t score, const std::string& leaderboardId) = 0;
     virtual void reportProgress(const std::string& achievementId, double percent) = 0;
+    // A finished game's record, for a service that proves scores by playing them again; a service
+    // that takes scores as numbers ignores it.
+    virtual void submitRecord(const std::string& record) { (void)record; }
 
     virtual void showLeaderboardUI() = 0;
     virtual void showAchievementsUI() = 0;

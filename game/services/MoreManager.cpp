@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
+#include "game/ground/Vars.h"
 #include "game/services/AndroidBridge.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/MoreCatalogue.h"
 #include "game/services/StoreLinks.h"
-#include "game/shell/Vars.h"
 
 namespace {
 constexpr eng::Color kGrey{0.4f, 0.4f, 0.4f, 1};
@@ -41,7 +42,8 @@ void MoreManager::place() {
     const int W = rt.screenWidth(), H = rt.screenHeight();
     const float a = Vars::screenWidthFactor(W, H);
     if (closeBtn && W > 0 && H > 0)
-        closeBtn->position = {a * 720.0f / float(W) * float(W / 2), 1280.0f / float(H) * float(H / 2), 0};
+        closeBtn->position = {a * eng::kShownWidth / float(W) * float(W / 2),
+                              eng::kCanvasHeight / float(H) * float(H / 2), 0};
     if (bg) bg->scale = {a, 1, 1};
     const float panel = panelScale(rt);
     if (gamePanel) gamePanel->scale = {panel, panel, 1};

@@ -2,7 +2,6 @@
 
 #include "engine/Input.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 
 namespace serviceui {
@@ -29,3 +28,20 @@ eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 ca
 }
 
 }  // namespace serviceui
+
+std::string serviceui::withThousands(int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+eng::Label& serviceui::leftLabel(eng::Object& parent, const std::string& name, const std::string& text,
+                                 eng::Vec3 pos, float size, eng::Font font, int depth, eng::Color color) {
+    eng::Label& l = ui::label(parent, name, text, pos, size, font, color, depth);
+    l.pivot = {0, 0.5f};
+    return l;
+}

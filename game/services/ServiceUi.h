@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop ad and games-service screens share beyond the widget kit: the full-screen ad's
 // overlay and the drawing depths of the service layers.
+#include <cstdint>
 #include <string>
 
 #include "engine/Vec.h"
@@ -18,6 +19,12 @@ namespace serviceui {
 // "adClose" calling `close` on the owner. Returns the card's content.
 eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 cardSize, float captionY,
                        float captionSize, int depth);
+
+// 1234567 as "1,234,567".
+std::string withThousands(int64_t n);
+// A label that starts at `pos` (its left edge there, centred in height).
+eng::Label& leftLabel(eng::Object& parent, const std::string& name, const std::string& text, eng::Vec3 pos,
+                      float size, eng::Font font, int depth, eng::Color color = eng::Color::white());
 
 // Drawing depths of the service overlays: above every screen of the game (which stay below 1000), the
 // banners lowest and the full-screen ads on top, as a phone's ad activity covers everything.

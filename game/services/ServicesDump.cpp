@@ -6,6 +6,7 @@
 #include "game/services/DesktopAdClient.h"
 #include "game/services/DesktopBannerView.h"
 #include "game/services/DesktopGamesClient.h"
+#include "game/services/ServerGamesClient.h"
 
 namespace {
 bool shown(const eng::Ref<BannerView>& view) {
@@ -32,4 +33,20 @@ void servicesDump(nlohmann::json& out) {
     }
     out["service"] = {
         {"signedIn", m && m->connectCheck()}, {"submitted", submitted}, {"achievements", achievements}};
+    if (auto* server = dynamic_cast<ServerGamesClient*>(games)) {
+        // What the leaderboard screen lists: rank, name, score and whether it is the player's.
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& e : server->rows())
+            rows.push_back({{"rank", e.rank},
+                            {"name", e.name},
+                            {"score", e.score},
+                            {"me", e.player == server->playerId()}});
+        static const char* const states[] = {"none", "loading", "shown", "failed"};
+        out["service"]["server"] = {{"player", server->playerId()},
+                                    {"name", server->playerName()},
+                                    {"queued", server->queued()},
+                                    {"board", ServerGamesClient::kBoards[size_t(server->boardIndex())]},
+                                    {"boardState", states[int(server->board().state)]},
+                                    {"rows", rows}};
+    }
 }

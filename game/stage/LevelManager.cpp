@@ -5,13 +5,14 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/board/CUBE.h"
+#include "game/classic/Moments.h"
+#include "game/ground/AudioManager.h"
+#include "game/ground/DailyProgress.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/levelgen/Daily.h"
 #include "game/rules/Missions.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/AudioManager.h"
-#include "game/shell/DailyProgress.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 #include "game/stage/Levels.h"
 #include "game/stage/MissionManager.h"
 
@@ -154,6 +155,7 @@ void LevelManager::clear() {
     }
     gameEnd = true;
     discardGame();  // won: nothing is left to pick up
+    sendRecord();
     // A pause open while the last lines cleared gives way to the cleared content.
     isPause = false;
     showEndContent(clearObj);
@@ -167,6 +169,7 @@ void LevelManager::clear() {
             }
         }
     invoke("showGameOverPanel", 1);
+    if (Moments* moments = Moments::of(runtime())) moments->stageCleared(1);
 }
 
 bool LevelManager::interstitialDue() const {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/classic/ClassicManager.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 class MissionManager;
 

@@ -7,8 +7,8 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/classic/SavedGame.h"
+#include "game/ground/Vars.h"
 #include "game/levelgen/Daily.h"
-#include "game/shell/Vars.h"
 
 const char* const Levels::kServerURL = OCTO_LEVEL_URL;
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/Task.h"
+#include "game/ground/Singleton.h"
 #include "game/rules/Level.h"
-#include "game/shell/Singleton.h"
 
 // The level loader: reads one stage's level file, keeps its start board (`cubes`), its removed shapes
 // (`removeBlock`) and its missions (`mission`) until the next load, and then has the object named

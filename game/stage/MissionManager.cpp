@@ -2,6 +2,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "game/board/CUBE.h"
 #include "game/stage/StageRules.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "game/stage/MissionSlots.h"
 
 // The mission bar of the stage game: shows the stage's missions and what the stage controller reports

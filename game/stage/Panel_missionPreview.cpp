@@ -3,8 +3,8 @@
 #include "engine/Animation.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "game/ground/Vars.h"
 #include "game/levelgen/Daily.h"
-#include "game/shell/Vars.h"
 #include "game/stage/StageRules.h"
 
 void Panel_missionPreview::setMission() {

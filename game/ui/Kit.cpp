@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
@@ -10,8 +11,8 @@ namespace ui {
 
 eng::Vec2 visibleCanvas(const eng::Runtime& rt) {
     float ppu = rt.pixelsPerUnit();
-    float width = ppu > 0 ? float(rt.screenWidth()) / ppu : 720.0f;
-    return {width, 1280.0f};
+    float width = ppu > 0 ? float(rt.screenWidth()) / ppu : eng::kShownWidth;
+    return {width, eng::kCanvasHeight};
 }
 
 float unitsPerDp(const eng::Runtime& rt) {
@@ -32,7 +33,7 @@ eng::Call call(eng::Object& target, const std::string& method) {
 eng::Object& dim(eng::Object& parent, int depth, float alpha) {
     eng::Vec2 screen = visibleCanvas(parent.runtime());
     // A margin past the edges, so no strip of the game shows at odd window sizes.
-    eng::Vec2 size{std::max(screen.x, 768.0f) + 200, screen.y + 200};
+    eng::Vec2 size{std::max(screen.x, eng::kCanvasWidth) + 200, screen.y + 200};
     eng::Sprite& s = sprite(parent, "dim", "panel_dim", {0, 0, 0}, depth, size);
     s.alpha = alpha;
     auto& box = s.object().add<eng::BoxCollider>();

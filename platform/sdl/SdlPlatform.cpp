@@ -20,6 +20,9 @@
 EM_JS(void, openInNewTab, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
 EM_JS(int, pageCanVibrate, (), { return navigator.vibrate ? 1 : 0; });
+EM_JS(void, pageVibrate, (int milliseconds), {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
 #endif
 
 namespace plat {
@@ -303,6 +306,14 @@ int SdlPlatform::loadSound(const eng::SoundData& sound) {
 
 void SdlPlatform::playSound(int sound, float volume) {
     audio_.play(sound, volume);
+}
+
+void SdlPlatform::vibrate(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+    pageVibrate(milliseconds);
+#else
+    (void)milliseconds;
+#endif
 }
 
 bool SdlPlatform::canVibrate() const {

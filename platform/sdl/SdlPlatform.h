@@ -47,6 +47,7 @@ public:
     double musicQueued() const override { return audio_.musicQueued(); }
     void setMusicVolume(float volume) override { audio_.setMusicVolume(volume); }
     bool canVibrate() const override;
+    void vibrate(int milliseconds) override;
     void openUrl(const std::string& url) override;
     double frameDelta() override;
     void log(const std::string& line) override;

@@ -11,9 +11,9 @@
 
 #include "app/AtlasCache.h"
 #include "engine/Runtime.h"
-#include "game/shell/Names.h"
-#include "game/shell/SoundSource.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Names.h"
+#include "game/ground/SoundSource.h"
+#include "game/ground/Vars.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "tests/support/Scenario.h"
 

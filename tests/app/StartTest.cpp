@@ -10,7 +10,7 @@
 #include "app/Game.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 
 namespace fs = std::filesystem;
 

@@ -96,3 +96,65 @@ TEST(HttpTest, CancelledRequestNeverReportsAndOwnLimitsApply) {
 }
 
 }  // namespace
+
+namespace {
+
+eng::Http::Response sendAndWait(eng::Http& http, const eng::Http::Request& request) {
+    eng::Http::Response out;
+    bool done = false;
+    http.send(request, [&](const eng::Http::Response& r) {
+        out = r;
+        done = true;
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(done);
+    return out;
+}
+
+TEST(HttpTest, PostsABodyWithHeadersAndKeepsAnErrorAnswersBodyAndRetryAfter) {
+    eng::Http http;
+    LoopbackServer server(
+        "HTTP/1.1 429 Too Many Requests\r\nRetry-After: 7\r\nContent-Length: 20\r\n"
+        "Connection: close\r\n\r\n{\"error\": \"slow on\"}");
+    eng::Http::Request request;
+    request.method = "POST";
+    request.url = server.base() + "v1/scores";
+    request.headers = {{"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
+    request.body = std::string(3000, 'r');  // past the size where a client would wait for "100 Continue"
+    const auto started = std::chrono::steady_clock::now();
+    const eng::Http::Response r = sendAndWait(http, request);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+    EXPECT_EQ(r.status, 429);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.body, "{\"error\": \"slow on\"}");
+    EXPECT_EQ(r.retryAfter, "7");
+    EXPECT_EQ(eng::http::errorOf(r), "HTTP 429");
+
+    ASSERT_EQ(server.received().size(), 1u);
+    const std::string got = server.received()[0];
+    EXPECT_EQ(got.rfind("POST /v1/scores HTTP/1.1\r\n", 0), 0u) << got;
+    EXPECT_NE(got.find("\r\nAuthorization: Bearer abc\r\n"), std::string::npos);
+    EXPECT_NE(got.find("\r\nContent-Length: 3000\r\n"), std::string::npos);
+    EXPECT_EQ(got.substr(got.size() - 3000), request.body);
+}
+
+TEST(HttpTest, AHeaderWithALineBreakIsNeverSent) {
+    eng::Http http;
+    LoopbackServer server(response("200 OK", "{}"));
+    for (const std::string& value :
+         {std::string("Bearer x\r\nX-Admin: 1"), std::string("Bearer x\ny"), std::string("a\0b", 3)}) {
+        eng::Http::Request request;
+        request.url = server.base() + "v1/players/me";
+        request.headers = {{"Authorization", value}};
+        const eng::Http::Response r = sendAndWait(http, request);
+        EXPECT_EQ(r.status, 0) << value;
+        EXPECT_NE(r.error, "");
+    }
+    EXPECT_TRUE(server.received().empty());
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -25,11 +26,11 @@
 #include "game/board/CUBE.h"
 #include "game/board/Rules.h"
 #include "game/classic/ClassicManager.h"
+#include "game/ground/Names.h"
+#include "game/ground/Vars.h"
 #include "game/layouts/Screens.h"
 #include "game/rules/BLOCKDATA.h"
 #include "game/services/AdMobManager.h"
-#include "game/shell/Names.h"
-#include "game/shell/Vars.h"
 
 namespace scenario {
 
@@ -86,6 +87,7 @@ struct Start {
     std::string assets;
     std::string dataDir;                 // a data folder of the test's own; empty: a fresh one per game
     std::string recordFile, replayFile;  // game records: --record FILE, --replay FILE
+    std::string gamesServer;             // --games-server URL
 
     Start& on(const std::string& name) {
         screen = name;
@@ -123,6 +125,10 @@ struct Start {
     }
     Start& replaying(const std::string& file) {
         replayFile = file;
+        return *this;
+    }
+    Start& signingInTo(const std::string& url) {
+        gamesServer = url;
         return *this;
     }
     Start& in(const std::string& dir) {
@@ -167,6 +173,7 @@ inline app::Options headlessOptions(const Start& start, const std::string& dataD
     o.assetsDir = start.assets;
     o.recordFile = start.recordFile;
     o.replayFile = start.replayFile;
+    o.gamesServer = start.gamesServer;
     return o;
 }
 
@@ -298,6 +305,43 @@ private:
     eng::Script* running_ = nullptr;
     std::unique_ptr<app::Game> game_;
 };
+
+// The first legal move, preferring one that completes no line (to lose soon) or the one that completes
+// the most (to clear lines through chains).
+struct Choice {
+    int slot = -1, x = 0, y = 0;
+};
+inline Choice chooseMove(ClassicManager& cm, bool mostLines) {
+    Choice best;
+    int bestLines = INT_MIN;
+    const std::array<BLOCK*, 3> set = cm.pieces();
+    for (int slot = 0; slot < 3; ++slot) {
+        if (!set[size_t(slot)] || set[size_t(slot)]->used) continue;
+        const BLOCKDATA::Matrix m = BLOCKDATA::get(set[size_t(slot)]->type);
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) {
+                if (!Rules::fitsAt(cm.grid.nums, m, x, y)) continue;
+                Values after = cm.grid.nums;
+                const std::vector<Index> P = Rules::placedCells(m, x, y);
+                for (const Index& c : P) after[size_t(c.row)][size_t(c.col)] = 1;
+                int lines = 0;
+                Rules::getArr(after, P, lines);
+                const int value = mostLines ? lines : -lines;
+                if (value > bestLines) best = {slot, x, y}, bestLines = value;
+            }
+    }
+    return best;
+}
+
+// Plays `moves` placements (fewer when the game ends), each settled before the next.
+inline void playMoves(Game& game, int moves, bool mostLines) {
+    for (int i = 0; i < moves && !game.cm().gameEnd; ++i) {
+        const Choice c = chooseMove(game.cm(), mostLines);
+        ASSERT_GE(c.slot, 0) << "a move is left while the game goes on";
+        game.play(game.dropLines(c.slot, c.x, c.y));
+        game.wait(0.9);
+    }
+}
 
 // The value of the dump's board at cell (x, y).
 inline int num(const Json& dump, int x, int y) {

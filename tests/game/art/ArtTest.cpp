@@ -330,3 +330,27 @@ TEST(SoundCues, FollowTheDeviceSampleRate) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a clear of several lines adds over "snd_correct", and the new best's chord: one cue per count,
+// each its own, soft enough to sound over the clear without clipping, and a bigger clear rings longer.
+TEST(MomentCues, OneDistinctCuePerCountThatRisesWithIt) {
+    const auto cues = art::momentCues(44100);
+    std::vector<std::string> names;
+    for (const eng::SoundData& cue : cues) names.push_back(cue.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"snd_lines_2", "snd_lines_3", "snd_lines_4", "snd_lines_5",
+                                               "snd_lines_6", "snd_best"}));
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        int peak = 0;
+        for (int16_t v : cues[i].samples) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_LT(peak, int(0.9 * 32767)) << cues[i].name << " clips";
+        EXPECT_GT(peak, int(0.2 * 32767)) << cues[i].name << " is too quiet";
+        EXPECT_LT(std::abs(int(cues[i].samples.back())), 400) << cues[i].name;
+        for (std::size_t j = i + 1; j < cues.size(); ++j) EXPECT_NE(cues[i].samples, cues[j].samples);
+    }
+    for (std::size_t i = 1; i + 1 < cues.size(); ++i)
+        EXPECT_GT(cues[i].length(), cues[i - 1].length()) << cues[i].name << " climbs no further";
+}
+
+}  // namespace

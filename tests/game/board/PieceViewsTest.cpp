@@ -10,7 +10,7 @@
 #include "game/board/CUBE.h"
 #include "game/board/PreviewBlock.h"
 #include "game/board/Rules.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 #include "tests/engine/TestPlatform.h"
 
 namespace {

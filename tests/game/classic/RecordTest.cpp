@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -56,32 +57,19 @@ Tool verifyWithTool(const std::string& record, const std::string& maps = "") {
     return t;
 }
 
-// The first legal move, preferring one that completes no line (to lose soon) or the one that completes
-// the most (to clear lines through chains).
-struct Choice {
-    int slot = -1, x = 0, y = 0;
+using scenario::Choice;
+using scenario::chooseMove;
+using scenario::playMoves;
+
+// The lines the move `c` completes on the board as it shows.
+int linesOf(ClassicManager& cm, const Choice& c) {
+    const BLOCKDATA::Matrix m = BLOCKDATA::get(cm.pieces()[size_t(c.slot)]->type);
+    Values after = cm.grid.nums;
+    const std::vector<Index> P = Rules::placedCells(m, c.x, c.y);
+    for (const Index& cell : P) after[size_t(cell.row)][size_t(cell.col)] = 1;
     int lines = 0;
-};
-Choice chooseMove(ClassicManager& cm, bool mostLines) {
-    Choice best;
-    int bestLines = INT_MIN;
-    const std::array<BLOCK*, 3> set = cm.pieces();
-    for (int slot = 0; slot < 3; ++slot) {
-        if (!set[size_t(slot)] || set[size_t(slot)]->used) continue;
-        const BLOCKDATA::Matrix m = BLOCKDATA::get(set[size_t(slot)]->type);
-        for (int x = 0; x < 8; ++x)
-            for (int y = 0; y < 8; ++y) {
-                if (!Rules::fitsAt(cm.grid.nums, m, x, y)) continue;
-                Values after = cm.grid.nums;
-                const std::vector<Index> P = Rules::placedCells(m, x, y);
-                for (const Index& c : P) after[size_t(c.row)][size_t(c.col)] = 1;
-                int lines = 0;
-                Rules::getArr(after, P, lines);
-                const int value = mostLines ? lines : -lines;
-                if (value > bestLines) best = {slot, x, y, lines}, bestLines = value;
-            }
-    }
-    return best;
+    Rules::getArr(after, P, lines);
+    return lines;
 }
 
 // A move the game takes while a clear is still showing: legal on the game as the rules hold it, and
@@ -121,15 +109,6 @@ bool dropTwiceQuickly(scenario::Game& game, const Choice& first) {
     return during && second.shown > 0;
 }
 
-// Plays `moves` placements (fewer when the game ends), each settled before the next.
-void playMoves(scenario::Game& game, int moves, bool mostLines) {
-    for (int i = 0; i < moves && !game.cm().gameEnd; ++i) {
-        const Choice c = chooseMove(game.cm(), mostLines);
-        ASSERT_GE(c.slot, 0) << "a move is left while the game goes on";
-        game.play(game.dropLines(c.slot, c.x, c.y));
-        game.wait(0.9);
-    }
-}
 
 rules::Verdict verified(const std::string& record, const std::optional<std::string>& level = std::nullopt) {
     std::string why;
@@ -234,7 +213,7 @@ TEST_F(Record, ADropDuringTheLastClearReplaysAndVerifiesToTheSameEnd) {
             const Choice c = chooseMove(game.cm(), true);
             ASSERT_GE(c.slot, 0);
             // The last piece of a set leaves nothing to drop until the next set has come.
-            if (c.lines > 0 && game.cm().parkBlockCount < 2) {
+            if (linesOf(game.cm(), c) > 0 && game.cm().parkBlockCount < 2) {
                 overlapped = dropTwiceQuickly(game, c);
             } else {
                 game.play(game.dropLines(c.slot, c.x, c.y));
@@ -362,6 +341,23 @@ TEST_F(Record, TheDataFolderKeepsTheLastFewGames) {
     EXPECT_EQ(names.size(), size_t(GameRecords::kKept));
     EXPECT_EQ(names.front(), "game-5.json") << "the oldest went";
     EXPECT_EQ(names.back(), "game-9.json");
+
+    // Each game has an id of its own, by which a server counts it once; a record from before ids still
+    // verifies.
+    std::set<std::string> ids;
+    for (const std::string& name : names) {
+        std::string why;
+        const auto r = rules::Record::parse(readAll(data.path() + "/records/" + name), why);
+        ASSERT_TRUE(r) << why;
+        EXPECT_TRUE(rules::wellFormedId(r->id)) << r->id;
+        ids.insert(r->id);
+    }
+    EXPECT_EQ(ids.size(), names.size());
+    Json header = Json::parse(readAll(data.path() + "/records/" + names.back()));
+    header.erase("id");
+    writeAll(file(), header.dump() + "\n");
+    const Tool old = verifyWithTool(file());
+    EXPECT_EQ(old.status, 0) << old.out;
 }
 
 // A few dozen games through the running game, their placements drawn at random among the legal ones or
@@ -430,7 +426,7 @@ std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, ui
         const Choice c = choosing() % 2
                              ? chooseMove(cm, true)
                              : legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(choosing)];
-        if (seed % 3 != 1 && c.lines > 0 && cm.parkBlockCount < 2) {
+        if (seed % 3 != 1 && linesOf(cm, c) > 0 && cm.parkBlockCount < 2) {
             compared.overlaps += dropTwiceQuickly(game, c);
         } else {
             game.play(game.dropLines(c.slot, c.x, c.y));

@@ -5,11 +5,11 @@
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "game/ground/Names.h"
 #include "game/services/DesktopAndroidBridge.h"
 #include "game/services/MoreCatalogue.h"
 #include "game/services/MoreManager.h"
 #include "game/services/StoreLinks.h"
-#include "game/shell/Names.h"
 #include "tests/support/Scenario.h"
 
 namespace {

@@ -9,10 +9,11 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Script.h"
+#include "game/ground/Vars.h"
 #include "game/services/AdMobManager.h"
 #include "game/services/DesktopAdClient.h"
 #include "game/services/DesktopGamesClient.h"
-#include "game/shell/Vars.h"
+#include "game/services/ServerGamesClient.h"
 #include "tests/engine/TestPlatform.h"
 
 namespace test {
@@ -34,7 +35,10 @@ protected:
     eng::LogCapture logs;
     std::stringstream scriptOut;
 
-    void SetUp() override { Vars::reset(); }
+    void SetUp() override {
+        Vars::reset();
+        ServerGamesClient::serverURL.clear();  // the local stand-in, whatever a game run before set
+    }
     void TearDown() override {
         rt.reset();
         Vars::reset();

@@ -5,7 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "game/shell/Vars.h"
+#include "game/ground/Vars.h"
 #include "game/stage/Levels.h"
 #include "tests/engine/LoopbackServer.h"
 #include "tests/engine/TestPlatform.h"

@@ -9,7 +9,7 @@
 #include "engine/Animation.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "game/shell/AudioManager.h"
+#include "game/ground/AudioManager.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionManager.h"
 #include "game/stage/Panel_missionPreview.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
 #include "engine/AtomicFile.h"
+#include "engine/Log.h"
 #include "game/classic/SavedGame.h"
-#include "game/shell/StageBtn.h"
+#include "game/menu/StageBtn.h"
 #include "game/stage/LevelManager.h"
 #include "game/stage/MissionManager.h"
 #include "tests/game/stage/StageAssets.h"

@@ -1,0 +1,231 @@
+#include "app/AtlasOwner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "app/AtlasDrawing.h"
+#include "engine/Atlas.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Runtime.h"
+#include "game/layouts/Screens.h"
+
+namespace app {
+
+namespace {
+
+// Drawing the atlas is the costly part of a start. Headless runs (tests, screenshots) start many
+// games at the same size in one process, so they keep the drawings in the process.
+std::shared_ptr<const std::vector<art::SpriteArt>> atlasFor(float ppu, const std::string& fontDir,
+                                                            const art::Showing& showing) {
+    auto draw = [&] {
+        return std::make_shared<const std::vector<art::SpriteArt>>(art::drawAtlas(ppu, fontDir, showing));
+    };
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<const std::vector<art::SpriteArt>>> cache;
+    std::lock_guard<std::mutex> g(lock);
+    std::string key = std::to_string(ppu) + " " + fontDir + " " + std::to_string(showing.scale);
+    for (const art::ShownSize& s : showing.sizes)
+        key += " " + s.name + " " + std::to_string(s.width * s.scaleX) + " " +
+               std::to_string(s.height * s.scaleY);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, draw()).first;
+    return it->second;
+}
+
+}  // namespace
+
+AtlasOwner::AtlasOwner(eng::Platform& platform, eng::Runtime& runtime, std::string fontDir,
+                       std::string cacheDir, bool headless)
+    : platform_(platform),
+      runtime_(runtime),
+      fontDir_(std::move(fontDir)),
+      cacheDir_(std::move(cacheDir)),
+      headless_(headless),
+      textureResets_(platform.textureResets()) {
+    drawSprites(false);
+}
+
+AtlasOwner::~AtlasOwner() {
+    // A first start that ends early still leaves the whole atlas for the next one.
+    if (drawing_ && drawing_->cache()) {
+        drawing_->finish();
+        if (!drawing_->kept()) eng::log("cannot keep the atlas in " + drawing_->cache()->path());
+    }
+}
+
+bool AtlasOwner::give(eng::AtlasSprite& a, const art::SpriteArt& s) {
+    if (s.image.empty()) return false;
+    // A flat sprite is drawn as a filled rectangle: it needs no texture.
+    if (s.flat) {
+        a.flat = true;
+        a.flatColor = eng::Color{s.image.rgba[0] / 255.0f, s.image.rgba[1] / 255.0f, s.image.rgba[2] / 255.0f,
+                                 s.image.rgba[3] / 255.0f};
+        return true;
+    }
+    if (a.mirrored || s.mirroredWidth == 0) {
+        a.texture = platform_.createTexture(s.image);
+    } else {
+        // Made whole in the texture, where flipping it on every draw would cost.
+        a.texture = platform_.createTexture(s.mirroredWidth, s.image.height, s.image.opaque,
+                                            [&](uint8_t* rgba, int pitch) {
+                                                art::writeWhole(s, rgba, std::size_t(pitch));
+                                                return true;
+                                            });
+    }
+    if (a.texture >= 0) return true;
+    eng::log("cannot make a texture for sprite " + s.name);
+    return false;
+}
+
+void AtlasOwner::addSprite(const art::SpriteArt& s, int pending) {
+    eng::AtlasSprite a;
+    a.pixelWidth = s.pixelWidth();
+    a.pixelHeight = s.image.height;
+    a.mirrored = s.mirroredWidth > 0 && platform_.flipsFreely();
+    a.width = s.width;
+    a.height = s.height;
+    std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
+    a.pending = pending;
+    if (pending >= 0 || give(a, s)) runtime_.atlas().add(s.name, a);
+}
+
+void AtlasOwner::addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache) {
+    const art::SpriteArt& s = entry.sprite;
+    if (s.flat) {
+        // A flat sprite is one colour: it is read at once, and needs no texture.
+        art::SpriteArt flat = s;
+        if (cache.load(entry, flat.image)) addSprite(flat);
+        return;
+    }
+    addSprite(s, number);
+}
+
+void AtlasOwner::readPending(const AtlasCache& cache,
+                             std::shared_ptr<const std::vector<AtlasCache::Entry>> entries,
+                             const std::string& fontDir, const art::Showing& showing) {
+    runtime_.atlas().setLoader([this, cache, entries, fontDir, showing](eng::AtlasSprite& a) {
+        loadPending((*entries)[std::size_t(a.pending)], a, cache, fontDir, showing);
+    });
+}
+
+void AtlasOwner::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& sprite,
+                             const AtlasCache& cache, const std::string& fontDir,
+                             const art::Showing& showing) {
+    // Read straight into the texture: no copy of the picture of its own. A mirrored picture drawn
+    // whole is read end to end, its rows then moved apart to their places (the last first, as each
+    // lies further on than it was read) and made whole there.
+    const art::SpriteArt& kept = entry.sprite;
+    const bool unfold = kept.mirroredWidth > 0 && !sprite.mirrored;
+    sprite.texture = platform_.createTexture(
+        unfold ? kept.mirroredWidth : kept.image.width, kept.image.height, kept.image.opaque,
+        [&](uint8_t* rgba, int pitch) {
+            if (!unfold) return cache.load(entry, rgba, pitch);
+            const std::size_t half = std::size_t(kept.image.width) * 4;
+            if (!cache.load(entry, rgba, int(half))) return false;
+            for (int y = kept.image.height - 1; y > 0; --y)
+                std::memmove(rgba + std::size_t(y) * std::size_t(pitch), rgba + std::size_t(y) * half, half);
+            art::unfoldRows(rgba, std::size_t(pitch), kept.mirroredWidth, kept.image.height);
+            return true;
+        });
+    if (sprite.texture >= 0) return;
+    // A damaged picture is drawn alone, and the file is dropped: the next start writes it anew.
+    eng::log("the picture of " + entry.sprite.name + " in " + cache.path() + " is damaged; drawing it again");
+    std::error_code ec;
+    std::filesystem::remove(cache.path(), ec);
+    for (const art::SpriteArt& s : art::drawAtlas(spritesPpu_, fontDir, showing, entry.sprite.name)) {
+        if (s.pixelWidth() == sprite.pixelWidth && s.image.height == sprite.pixelHeight) {
+            give(sprite, s);
+            return;
+        }
+    }
+}
+
+void AtlasOwner::drawSprites(bool texturesLost) {
+    eng::Runtime& rt = runtime_;
+    std::vector<int> old;
+    for (const auto& [name, sprites] : rt.atlas().all())
+        for (const eng::AtlasSprite& s : sprites)
+            if (s.texture >= 0) old.push_back(s.texture);
+    rt.atlas().clear();
+    spritesPpu_ = rt.pixelsPerUnit();
+    spritesW_ = rt.screenWidth();
+    spritesH_ = rt.screenHeight();
+    const art::Showing showing = layouts::shownSizes(rt);
+    drawing_.reset();  // one under way is for the old size
+    if (cacheDir_.empty() && headless_) {
+        for (const auto& s : *atlasFor(spritesPpu_, fontDir_, showing)) addSprite(s);
+        return dropTextures(old, texturesLost);
+    }
+    std::optional<AtlasCache> cache;
+    if (!cacheDir_.empty()) {
+        cache.emplace(cacheDir_, atlasKey(spritesPpu_, showing, fontDir_));
+        if (auto index = cache->index()) {
+            // Only the index is read now; each picture is read the first time it is shown.
+            auto entries = std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index));
+            for (std::size_t i = 0; i < entries->size(); ++i) addPending((*entries)[i], int(i), *cache);
+            readPending(*cache, entries, fontDir_, showing);
+            return dropTextures(old, texturesLost);
+        }
+        std::error_code ec;
+        if (std::filesystem::exists(cache->path(), ec))
+            eng::log("the atlas in " + cache->path() +
+                     " is not for this build or is damaged; drawing it again");
+    }
+    // Each picture is drawn the first time it is shown, the others after the first frame.
+    drawing_ = std::make_shared<AtlasDrawing>(spritesPpu_, fontDir_, showing, std::move(cache));
+    for (std::size_t i = 0; i < drawing_->plan().size(); ++i) addSprite(drawing_->plan()[i], int(i));
+    rt.atlas().setLoader([this, drawing = drawing_](eng::AtlasSprite& a) {
+        give(a, drawing->picture(std::size_t(a.pending)));
+        drawing->release(std::size_t(a.pending));
+    });
+    dropTextures(old, texturesLost);
+}
+
+void AtlasOwner::dropTextures(const std::vector<int>& old, bool texturesLost) {
+    // Lost textures are gone already, and their ids may name the new ones.
+    if (!texturesLost)
+        for (int tex : old) platform_.destroyTexture(tex);
+}
+
+void AtlasOwner::drawAhead() {
+    if (!drawing_) return;
+    eng::Atlas& atlas = runtime_.atlas();
+    // A slice of a frame, so that the frames keep coming.
+    constexpr double kSlice = 0.008;
+    for (std::size_t i : drawing_->drawBehind(kSlice)) atlas.load(int(i));
+    if (!drawing_->finished()) return;
+    const std::vector<art::SpriteArt>& plan = drawing_->plan();
+    const std::optional<AtlasCache>& cache = drawing_->cache();
+    auto index = drawing_->kept() ? cache->index() : std::nullopt;
+    if (index && index->size() != plan.size()) index.reset();
+    if (cache && !index) eng::log("cannot keep the atlas in " + cache->path());
+    // Textures are made of what is not shown yet; or, when it is in the file, it is read from there
+    // the first time it is shown, as on a start that finds the file.
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (!index || (*index)[i].sprite.flat) atlas.load(int(i));
+    if (index)
+        readPending(*cache, std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index)),
+                    drawing_->fontDir(), drawing_->showing());
+    drawing_.reset();
+}
+
+void AtlasOwner::followDensity(bool settled) {
+    const bool lost = platform_.textureResets() != textureResets_;
+    textureResets_ = platform_.textureResets();
+    // The sizes sprites are shown at follow the window's density and its shape.
+    const eng::Runtime& rt = runtime_;
+    const bool moved = std::abs(rt.pixelsPerUnit() - spritesPpu_) > 1e-6 || rt.screenWidth() != spritesW_ ||
+                       rt.screenHeight() != spritesH_;
+    if (lost) {
+        drawSprites(true);
+    } else if (settled && moved) {
+        drawSprites(false);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,140 @@
+#include <libpq-fe.h>
+
+#include <map>
+
+#include "server/Sql.h"
+
+namespace server {
+
+namespace {
+
+// An advisory lock keeps two instances that start together from creating the tables at once.
+const Dialect kDialect{
+    R"(SELECT pg_advisory_lock(8787);
+       CREATE TABLE IF NOT EXISTS players (id TEXT PRIMARY KEY, name TEXT NOT NULL, token_hash TEXT NOT NULL UNIQUE,
+                                          created BIGINT NOT NULL);
+       CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, player TEXT NOT NULL, board TEXT NOT NULL,
+                                          score BIGINT NOT NULL, at BIGINT NOT NULL);
+       CREATE TABLE IF NOT EXISTS entries (board TEXT NOT NULL, player TEXT NOT NULL, score BIGINT NOT NULL,
+                                          neg BIGINT NOT NULL, reached BIGINT NOT NULL, PRIMARY KEY (board, player));
+       CREATE INDEX IF NOT EXISTS entries_order ON entries (board, neg, reached, player);
+       CREATE TABLE IF NOT EXISTS score_counts (board TEXT NOT NULL, score BIGINT NOT NULL, n BIGINT NOT NULL,
+                                          PRIMARY KEY (board, score));
+       CREATE TABLE IF NOT EXISTS achievements (player TEXT NOT NULL, id TEXT NOT NULL, percent DOUBLE PRECISION NOT NULL,
+                                          PRIMARY KEY (player, id));
+       SELECT pg_advisory_unlock(8787))",
+    "BEGIN", " FOR UPDATE", "GREATEST"};
+
+// `?` placeholders in order become $1, $2, ...; the store's statements hold no `?` in a literal.
+std::string numbered(const std::string& sql) {
+    std::string out;
+    int n = 0;
+    for (char c : sql) {
+        if (c == '?')
+            out += "$" + std::to_string(++n);
+        else
+            out += c;
+    }
+    return out;
+}
+
+class PostgresConnection : public Connection {
+public:
+    explicit PostgresConnection(const std::string& url) {
+        const char* keys[] = {"dbname", "connect_timeout", nullptr};
+        const char* values[] = {url.c_str(), "3", nullptr};
+        conn_ = PQconnectdbParams(keys, values, 1);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            const std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
+            PQfinish(conn_);
+            throw Broken("cannot connect to PostgreSQL: " + why);
+        }
+    }
+    ~PostgresConnection() override { PQfinish(conn_); }
+
+    Result run(const std::string& sql, const std::vector<Value>& params) override {
+        std::vector<std::string> texts;
+        texts.reserve(params.size());
+        for (const Value& v : params) {
+            if (const auto* n = std::get_if<int64_t>(&v))
+                texts.push_back(std::to_string(*n));
+            else if (const auto* d = std::get_if<double>(&v))
+                texts.push_back(std::to_string(*d));
+            else
+                texts.push_back(std::get<std::string>(v));
+        }
+        std::vector<const char*> pointers;
+        for (const std::string& t : texts) pointers.push_back(t.c_str());
+        PGresult* r = nullptr;
+        if (params.empty()) {
+            r = PQexec(conn_, sql.c_str());
+        } else {
+            const std::string& name = prepared(sql);
+            r = PQexecPrepared(conn_, name.c_str(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+        }
+        struct Clear {
+            PGresult* r;
+            ~Clear() { PQclear(r); }
+        } clear{r};
+        check(r);
+        Result result;
+        for (int i = 0; i < PQntuples(r); ++i) {
+            Row row;
+            for (int c = 0; c < PQnfields(r); ++c)
+                if (PQgetisnull(r, i, c))
+                    row.emplace_back(std::nullopt);
+                else
+                    row.emplace_back(std::string(PQgetvalue(r, i, c), size_t(PQgetlength(r, i, c))));
+            result.rows.push_back(std::move(row));
+        }
+        const char* changed = PQcmdTuples(r);
+        result.changed = changed && *changed ? std::stoll(changed) : 0;
+        return result;
+    }
+
+private:
+    const std::string& prepared(const std::string& sql) {
+        if (auto it = names_.find(sql); it != names_.end()) return it->second;
+        const std::string name = "s" + std::to_string(names_.size());
+        PGresult* r = PQprepare(conn_, name.c_str(), numbered(sql).c_str(), 0, nullptr);
+        struct Clear {
+            PGresult* r;
+            ~Clear() { PQclear(r); }
+        } clear{r};
+        check(r);
+        return names_[sql] = name;
+    }
+
+    void check(PGresult* r) {
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+        const char* field = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string state = field ? field : "";
+        const std::string why = PQerrorMessage(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK || state.rfind("08", 0) == 0 || state.rfind("57P", 0) == 0)
+            throw Broken("PostgreSQL: " + why);
+        if (state == "40001" || state == "40P01") throw Retry(why);
+        throw std::runtime_error("PostgreSQL: " + why);
+    }
+
+    PGconn* conn_ = nullptr;
+    std::map<std::string, std::string> names_;
+};
+
+class PostgresDatabase : public Database {
+public:
+    explicit PostgresDatabase(std::string url) : url_(std::move(url)) {}
+    std::unique_ptr<Connection> connect() override { return std::make_unique<PostgresConnection>(url_); }
+    const Dialect& dialect() const override { return kDialect; }
+
+private:
+    std::string url_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> postgresDatabase(const std::string& url) {
+    return std::make_unique<PostgresDatabase>(url);
+}
+
+}  // namespace server

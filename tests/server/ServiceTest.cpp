@@ -1,0 +1,459 @@
+// The games service through its API, on SQLite: recorded games reach the boards at the score their
+// replay reaches and no other, an edited record is refused with its reason, a resent one counts once,
+// the boards rank and reset by the week, a day's board takes only that day's won stage and ranks it by
+// placements, and hostile requests get their 4xx.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/levelgen/Daily.h"
+#include "tests/server/Fixture.h"
+
+namespace servertest {
+namespace {
+
+const rules::Record& classicGame() {
+    static const rules::Record r = playedRecord(3, 80);
+    return r;
+}
+
+rules::Record withNewId(rules::Record r) {
+    r.id = rules::newId();
+    return r;
+}
+
+int replayed(const rules::Record& r) {
+    return rules::verify(r).game.score;
+}
+
+// Today's (kSaturday's) daily stage played by the automatic player on seeds 1 to 40: the games it won
+// and the ones it lost.
+struct DailyGames {
+    std::string text;
+    std::vector<rules::Record> won, lost;
+};
+constexpr int kToday = 20270102;
+
+const DailyGames& dailyGames() {
+    static const DailyGames games = [] {
+        DailyGames g;
+        const std::string text = g.text = levels::dailyLevelText({2027, 1, 2});
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            rules::Record r = playedOn(seed, 1000, "daily", kToday, text);
+            (rules::verify(r, text).state == "won" ? g.won : g.lost).push_back(std::move(r));
+        }
+        return g;
+    }();
+    return games;
+}
+
+int placements(const rules::Record& r) {
+    return int(r.steps.size());
+}
+
+int dayScore(const rules::Record& r) {
+    return rules::verify(r, dailyGames().text).game.score;
+}
+
+// Every case on SQLite and on PostgreSQL.
+class ServiceTest : public ServiceFixture, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        backend = GetParam();
+        ServiceFixture::SetUp();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Databases, ServiceTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(ServiceTest, ARecordedGameIsOnTheBoardsAtItsReplayedScore) {
+    const Made ann = player("Ann");
+    const rules::Record& game = classicGame();
+    ASSERT_GT(replayed(game), 0);
+    const Answer a = submit(ann, game);
+    ASSERT_EQ(a.status, 200) << a.body;
+    EXPECT_EQ(a.body, (Json{{"board", "classic"}, {"score", replayed(game)}, {"rank", 1}, {"duplicate", false}}));
+
+    const Json entry = {{"rank", 1}, {"player", ann.id}, {"name", "Ann"}, {"score", replayed(game)}};
+    for (const std::string board : {"classic", "classic-week"}) {
+        const Answer top = call("GET", "/v1/boards/" + board);
+        EXPECT_EQ(top.body, (Json{{"board", board}, {"entries", {entry}}}));
+        const Answer around = call("GET", "/v1/boards/" + board + "/around/" + ann.id);
+        EXPECT_EQ(around.body["entries"], Json({entry}));
+    }
+    EXPECT_EQ(call("GET", "/v1/boards/stages").body["entries"], Json::array());
+}
+
+TEST_P(ServiceTest, AnEditedRecordIsRefusedWithItsReason) {
+    const Made ann = player("Ann");
+    const rules::Record stage = playedRecord(1, 200, 1);
+    ASSERT_EQ(rules::verify(stage, levelFile(1)).state, "won");
+    struct Case {
+        const char* what;
+        rules::Record record;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    auto edited = [](rules::Record r, auto change) {
+        r.id = rules::newId();
+        change(r);
+        return r;
+    };
+    cases.push_back({"a higher score", edited(classicGame(), [](rules::Record& r) { r.steps.back().score += 100; }),
+                     "the rules give"});
+    cases.push_back({"one move elsewhere", edited(classicGame(), [](rules::Record& r) {
+                         r.steps[5].x = (r.steps[5].x + 3) % 8;
+                     }), "step "});
+    cases.push_back({"another level digest",
+                     edited(stage, [](rules::Record& r) { r.levelDigest = "0123456789abcdef"; }),
+                     "is not the one it was played on"});
+    cases.push_back({"other rules", edited(classicGame(), [](rules::Record& r) { r.rules = "1-0000000000000000"; }),
+                     "made by other rules"});
+    cases.push_back({"a continue not on offer",
+                     edited(classicGame(), [](rules::Record& r) { r.steps.push_back({rules::Step::resume}); }),
+                     "a continue that is not on offer"});
+    cases.push_back({"no id", edited(classicGame(), [](rules::Record& r) { r.id.clear(); }), "the record has no id"});
+    cases.push_back({"a stage not won", edited(stage, [](rules::Record& r) { r.steps.pop_back(); }),
+                     "the stage was not won"});
+    cases.push_back({"a stage that does not exist", edited(stage, [](rules::Record& r) { r.level = 999; }),
+                     "there is no stage 999"});
+    for (const Case& c : cases) {
+        const Answer a = submit(ann, c.record);
+        EXPECT_EQ(a.status, 422) << c.what << ": " << a.body;
+        EXPECT_NE(a.body.value("error", "").find(c.reason), std::string::npos) << c.what << ": " << a.body;
+    }
+    EXPECT_EQ(call("GET", "/v1/boards/classic").body["entries"], Json::array());
+    EXPECT_EQ(call("GET", "/v1/boards/stages").body["entries"], Json::array());
+
+    // The same record as played is taken: the stage's number is its score.
+    const Answer won = submit(ann, stage);
+    EXPECT_EQ(won.body, (Json{{"board", "stages"}, {"score", 1}, {"rank", 1}, {"duplicate", false}}));
+}
+
+TEST_P(ServiceTest, AWonDailyGameIsOnItsDaysBoardAndRefusedForAnotherDay) {
+    const Made ann = player("Ann");
+    ASSERT_FALSE(dailyGames().won.empty());
+    ASSERT_FALSE(dailyGames().lost.empty());
+    const rules::Record& game = dailyGames().won.front();
+    const int score = dayScore(game);
+
+    // Posted as yesterday's, it meets yesterday's stage made again, which it was not played on.
+    rules::Record yesterday = withNewId(game);
+    yesterday.level = 20270101;
+    const Answer refused = submit(ann, yesterday);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_NE(refused.body.value("error", "").find("is not the one it was played on"), std::string::npos)
+        << refused.body;
+    EXPECT_EQ(call("GET", "/v1/boards/daily-2027-01-01").body["entries"], Json::array());
+
+    struct Case {
+        const char* what;
+        rules::Record record;
+        const char* reason;
+    };
+    rules::Record noSuchDay = withNewId(game), edited = withNewId(game);
+    noSuchDay.level = 20270230;
+    edited.steps.back().score += 10;
+    const Case cases[] = {
+        {"a lost game", withNewId(dailyGames().lost.front()), "the stage was not won"},
+        {"no such day", noSuchDay, "there is no daily stage 20270230"},
+        {"an edited score", edited, "the rules give"},
+    };
+    for (const Case& c : cases) {
+        const Answer a = submit(ann, c.record);
+        EXPECT_EQ(a.status, 422) << c.what << ": " << a.body;
+        EXPECT_NE(a.body.value("error", "").find(c.reason), std::string::npos) << c.what << ": " << a.body;
+    }
+
+    const Answer a = submit(ann, game);
+    EXPECT_EQ(a.body, (Json{{"board", "daily-2027-01-02"}, {"score", score}, {"placements", placements(game)},
+                            {"rank", 1}, {"duplicate", false}}));
+    Json again = a.body;
+    again["duplicate"] = true;
+    EXPECT_EQ(submit(ann, game).body, again);
+
+    const Json entry = {{"rank", 1}, {"player", ann.id}, {"name", "Ann"}, {"score", score},
+                        {"placements", placements(game)}};
+    EXPECT_EQ(call("GET", "/v1/boards/daily-2027-01-02").body,
+              (Json{{"board", "daily-2027-01-02"}, {"entries", {entry}}}));
+    EXPECT_EQ(call("GET", "/v1/boards/daily-2027-01-02/around/" + ann.id).body["entries"], Json({entry}));
+    // A day's game is on no other board.
+    for (const std::string board : {"classic", "classic-week", "stages", "daily-2027-01-01"})
+        EXPECT_EQ(call("GET", "/v1/boards/" + board).body["entries"], Json::array()) << board;
+}
+
+TEST_P(ServiceTest, ADaysBoardRanksFewestPlacementsThenHigherScoreThenWhoWasFirst) {
+    // Two won games where the one with fewer placements scored less, and two with the same placements
+    // and different scores: each order is seen on its own.
+    std::vector<rules::Record> won = dailyGames().won;
+    std::sort(won.begin(), won.end(), [](const rules::Record& a, const rules::Record& b) {
+        return std::pair(placements(a), -dayScore(a)) < std::pair(placements(b), -dayScore(b));
+    });
+    const rules::Record *fewer = nullptr, *more = nullptr, *tieHigh = nullptr, *tieLow = nullptr;
+    for (size_t i = 0; i < won.size(); ++i)
+        for (size_t j = i + 1; j < won.size(); ++j) {
+            if (placements(won[i]) < placements(won[j]) && dayScore(won[i]) < dayScore(won[j]) && !fewer)
+                fewer = &won[i], more = &won[j];
+            if (placements(won[i]) == placements(won[j]) && dayScore(won[i]) > dayScore(won[j]) && !tieHigh)
+                tieHigh = &won[i], tieLow = &won[j];
+        }
+    ASSERT_TRUE(fewer && tieHigh) << "the day's won games have no such pairs";
+
+    const Made ann = player("Ann"), bob = player("Bob"), cat = player("Cat"), dan = player("Dan");
+    // Submitted worst first, so that no order is only who came first; Dan repeats Cat's game later.
+    submit(ann, withNewId(*more));
+    now += 1;
+    submit(bob, withNewId(*fewer));
+    now += 1;
+    submit(cat, withNewId(*tieLow));
+    now += 1;
+    submit(dan, withNewId(*tieLow));
+    now += 1;
+    submit(ann, withNewId(*tieHigh));  // Ann's better game replaces her first
+    now += 1;
+    // A worse game later does not replace a better one.
+    submit(bob, withNewId(*more));
+
+    auto ahead = [](const rules::Record* a, const rules::Record* b) {
+        return std::pair(placements(*a), -dayScore(*a)) < std::pair(placements(*b), -dayScore(*b));
+    };
+    // In the order they first reached their entry; a stable sort keeps that among equals.
+    std::vector<std::pair<std::string, const rules::Record*>> expected = {
+        {"Ann", ahead(tieHigh, more) ? tieHigh : more}, {"Bob", fewer}, {"Cat", tieLow}, {"Dan", tieLow}};
+    if (expected[0].second == tieHigh) std::rotate(expected.begin(), expected.begin() + 1, expected.end());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const auto& a, const auto& b) { return ahead(a.second, b.second); });
+    std::vector<std::string> names;
+    const Answer top = call("GET", "/v1/boards/daily-2027-01-02");
+    for (const Json& e : top.body["entries"]) {
+        names.push_back(e["name"]);
+        const rules::Record* r = expected[std::min(names.size(), expected.size()) - 1].second;
+        EXPECT_EQ(e["placements"], placements(*r)) << e;
+        EXPECT_EQ(e["score"], dayScore(*r)) << e;
+    }
+    std::vector<std::string> expectedNames;
+    for (const auto& e : expected) expectedNames.push_back(e.first);
+    EXPECT_EQ(names, expectedNames);
+
+    // Dan ties with Cat and came later, so one entry follows Cat's.
+    const long at = std::find(expectedNames.begin(), expectedNames.end(), "Cat") - expectedNames.begin();
+    const Json around = call("GET", "/v1/boards/daily-2027-01-02/around/" + cat.id + "?count=1").body["entries"];
+    std::vector<std::string> aroundNames;
+    for (const Json& e : around) aroundNames.push_back(e["name"]);
+    EXPECT_EQ(aroundNames, std::vector<std::string>(expectedNames.begin() + std::max(0L, at - 1),
+                                                    expectedNames.begin() + at + 2));
+}
+
+TEST_P(ServiceTest, AResentRecordCountsOnce) {
+    const Made ann = player("Ann"), bob = player("Bob");
+    const rules::Record& game = classicGame();
+    const Answer first = submit(ann, game);
+    ASSERT_EQ(first.status, 200);
+    const Answer again = submit(ann, game);
+    Json expected = first.body;
+    expected["duplicate"] = true;
+    EXPECT_EQ(again.body, expected);
+    // Another player cannot claim the game either.
+    EXPECT_EQ(submit(bob, game).status, 409);
+    const Answer top = call("GET", "/v1/boards/classic");
+    ASSERT_EQ(top.body["entries"].size(), 1u);
+    EXPECT_EQ(top.body["entries"][0]["player"], ann.id);
+}
+
+TEST_P(ServiceTest, BoardsRankByScoreThenByWhoReachedItFirst) {
+    const rules::Record shorter = playedRecord(3, 40), longer = classicGame();
+    ASSERT_LT(replayed(shorter), replayed(longer));
+    const Made ann = player("Ann"), bob = player("Bob"), cat = player("Cat"), dan = player("Dan");
+    // Bob and Cat tie; Bob was first. Dan's better game later replaces his first.
+    submit(dan, withNewId(shorter));
+    now += 1;
+    submit(bob, withNewId(longer));
+    now += 1;
+    submit(cat, withNewId(longer));
+    now += 1;
+    submit(ann, withNewId(shorter));
+    now += 1;
+    const Answer better = submit(dan, withNewId(longer));
+    EXPECT_EQ(better.body["rank"], 3);
+    // A lower score later does not replace a higher one.
+    EXPECT_EQ(submit(dan, withNewId(shorter)).body["rank"], 3);
+
+    const Answer top = call("GET", "/v1/boards/classic?limit=3");
+    std::vector<std::string> order;
+    for (const Json& e : top.body["entries"]) order.push_back(e["name"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"Bob", "Cat", "Dan"}));
+
+    const Answer around = call("GET", "/v1/boards/classic/around/" + cat.id + "?count=1");
+    std::vector<std::pair<int, std::string>> ranks;
+    for (const Json& e : around.body["entries"]) ranks.emplace_back(e["rank"], e["name"]);
+    EXPECT_EQ(ranks, (std::vector<std::pair<int, std::string>>{{1, "Bob"}, {2, "Cat"}, {3, "Dan"}}));
+    const Answer last = call("GET", "/v1/boards/classic/around/" + ann.id);
+    ASSERT_EQ(last.body["entries"].size(), 4u);
+    EXPECT_EQ(last.body["entries"][3]["rank"], 4);
+    EXPECT_EQ(last.body["entries"][3]["score"], replayed(shorter));
+    // Someone with no entry, or no such player: no entries.
+    EXPECT_EQ(call("GET", "/v1/boards/stages/around/" + ann.id).body["entries"], Json::array());
+    EXPECT_EQ(call("GET", "/v1/boards/classic/around/p_00000000000000000000000000000000").body["entries"],
+              Json::array());
+}
+
+TEST_P(ServiceTest, TheWeekBoardStartsAgainOnMondayAndKeepsTheOldWeeks) {
+    const Made ann = player("Ann"), bob = player("Bob");
+    now = kSaturday + kDay + 12LL * 3600 * 1000000 - 1;  // Sunday 3 January, 23:59:59.999999
+    ASSERT_EQ(submit(ann, classicGame()).status, 200);
+    now += 1;  // Monday 4 January, 00:00
+    const Answer sunday = call("GET", "/v1/boards/classic-week");
+    EXPECT_EQ(sunday.body["entries"], Json::array());
+    submit(bob, withNewId(playedRecord(3, 40)));
+    auto names = [&](const std::string& target) {
+        std::vector<std::string> out;
+        const Answer a = call("GET", target);
+        for (const Json& e : a.body["entries"]) out.push_back(e["name"]);
+        return out;
+    };
+    EXPECT_EQ(names("/v1/boards/classic-week"), std::vector<std::string>{"Bob"});
+    EXPECT_EQ(names("/v1/boards/classic-week?week=2027-01-04"), std::vector<std::string>{"Bob"});
+    EXPECT_EQ(names("/v1/boards/classic-week?week=2026-12-28"), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(names("/v1/boards/classic"), (std::vector<std::string>{"Ann", "Bob"}));
+
+    const std::pair<int64_t, const char*> weeks[] = {
+        {kSaturday, "2026-12-28"},                        // across the new year
+        {kSaturday + 2 * kDay - 12LL * 3600 * 1000000, "2027-01-04"},  // Monday 00:00 itself
+        {0, "1969-12-29"},                                // 1970 began on a Thursday
+    };
+    for (const auto& [at, monday] : weeks) EXPECT_EQ(server::weekOf(at), monday) << at;
+}
+
+TEST_P(ServiceTest, TokensNameTheirPlayerAndAreReplacedOnlyWithTheOldOne) {
+    const Made ann = player("Ann"), bob = player("Bob");
+    EXPECT_EQ(call("GET", "/v1/players/me", "", ann.token).body, (Json{{"id", ann.id}, {"name", "Ann"}}));
+    EXPECT_EQ(call("POST", "/v1/players/" + ann.id + "/token").status, 401);
+    EXPECT_EQ(call("POST", "/v1/players/" + ann.id + "/token", "", bob.token).status, 403);
+    const Answer renewed = call("POST", "/v1/players/" + ann.id + "/token", "", ann.token);
+    ASSERT_EQ(renewed.status, 200);
+    const std::string token = renewed.body["token"];
+    EXPECT_EQ(token.size(), 64u);
+    EXPECT_EQ(call("GET", "/v1/players/me", "", ann.token).status, 401);
+    EXPECT_EQ(call("GET", "/v1/players/me", "", token).body["id"], ann.id);
+    // The database holds the token's hash, never the token.
+    if (backend != "sqlite") return;
+    const std::string db = dir.path() + "/scores.db";
+    std::ifstream file(db, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    std::ifstream wal(db + "-wal", std::ios::binary);
+    const std::string walBytes((std::istreambuf_iterator<char>(wal)), {});
+    EXPECT_EQ((bytes + walBytes).find(token), std::string::npos);
+    EXPECT_EQ((bytes + walBytes).find(bob.token), std::string::npos);
+}
+
+TEST_P(ServiceTest, NamesAreTrimmedAndChecked) {
+    const std::pair<std::string, std::string> taken[] = {
+        {"  Ann  ", "Ann"}, {"Zoë Ünal", "Zoë Ünal"}, {std::string(24, 'x'), std::string(24, 'x')},
+        {"名前", "名前"}};
+    for (const auto& [sent, kept] : taken) {
+        const Answer a = call("POST", "/v1/players", Json{{"name", sent}}.dump());
+        EXPECT_EQ(a.status, 201) << sent;
+        EXPECT_EQ(a.body.value("name", ""), kept);
+    }
+    const std::string refused[] = {"", "   ", std::string(25, 'x'), "Ann\nBob", "A\tB", "Ann\x7f",
+                                   "Ann\u202eboB",  // right-to-left override
+                                   "Ann\u2066x",    // isolate
+                                   "Ann\xc2\x85",   // C1 next line
+                                   "\xc0\xaf",      // overlong '/'
+                                   "Ann\xed\xa0\x80"};  // a surrogate
+    for (const std::string& name : refused) {
+        // Some of these are not UTF-8, which the JSON writer would refuse: the body is written by hand.
+        const Answer a = call("POST", "/v1/players", "{\"name\": \"" + name + "\"}");
+        EXPECT_EQ(a.status, 400) << name;
+    }
+}
+
+TEST_P(ServiceTest, AchievementsOnlyRise) {
+    const Made ann = player("Ann");
+    const Answer none = call("GET", "/v1/achievements", "", ann.token);
+    ASSERT_EQ(none.body["achievements"].size(), 5u);
+    for (const Json& a : none.body["achievements"]) EXPECT_EQ(a["percent"], 0.0);
+    call("POST", "/v1/achievements", R"({"id":"achievement_score_1000","percent":60})", ann.token);
+    const Answer lower =
+        call("POST", "/v1/achievements", R"({"id":"achievement_score_1000","percent":20.5})", ann.token);
+    EXPECT_EQ(lower.body["achievements"][1], (Json{{"id", "achievement_score_1000"}, {"percent", 60.0}}));
+    const Answer full = call("POST", "/v1/achievements", R"({"id":"achievement_score_500","percent":100})", ann.token);
+    EXPECT_EQ(full.body["achievements"][0]["percent"], 100.0);
+    for (const char* body : {R"({"id":"achievement_score_9000","percent":10})", R"({"id":"achievement_score_500"})",
+                             R"({"id":"achievement_score_500","percent":101})", R"({"id":"achievement_score_500","percent":-1})"})
+        EXPECT_EQ(call("POST", "/v1/achievements", body, ann.token).status, 400) << body;
+    EXPECT_EQ(call("GET", "/v1/achievements").status, 401);
+}
+
+TEST_P(ServiceTest, HostileRequestsGetTheir4xx) {
+    const Made ann = player("Ann");
+    const std::string other = std::string(64, 'a');
+    struct Case {
+        const char* method;
+        std::string target, body, token;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET", "/", "", "", 404},
+        {"GET", "/v2/health", "", "", 404},
+        {"GET", "/v1/health/", "", "", 404},
+        {"GET", "/v1/../v1/health", "", "", 404},
+        {"GET", "/v1/boards/daily-2027-02-30", "", "", 404},
+        {"GET", "/v1/boards/daily-2027-1-2", "", "", 404},
+        {"GET", "/v1/boards/daily-", "", "", 404},
+        {"GET", "/v1/boards/classic;DROP TABLE entries", "", "", 404},
+        {"GET", "/v1/boards/classic\xff\xff-week", "", "", 404},  // quoted in the reason, not UTF-8
+        {"DELETE", "/v1/boards/classic", "", "", 405},
+        {"GET", "/v1/players", "", "", 405},
+        {"PUT", "/v1/achievements", "", ann.token, 405},
+        {"POST", "/v1/players", "{\"name\": ", "", 400},
+        {"POST", "/v1/players", "[\"Ann\"]", "", 400},
+        {"POST", "/v1/players", "{\"name\": 7}", "", 400},
+        {"POST", "/v1/achievements", "nope", ann.token, 400},
+        {"POST", "/v1/scores", "not a record", ann.token, 400},
+        {"POST", "/v1/scores", classicGame().text(), "", 401},
+        {"POST", "/v1/scores", classicGame().text(), other, 401},
+        {"POST", "/v1/scores", classicGame().text(), "' OR 1=1 --", 401},
+        {"GET", "/v1/boards/classic?limit=0", "", "", 400},
+        {"GET", "/v1/boards/classic?limit=101", "", "", 400},
+        {"GET", "/v1/boards/classic?limit=1e9", "", "", 400},
+        {"GET", "/v1/boards/classic?limit=-5", "", "", 400},
+        {"GET", "/v1/boards/classic/around/" + ann.id + "?count=26", "", "", 400},
+        {"GET", "/v1/boards/classic/around/p_' OR ''='", "", "", 400},
+        {"GET", "/v1/boards/classic-week?week=2027-01-05", "", "", 400},
+        {"GET", "/v1/boards/classic-week?week=2027-02-30", "", "", 400},
+        {"GET", "/v1/boards/classic-week?week=yesterday", "", "", 400},
+    };
+    for (const Case& c : cases) {
+        const Answer a = call(c.method, c.target, c.body, c.token);
+        EXPECT_EQ(a.status, c.status) << c.method << " " << c.target;
+        EXPECT_TRUE(a.body.contains("error")) << c.method << " " << c.target;
+    }
+    EXPECT_EQ(call("DELETE", "/v1/boards/classic").allow, "GET");
+    EXPECT_EQ(call("GET", "/v1/health").status, 200);
+}
+
+class RateLimitTest : public ServiceFixture {
+protected:
+    RateLimitTest() {
+        rate = 1;
+        burst = 3;
+    }
+};
+
+TEST_F(RateLimitTest, EachAddressAndEachTokenHasItsOwnLimit) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(call("GET", "/v1/health", "", "", "10.0.0.1").status, 200);
+    const Answer over = call("GET", "/v1/health", "", "", "10.0.0.1");
+    EXPECT_EQ(over.status, 429);
+    EXPECT_EQ(over.retryAfter, 1);
+    EXPECT_EQ(call("GET", "/v1/health", "", "", "10.0.0.2").status, 200);
+    // One token from many addresses is still one player's requests.
+    const Answer made = call("POST", "/v1/players", R"({"name":"Ann"})", "", "10.0.1.0");
+    const std::string token = made.body["token"];
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(call("GET", "/v1/players/me", "", token, "10.0.1." + std::to_string(i)).status, 200);
+    EXPECT_EQ(call("GET", "/v1/players/me", "", token, "10.0.1.9").status, 429);
+}
+
+}  // namespace
+}  // namespace servertest
