@@ -69,12 +69,9 @@ void ClassicManager::setBoard(const Values& values) {
 }
 
 void ClassicManager::paintBoard() {
-    // Whatever a sequence still has to show on these cells is out of date now.
-    const int placement = ++placements_;
     for (int y = 0; y < G::cols; ++y) {
         for (int x = 0; x < G::rows; ++x) {
             const size_t a = size_t(x), b = size_t(y);
-            paints(placement, x, y);
             grid.nums[a][b] = game_.nums[a][b];
             CUBE* c = cubeAt(x, y);
             if (!c) continue;

@@ -8,7 +8,7 @@
 #include "game/ground/Vars.h"
 
 void ClassicManager::selectBlock(eng::Object* piece) {
-    if (runtime().input().touchCount > 1 || !touchEnable || gameEnd || won_) return;
+    if (runtime().input().touchCount > 1 || !touchEnable || gameEnd) return;
     BLOCK* block = piece ? piece->get<BLOCK>() : nullptr;
     if (!block) return;
     selected = true;

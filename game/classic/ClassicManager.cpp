@@ -150,7 +150,6 @@ void ClassicManager::gameInit() {
     stopAll();
     discardGame();
     begun_ = true;
-    won_ = false;
     // The continues taken carry on to the next stage; only a replay gives them back.
     const int continues = continueTime;
     game_ = rules::newGame(on.level, Vars::classicBestScore);
@@ -167,7 +166,7 @@ void ClassicManager::gameInit() {
     paintBoard();
     Vars::blockList = rules::pool(game_, on.level);
     GameRecords::begin(runtime().prefs().folder(), on.level ? savedMode() : "classic", game_.level,
-                       game_.levelDigest, game_.bestAtStart);
+                       game_.levelDigest, game_.bestAtStart, runtime().time());
     blockReset();
     // A start board may leave no room for the first pieces: that is a loss, as after a placement.
     checkLose();

@@ -122,9 +122,9 @@ public:
 
     // --- placing, clearing and scoring
     void parkBlock();
-    // The placement sequence: paints what the placement `placed` did (its cells P, its lines and
-    // chains, its points and counts) on the timeline.
-    eng::Task checkMatch(rules::Outcome placed);
+    // The placement sequence of the placement `placed` (its cells P, the lines its drop found): runs
+    // each of its steps on the game at its time and paints what it did.
+    eng::Task checkMatch(rules::Flight placed);
     // Raises `corrcetLineCount` by the lines found and sets `comboPos`.
     Rules::Groups getArr(const Values& values, const std::vector<Index>& P);
     std::vector<bool> checkArr(int n) const;
@@ -132,7 +132,7 @@ public:
     bool colCheck(const Values& values, int b) const;
     void showComboEffect(int n);
     void removeBlock(int a, int b);
-    // The game as the rules hold it, ahead of the views while a placement is on its way.
+    // The game as the rules hold it, the placements on their way included: the views show it as it is.
     const rules::Game& game() const { return game_; }
 
     // --- game over and continue
@@ -145,17 +145,18 @@ public:
     void continueGame();
 
     // No placement is on its way.
-    bool settled() const { return landings_ == 0; }
+    bool settled() const { return game_.flights.empty(); }
 
     // The three offered pieces, in slot order (null where the layout gave none).
     std::array<BLOCK*, 3> pieces() const;
 
     // --- the game in progress, kept between runs
-    // The game as it stands once the placements on their way have ended (only a due deal is still to
-    // come): the game value itself.
+    // The game as it will stand once the placements on their way have ended (only a due deal is still
+    // to come).
     SavedGame captureGame() const;
     // Writes it to the data folder (nothing once the game is lost: the last settled game stands).
     void saveGame();
+    void saveGame(const SavedGame& game);
     void discardGame();
     // A game over for good (a classic game lost, a stage won) goes to the games service as its record.
     void sendRecord();
@@ -204,6 +205,8 @@ protected:
 
     // The classic game keeps the best score, shows it on the end panel and reports its result.
     bool keepsBest() const { return !stage().level && !stage().fault; }
+    // A game is set up, goes on and has a mode to be kept under, in a data folder.
+    bool canSave() const;
     std::string savedMode() const;
     // The end panel's title and figures for pausing ("txt_pause") or a loss ("txt_gameover").
     void fillEndPanel(const char* title);
@@ -238,20 +241,19 @@ protected:
     void showObject(const eng::Ref<eng::Object>& o, bool on);
     void setText(const eng::Ref<eng::Label>& label, int value);
 
-    // Counts a placement sequence from its drop to its end. It lives in the sequence, so a sequence
-    // that is stopped gives its count back as it goes.
-    class Landing {
+    // A placement's sequence holds its flight: stopped before its end, the sequence takes the flight off
+    // the game with it, as nothing more of it will run.
+    class Holding {
     public:
-        explicit Landing(int& count) : count_(count) { ++count_; }
-        ~Landing() { --count_; }
-        Landing(const Landing&) = delete;
-        Landing& operator=(const Landing&) = delete;
+        Holding(rules::Game& game, int number) : game_(game), number_(number) {}
+        ~Holding() { rules::abandon(game_, number_); }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
 
     private:
-        int& count_;
+        rules::Game& game_;
+        int number_;
     };
-    // Placement sequences between their drop and their final step.
-    int landings_ = 0;
     // A game has been set up on this screen: a stage whose level file could not be read never is,
     // and has nothing to keep.
     bool begun_ = false;
@@ -259,8 +261,6 @@ protected:
 private:
     // The centre of the first clear group's cells as their views stand: where the combo effect shows.
     eng::Vec3 centreOf(const Rules::Groups& groups) const;
-    // The cells of an outcome's clear groups, group by group.
-    static Rules::Groups cellsOf(const std::vector<std::vector<rules::Entry>>& groups);
     void cancelHold();
     // A wrong drop: the piece goes back to its slot, dimmed if it fits nowhere, and the hand is free.
     void sendBack(BLOCK& piece);
@@ -268,11 +268,9 @@ private:
     void applyDeal(const rules::Deal& drawn);
     // Shows the game's new set in the three slots, sliding in.
     void showDeal();
-    // Whether placement `placement` may paint the view of cell (x, y): not once a later placement
-    // has painted it (it would undo what that one showed).
-    bool paints(int placement, int x, int y);
+    // Paints what one step of a placement did: `pieceObject` its piece, `lines` and `centre` what its
+    // drop found.
+    void showStep(const rules::Stepped& done, const eng::Ref<eng::Object>& pieceObject, int lines,
+                  eng::Vec3 centre);
     std::optional<std::array<int, 3>> forcedDeal_;
-    int placements_ = 0;  // placements begun on this screen
-    bool won_ = false;    // a placement has won the stage: no piece is taken any more
-    std::array<std::array<int, G::cols>, G::rows> paintedBy_{};  // the last placement to paint each cell
 };

@@ -13,7 +13,6 @@
 #include "game/classic/Moments.h"
 #include "game/ground/AudioManager.h"
 #include "game/ground/Vars.h"
-#include "game/rules/Missions.h"
 #include "game/services/AdMobManager.h"
 
 void ClassicManager::parkBlock() {
@@ -27,26 +26,25 @@ void ClassicManager::parkBlock() {
     }
     AudioManager::cue("snd_drop", 1);
     if (isEnable) {
-        // The game takes the placement whole at the drop; the views follow on the sequence's timeline.
-        if (Moments* moments = Moments::of(runtime())) moments->dropped();
+        // The drop is the game's first step of the placement; the rest follow on its timeline.
         const std::array<BLOCK*, 3> set = pieces();
         const int slot = int(std::find(set.begin(), set.end(), piece) - set.begin());
         const int x = int(startpos.x), y = int(startpos.y);
-        rules::Outcome placed = rules::placeAndClear(game_, stage().level, slot, x, y);
-        if (placed.legal) {
-            won_ |= placed.won;
-            const int placement = ++placements_;
-            for (const Index& c : placed.placed) {
-                paints(placement, c.row, c.col);
-                if (CUBE* view = cubeAt(c.row, c.col)) view->show(placed.colour);
-                grid.nums[c.row][c.col] = placed.colour;
+        const bool overlapping = !game_.flights.empty();
+        if (const rules::Flight* placed = rules::drop(game_, stage().level, slot, x, y)) {
+            if (Moments* moments = Moments::of(runtime())) moments->dropped();
+            for (const Index& c : placed->placed) {
+                if (CUBE* view = cubeAt(c.row, c.col)) view->show(placed->colour);
+                grid.nums[c.row][c.col] = placed->colour;
             }
-            GameRecords::placed(slot, x, y, game_.score);
-            // Kept at once as it will settle: a program or a page that dies while the piece lands comes
-            // back with the move, and the best score written on the way never runs ahead of the saved
-            // game.
-            saveGame();
-            startCoroutine(checkMatch(std::move(placed)));
+            rules::Flight flight = *placed;
+            // Recorded and kept at once as it will settle: a program or a page that dies while the
+            // piece lands comes back with the move, and the best score written on the way never runs
+            // ahead of the saved game.
+            const SavedGame ahead = captureGame();
+            GameRecords::placed(slot, x, y, ahead.score, runtime().time(), overlapping);
+            saveGame(ahead);
+            startCoroutine(checkMatch(std::move(flight)));
         } else {
             sendBack(*piece);
             curBlock.reset();
@@ -58,30 +56,15 @@ void ClassicManager::parkBlock() {
     }
 }
 
-bool ClassicManager::paints(int placement, int x, int y) {
-    int& by = paintedBy_[size_t(x)][size_t(y)];
-    if (by > placement) return false;
-    by = placement;
-    return true;
-}
-
-eng::Task ClassicManager::checkMatch(rules::Outcome placed) {
-    const Landing landing(landings_);
-    const int placement = placements_;
+eng::Task ClassicManager::checkMatch(rules::Flight placed) {
+    const int number = placed.number;
+    const Holding holding(game_, number);
     const eng::Ref<eng::Object> pieceObject = curBlock;
     eng::Runtime& rt = runtime();
     // This placement's own count and centre: a piece held or dropped meanwhile writes the shared
     // fields, not these.
     const int lines = placed.lines;
-    const eng::Vec3 centre = centreOf(cellsOf(placed.groups));
-    // The mission events in the order the game counted them; each is shown as its moment comes.
-    size_t event = 0;
-    auto showEvent = [&](eng::Object* cell) {
-        if (event >= placed.counted.size()) return;
-        const auto [num, count] = placed.counted[event];
-        showCount(num, count, cell);
-        if (int(event++) == placed.wonAt) onWon();
-    };
+    const eng::Vec3 centre = centreOf(placed.groups);
 
     // Glide onto the ghost.
     if (eng::Object* piece = pieceObject.get(); piece && previewBlock) {
@@ -89,57 +72,81 @@ eng::Task ClassicManager::checkMatch(rules::Outcome placed) {
         rt.tweens().position(*piece, piece->position, previewBlock->object().position, 0.1, eng::Ease::Out,
                              rt.time());
     }
-    co_await eng::wait(0.1);
-
-    // Landed: the piece's points; the hand is free again.
-    score += placed.piecePoints;
-    setText(scoreTxt, score);
-    if (keepsBest()) bestScoreCheck();
-    if (BLOCK* piece = pieceObject ? pieceObject->get<BLOCK>() : nullptr) {
-        piece->used = true;
-        piece->object().setActive(false);
+    for (const rules::Flight* f = &placed; f; f = rules::flight(game_, number)) {
+        if (const double wait = rules::waitBefore(*f); wait > 0) co_await eng::wait(wait);
+        // A record being replayed says when the step comes among the other placements'.
+        while (!GameRecords::mayStep(number)) co_await eng::wait(0);
+        const rules::Stepped done = rules::step(game_, stage().level, number);
+        if (!done.ran) co_return;
+        GameRecords::stepped(number, rt.time());
+        showStep(done, pieceObject, lines, centre);
     }
-    touchEnable = true;
-    if (curBlock == pieceObject) curBlock.reset();
-    co_await eng::wait(0.1);
+}
 
-    corrcetLineCount = lines;
-    comboPos = centre;
-    if (placed.setDone && parkBlockCount == 3) blockReset();
-    if (lines > 0) {
-        AudioManager::cue("snd_correct");
-        score += rules::lineBonus(lines);
-        showEvent(nullptr);
-        if (stage::multiLineMission(lines)) showEvent(nullptr);
-        if (Moments* moments = Moments::of(rt)) moments->cleared(lines, cellsOf(placed.groups), centre, 0.03);
-        for (const std::vector<rules::Entry>& group : placed.groups) {
-            for (const rules::Entry& e : group) {
+void ClassicManager::showStep(const rules::Stepped& done, const eng::Ref<eng::Object>& pieceObject, int lines,
+                              eng::Vec3 centre) {
+    // The mission events in the order the game counted them, each shown as its moment comes.
+    size_t event = 0;
+    auto showEvent = [&](eng::Object* cell) {
+        if (event >= done.counted.size()) return;
+        const auto [num, count] = done.counted[event];
+        showCount(num, count, cell);
+        if (int(event++) == done.wonAt) onWon();
+    };
+    switch (done.phase) {
+        case rules::Phase::land:
+            // Landed: the piece's points; the hand is free again.
+            score += done.points;
+            setText(scoreTxt, score);
+            if (keepsBest()) bestScoreCheck();
+            if (BLOCK* piece = pieceObject ? pieceObject->get<BLOCK>() : nullptr) {
+                piece->used = true;
+                piece->object().setActive(false);
+            }
+            touchEnable = true;
+            if (curBlock == pieceObject) curBlock.reset();
+            break;
+        case rules::Phase::lines:
+            corrcetLineCount = lines;
+            comboPos = centre;
+            if (done.deal) blockReset();
+            if (lines == 0) break;
+            AudioManager::cue("snd_correct");
+            score += done.points;
+            while (event < done.counted.size()) showEvent(nullptr);
+            if (const rules::Flight* f = rules::flight(game_, done.number))
+                if (Moments* moments = Moments::of(runtime())) moments->cleared(lines, f->groups, centre, 0.03);
+            break;
+        case rules::Phase::group:
+            for (const rules::Entry& e : done.entries) {
                 const int a = e.cell.row, b = e.cell.col;
                 CUBE* view = cubeAt(a, b);
-                const bool mine = paints(placement, a, b);
                 if (e.did == rules::Clearing::BreaksChain) {
-                    if (view && mine) view->setLock(e.chainsLeft);
-                    if (view) showChainBroken(*view);
+                    if (view) {
+                        view->setLock(e.chainsLeft);
+                        showChainBroken(*view);
+                    }
                     continue;
                 }
-                if (mine) emptyCell(a, b);
                 showEvent(view ? &view->object() : nullptr);
+                emptyCell(a, b);
             }
-            co_await eng::wait(0.03);
-        }
-        corrcetLineCount = lines;
-        comboPos = centre;
-        showComboEffect(lines);
+            break;
+        case rules::Phase::settle:
+            if (lines > 0) {
+                corrcetLineCount = lines;
+                comboPos = centre;
+                showComboEffect(lines);
+            }
+            score += done.points;
+            setText(scoreTxt, score);
+            onScoreSettled();
+            showEvent(nullptr);
+            // Settled: kept before the lose test, so a loss is met again after a restart.
+            saveGame();
+            if (done.judged) checkLose();
+            break;
     }
-
-    score += rules::linePoints(lines);
-    setText(scoreTxt, score);
-    onScoreSettled();
-    showEvent(nullptr);
-    // Settled: kept before the lose test, so a loss is met again after a restart.
-    saveGame();
-    // A later drop still on its way judges the board when it ends.
-    if (landings_ == 1) checkLose();
 }
 
 eng::Vec3 ClassicManager::centreOf(const Rules::Groups& groups) const {
@@ -158,15 +165,6 @@ eng::Vec3 ClassicManager::centreOf(const Rules::Groups& groups) const {
     }
     const int n = int(groups[0].size());
     return {float(sx / n), float(sy / n), 0};
-}
-
-Rules::Groups ClassicManager::cellsOf(const std::vector<std::vector<rules::Entry>>& groups) {
-    Rules::Groups cells;
-    for (const std::vector<rules::Entry>& group : groups) {
-        std::vector<Index>& in = cells.emplace_back();
-        for (const rules::Entry& e : group) in.push_back(e.cell);
-    }
-    return cells;
 }
 
 Rules::Groups ClassicManager::getArr(const Values& values, const std::vector<Index>& P) {

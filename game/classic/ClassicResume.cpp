@@ -21,15 +21,21 @@ std::string ClassicManager::savedMode() const {
 
 SavedGame ClassicManager::captureGame() const {
     SavedGame g;
-    static_cast<rules::Game&>(g) = game_;
+    static_cast<rules::Game&>(g) = rules::settled(game_, stage().level);
     g.mode = savedMode();
     return g;
 }
 
 void ClassicManager::saveGame() {
-    const std::string& folder = runtime().prefs().folder();
-    if (!begun_ || gameEnd || folder.empty() || savedMode().empty()) return;
-    captureGame().write(folder);
+    if (canSave()) captureGame().write(runtime().prefs().folder());
+}
+
+void ClassicManager::saveGame(const SavedGame& game) {
+    if (canSave()) game.write(runtime().prefs().folder());
+}
+
+bool ClassicManager::canSave() const {
+    return begun_ && !gameEnd && !runtime().prefs().folder().empty() && !savedMode().empty();
 }
 
 void ClassicManager::discardGame() {
@@ -59,7 +65,6 @@ bool ClassicManager::restoreGame() {
     GameRecords::stop("the game was picked up from its save");
     stopAll();
     begun_ = true;
-    won_ = false;
     game_ = *g;
     score = game_.score;
     gameEnd = false;

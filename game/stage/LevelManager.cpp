@@ -11,7 +11,6 @@
 #include "game/ground/Names.h"
 #include "game/ground/Vars.h"
 #include "game/levelgen/Daily.h"
-#include "game/rules/Missions.h"
 #include "game/services/AdMobManager.h"
 #include "game/stage/Levels.h"
 #include "game/stage/MissionManager.h"
@@ -92,9 +91,7 @@ void LevelManager::showStage(bool fresh) {
     mission->setMission();
     mission->restoreCounts(game_.missions);
     // Saved while the placement that finishes the last mission was on its way: that win is now.
-    if (const level::Level* level = stage().level;
-        level && !stage::allDone(level->missions) && stage::allDone(rules::slots(game_, *level)))
-        clear();
+    if (rules::won(game_, stage().level)) clear();
 }
 
 void LevelManager::setMission() {

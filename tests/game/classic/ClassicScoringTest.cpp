@@ -197,10 +197,10 @@ TEST_F(ClassicScoring, OverlappingPlacementsKeepTheirOwnLineCounts) {
     }
 }
 
-// A drop during another placement's ripple, on a line that crosses the rippling one: the game has
-// already emptied the crossing cell, so the line is not complete, though the ripple still shows the
-// cell; the drop scores its piece alone and the column keeps its cells.
-TEST_F(ClassicScoring, ALineThroughACellStillRipplingAwayIsNotComplete) {
+// A drop during another placement's ripple completes a line that crosses the rippling one. The player
+// saw it marked complete while holding the piece, so it clears, though the ripple empties the crossing
+// cell before this placement's own clearing begins.
+TEST_F(ClassicScoring, LineCompletedDuringAnotherRippleStillClears) {
     // The bottom line lacks (0, 0); the rightmost column lacks (7, 5).
     game.board(lines(".......1 .......1 ........ .......1 .......1 .......1 .......1 .1111111"));
     game.deal(7, 7, 7);
@@ -213,12 +213,10 @@ TEST_F(ClassicScoring, ALineThroughACellStillRipplingAwayIsNotComplete) {
     std::snprintf(script, sizeof script, "at 0 press %f %f\nat 0.02 move %f %f\nat 0.05 release %f %f\n", px,
                   py, mx, my, mx, my);
     game.play(script);
-    EXPECT_EQ(num(game.dump(), 7, 0), 1) << "the crossing cell still shows at the drop";
     game.wait(1.0);
     Json d = game.dump();
-    EXPECT_EQ(num(d, 7, 0), 0);
-    for (int y = 1; y < G::cols; ++y) EXPECT_NE(num(d, 7, y), 0) << "y " << y;
-    EXPECT_EQ(d["score"], (1 + 10) + 1);
+    for (int y = 0; y < G::cols; ++y) EXPECT_EQ(num(d, 7, y), 0) << "y " << y;
+    EXPECT_EQ(d["score"], (1 + 10) + (1 + 10));
 }
 
 }  // namespace

@@ -197,24 +197,6 @@ TEST_F(StageGame, WinInTheMiddleOfTheClearingStopsPickUpsAndOpensTheClearedPanel
     EXPECT_EQ(num(dump(), 2, 2), 0);
 }
 
-// The stage is won at the winning drop, though the win shows only when the counted cell clears: a
-// piece picked up meanwhile is not taken, as the game is over (a record of it could not be played).
-TEST_F(StageGame, NoPieceIsTakenAfterTheWinningDropBeforeTheWinShows) {
-    assets.level(3, kWinLevel);
-    start(3);
-    skipPreview();
-    game->deal(7, 7, 7);
-    game->play(game->dropLines(0, 7, 0));
-    game->wait(0.1);
-    ASSERT_FALSE(lm().gameEnd) << "the counted cell is still to clear";
-    game->play(game->dropLines(1, 2, 2, 0, 0.05));
-    EXPECT_EQ(num(dump(), 2, 2), 0);
-    game->wait(0.5);
-    EXPECT_TRUE(lm().gameEnd);
-    EXPECT_EQ(dump()["pieces"][1]["used"], false);
-    EXPECT_EQ(num(dump(), 2, 2), 0);
-}
-
 struct NextCase {
     const char* name;
     int level;
