@@ -208,6 +208,16 @@ void finishAll(Game& game, const level::Level* stage, const std::function<void()
     while (!game.flights.empty()) finish(game, stage, game.flights.front().number, deal);
 }
 
+int settledScore(const Game& game) {
+    int score = game.score;
+    for (const Flight& f : game.flights) {
+        if (f.next == Phase::land) score += f.piecePoints;
+        if (f.next <= Phase::lines) score += lineBonus(f.lines);
+        score += linePoints(f.lines);
+    }
+    return score;
+}
+
 Game settled(Game game, const level::Level* stage) {
     finishAll(game, stage, [] {});
     return game;

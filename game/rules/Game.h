@@ -178,6 +178,9 @@ struct Outcome {
 Outcome finish(Game& game, const level::Level* stage, int number, const std::function<void()>& deal);
 // Runs every placement on its way to its end, oldest first.
 void finishAll(Game& game, const level::Level* stage, const std::function<void()>& deal);
+// The score once the placements on their way have ended: each still adds the points of its steps to
+// come.
+int settledScore(const Game& game);
 // The game as it will stand once the placements on their way have ended, with a new set still due
 // where one is (`parkBlockCount` 3).
 Game settled(Game game, const level::Level* stage);

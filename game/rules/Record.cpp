@@ -288,7 +288,7 @@ Verdict verify(const Record& record, const std::optional<std::string>& levelText
             return refuse(at + "slot " + std::to_string(s.slot) + " at " + std::to_string(s.x) + "," +
                           std::to_string(s.y) + " is not a legal placement");
         if (s.at) due[f->number] = *s.at;
-        const int score = settled(v.game, stage).score;
+        const int score = settledScore(v.game);
         if (score != s.score)
             return refuse(at + "the record says score " + std::to_string(s.score) + ", the rules give " +
                           std::to_string(score));

@@ -173,6 +173,7 @@ TEST_F(Overlap, EachPlacementSettlesItsOwnLinesWhateverCountsComeBetween) {
     steps(1, 3);  // landed, its line found, group 0
     ASSERT_TRUE(rules::drop(g, nullptr, 1, 7, 5));
     steps(2, 2);  // the second's line is counted before the first's line points
+    EXPECT_EQ(rules::settledScore(g), rules::settled(g, nullptr).score);
     EXPECT_EQ(g.score, 1 + 1) << "the pieces' points; the line points come as each settles";
     rules::finishAll(g, nullptr, [] {});
     EXPECT_EQ(g.score, (1 + 10) + (1 + 10));
