@@ -4,20 +4,25 @@
 
 #include "engine/Runtime.h"
 #include "game/board/BLOCK.h"
+#include "game/board/Geometry.h"
 #include "game/board/Rules.h"
 #include "game/ground/Vars.h"
 
 namespace app {
 
 eng::Vec2 pointerFor(const eng::Runtime& rt, const BLOCK& piece, int x, int y) {
-    const float W = float(rt.screenWidth()), H = float(rt.screenHeight());
-    const float k = Vars::screenWid * 768.0f / W * (H / 1280.0f);
     const eng::Object* space = piece.object().parent();
-    const float scale = space && space->scale.y > 0 ? space->scale.y : 1;
-    const eng::Vec3 origin = space ? space->position : eng::Vec3{};
+    const DragGeometry drag{Vars::screenWid,
+                            float(rt.screenWidth()),
+                            float(rt.screenHeight()),
+                            space ? space->position : eng::Vec3{},
+                            space && space->scale.y > 0 ? space->scale.y : 1,
+                            float(piece.addY)};
     auto [cx, cy] = Rules::cellCenter(x, y);
     const eng::Vec2 anchor = piece.getPointPos();
-    return {(scale * (cx - anchor.x) + origin.x) / k, scale * (cy - anchor.y - float(piece.addY)) + origin.y};
+    const eng::Vec2 offset = drag.pointerFor({cx - anchor.x, cy - anchor.y});
+    const float perUnit = rt.pixelsPerUnit();
+    return {offset.x / perUnit, offset.y / perUnit};
 }
 
 eng::Vec2 pressFor(const eng::Runtime& rt, const BLOCK& piece) {

@@ -12,9 +12,8 @@ class BLOCK;
 
 namespace app {
 
-// The canvas point that puts the anchor of `piece` on board cell (x, y) while it is held: the piece
-// follows the pointer scaled by screenWid * 768 / W in x, both axes taken from the interface's origin
-// and divided by its scale, and is lifted by its addY.
+// The canvas point that puts the anchor of `piece` on board cell (x, y) while it is held: the drag's
+// geometry (game/board/Geometry.h) turned around.
 eng::Vec2 pointerFor(const eng::Runtime& rt, const BLOCK& piece, int x, int y);
 // The centre of the piece's touch area.
 eng::Vec2 pressFor(const eng::Runtime& rt, const BLOCK& piece);

@@ -42,6 +42,7 @@ public:
         }
         if (next_ >= record_.steps.size()) {
             if (!cm->settled()) return false;
+            GameRecords::unfollow();
             eng::log("replay: " + std::to_string(next_) + " steps played");
             return true;
         }
@@ -63,7 +64,10 @@ public:
             case Phase::ready: {
                 if (!piece) return stop(at + ": no piece in slot " + std::to_string(step.slot));
                 const bool still = !rt.tweens().has(piece->object());
-                if (!cm->settled() || !cm->touchEnable || cm->selected || cm->isPause || !still) {
+                // The drop comes where the record has it among the steps of the placements on their
+                // way, which wait for it meanwhile.
+                const bool due = GameRecords::dropDue(cm->settled());
+                if (!due || !cm->touchEnable || cm->selected || cm->isPause || !still) {
                     if (cm->gameEnd && cm->settled()) return stop(at + ": the game is over");
                     return false;
                 }
@@ -105,6 +109,7 @@ private:
     enum class Phase { ready, moving, releasing, checking };
 
     bool stop(const std::string& why) {
+        GameRecords::unfollow();
         eng::log("replay stopped: " + why);
         return true;
     }
@@ -119,6 +124,7 @@ private:
 }  // namespace
 
 eng::Script::Lead replayLead(rules::Record record) {
+    GameRecords::follow(record);
     auto replay = std::make_shared<Replay>(std::move(record));
     return [replay](eng::Runtime& rt, eng::Script::Hand& hand) { return (*replay)(rt, hand); };
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Vec.h"
 #include "game/rules/Board.h"
 
 // Where the board lies in the space it shares with the pieces, the ghost and the drop zone: centred
@@ -18,6 +19,29 @@ struct BoardGeometry {
 
     static constexpr float cellX(int x) { return G::r * float(x) - startXp; }
     static constexpr float cellY(int y) { return G::r * float(y) - startYp + shiftY; }
+};
+
+// The drag: where a held piece lies for the pointer, and the pointer that puts it there. The pointer is
+// its offset in screen pixels from the middle of the screen; the piece's position is in the space the
+// pieces move in. Across, the offset is scaled as the canvas (`wide` 768-unit screens across a screen
+// `width` pixels wide), down as 1280 units a screen `height` pixels high, taken from the interface's
+// `origin` (off the middle of the screen sideways) and divided by its `scale` (below 1 on narrow, tall
+// screens), and the piece rides `lift` units above the pointer.
+struct DragGeometry {
+    float wide = 1;
+    float width = 1, height = 1;
+    eng::Vec3 origin;
+    float scale = 1;
+    float lift = 0;
+
+    eng::Vec2 pieceAt(eng::Vec2 offset) const {
+        return {((wide * 768.0f / width) * offset.x - origin.x) / scale,
+                ((1280.0f / height) * offset.y - origin.y) / scale + lift};
+    }
+    eng::Vec2 pointerFor(eng::Vec2 piece) const {
+        return {(piece.x * scale + origin.x) / (wide * 768.0f / width),
+                ((piece.y - lift) * scale + origin.y) / (1280.0f / height)};
+    }
 };
 
 // In a window wider than tall the board stands in the middle of the screen, the top bar's figures in

@@ -7,8 +7,8 @@
 
 class CUBE;
 
-// The board model of a game controller: the values, and the views of the cells (the one place where
-// the model names views, since every controller reaches a cell's view through it).
+// The board as a game controller shows it: the values on screen, which catch up with the game's own a
+// moment after a drop, and the views of the cells (every controller reaches a cell's view through it).
 class Grid {
 public:
     std::array<std::array<eng::Ref<CUBE>, G::cols>, G::rows> cubes;

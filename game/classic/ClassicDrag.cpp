@@ -33,10 +33,10 @@ void ClassicManager::HandleTouchMoved(Finger f) {
     // The pointer's offset from the middle of the screen is scaled as the interface is, so that on a
     // narrow, tall screen the piece keeps the place beside the finger it has on a 9:16 one. Sideways
     // the interface's origin is off the middle of the screen: the offset is taken from there.
-    const float scale = pieceScale();
     const eng::Vec3 origin = curBlock->parent() ? curBlock->parent()->position : eng::Vec3{};
-    const float x = ((Vars::screenWid * 768.0f / float(W)) * (f.x - float(W / 2)) - origin.x) / scale;
-    const float y = ((1280.0f / float(H)) * (f.y - float(H / 2)) - origin.y) / scale + float(piece->addY);
+    const DragGeometry drag{Vars::screenWid, float(W), float(H), origin, pieceScale(), float(piece->addY)};
+    const eng::Vec2 at = drag.pieceAt({f.x - float(W / 2), f.y - float(H / 2)});
+    const float x = at.x, y = at.y;
     eng::Object& o = piece->object();
     o.position = {x, y, 0};
     // The piece never rises past the top of the board area.
@@ -71,7 +71,8 @@ void ClassicManager::checkEnableBlock(int x, int y, eng::Object* cell) {
         ghost.position = cell->position;
         previewBlock->setPosition();
     }
-    isEnable = Rules::fitsAt(grid.nums, piece->getNum(), x, y);
+    // Judged on the game, which is ahead of the board's views while a clear is still showing.
+    isEnable = Rules::fitsAt(game_.nums, piece->getNum(), x, y);
     if (!isEnable) {
         disAbled();
         return;
@@ -81,7 +82,7 @@ void ClassicManager::checkEnableBlock(int x, int y, eng::Object* cell) {
 
 void ClassicManager::prePark() {
     preCheck = true;
-    Values copy = grid.nums;
+    Values copy = game_.nums;
     setMarks(false);
     if (!isEnable) return;
     BLOCK* piece = curBlock ? curBlock->get<BLOCK>() : nullptr;

@@ -10,18 +10,16 @@
 #include "game/services/AdMobManager.h"
 
 void ClassicManager::checkLose() {
-    bool anyFits = false;
     for (BLOCK* piece : pieces()) {
         if (!piece || piece->used) continue;
         if (enableBlock(*piece)) {
             piece->setAlpah(1);
             if (auto* box = piece->object().get<eng::BoxCollider>()) box->enabled = true;
-            anyFits = true;
         } else {
             piece->setAlpah(0.5f);
         }
     }
-    if (!anyFits) GameLose();
+    if (rules::lost(game_)) GameLose();
 }
 
 void ClassicManager::GameLose() {
@@ -31,12 +29,9 @@ void ClassicManager::GameLose() {
     startCoroutine(gameOverMotion());
 }
 
-void ClassicManager::reportResult() {
-    if (auto* ads = AdMobManager::Instance()) ads->sendClassic();
-}
-
 eng::Task ClassicManager::gameOverMotion() {
-    reportResult();
+    if (keepsBest())
+        if (auto* ads = AdMobManager::Instance()) ads->sendClassic();
     co_await eng::wait(0.3);
 
     AudioManager::cue("snd_blockHide", 0.3f);
@@ -49,7 +44,7 @@ eng::Task ClassicManager::gameOverMotion() {
         const int at = runtime().random().range(int(cells.size()));
         cells[size_t(at)]->endMotion();
         cells.erase(cells.begin() + at);
-        co_await eng::wait(vanishInterval());
+        co_await eng::wait(mode_.vanishInterval);
     }
     co_await eng::wait(0.5);
 
@@ -84,7 +79,9 @@ void ClassicManager::showGameOverPanel() {
 }
 
 const char* ClassicManager::panelCue() const {
-    return state == 3 ? "snd_gameOver" : nullptr;
+    if (state == 3) return "snd_gameOver";
+    if (state == 1) return "snd_clear";  // only a stage is ever won
+    return nullptr;
 }
 
 void ClassicManager::sendRecord() {
@@ -109,10 +106,13 @@ void ClassicManager::closeContinue() {
 
 void ClassicManager::continueGame() {
     GameRecords::continued();
-    continueTime += 1;
+    cancelHold();
+    touchEnable = true;
+    rules::continueGame(game_, stage().level, GameRecords::dealing());
     if (auto* ads = AdMobManager::Instance()) ads->bannerShow_1();
-    startBoard();
-    blockReset();
+    paintBoard();
+    showDeal();
+    Vars::blockList = rules::pool(game_, stage().level);
     showObject(gameOverPanel, false);
     gameEnd = false;
     // The offer is gone with the panel.

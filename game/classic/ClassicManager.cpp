@@ -141,23 +141,32 @@ void ClassicManager::loadLevel() {
 }
 
 void ClassicManager::gameInit() {
-    if (!canBegin()) return;
+    const Stage on = stage();
+    if (on.fault) {
+        eng::log("stage " + std::to_string(on.number) + " not set up: " + *on.fault);
+        return;
+    }
     // What the last game still had running ends with it, and so does its saved copy.
     stopAll();
     discardGame();
     begun_ = true;
-    bestAtStart_ = Vars::classicBestScore;
-    tier_ = 1;
+    // The continues taken carry on to the next stage; only a replay gives them back.
+    const int continues = continueTime;
+    game_ = rules::newGame(on.level, Vars::classicBestScore);
+    game_.continueTime = continues;
+    game_.level = on.level ? on.number : 0;
+    game_.levelDigest = on.level ? on.digest : "";
     showEndContent({});
-    beginGame();
+    if (bestImg && keepsBest()) bestImg->object().setActive(false);
+    showStage(true);
     score = 0;
-    parkBlockCount = 0;
     gameEnd = false;
     setText(scoreTxt, 0);
     onScoreSettled();
-    startBoard();
-    Vars::blockList = shapePool();
-    beginRecord();
+    paintBoard();
+    Vars::blockList = rules::pool(game_, on.level);
+    GameRecords::begin(runtime().prefs().folder(), on.level ? savedMode() : "classic", game_.level,
+                       game_.levelDigest, game_.bestAtStart, runtime().time());
     blockReset();
     // A start board may leave no room for the first pieces: that is a loss, as after a placement.
     checkLose();
@@ -167,29 +176,13 @@ void ClassicManager::gameInit() {
     AudioManager::cue("snd_gameSet", 1);
 }
 
-void ClassicManager::beginGame() {
-    makeBlockTime = 0;
-    if (bestImg) bestImg->object().setActive(false);
-}
-
-void ClassicManager::beginRecord() {
-    GameRecords::begin(runtime().prefs().folder(), "classic", 0, "", bestAtStart_);
-}
-
-void ClassicManager::startBoard() {
-    clearBoard();
-}
-
-std::vector<int> ClassicManager::shapePool() const {
-    return Rules::tierShapes(1);
-}
-
 // ---------------------------------------------------------------- the end panel's controls
 
 void ClassicManager::pauseGame() {
     AudioManager::cue("snd_btn", 1);
     if (gameEnd) return;
-    onPause();
+    if (keepsBest())
+        if (auto* a = ads()) a->bannerShow_2();  // the larger banner
     fillEndPanel("txt_pause");
     isPause = true;
     state = 0;
@@ -198,11 +191,8 @@ void ClassicManager::pauseGame() {
     saveGame();
 }
 
-void ClassicManager::onPause() {
-    if (auto* a = ads()) a->bannerShow_2();
-}
-
 void ClassicManager::fillEndPanel(const char* title) {
+    if (!keepsBest()) return;
     if (resultImg) {
         resultImg->spriteName = title;
         resultImg->makePixelPerfect();
@@ -272,15 +262,10 @@ void ClassicManager::showEndContent(const eng::Ref<eng::Object>& content) {
 }
 
 void ClassicManager::clearBoard() {
-    for (int y = 0; y < G::cols; ++y) {
-        for (int x = 0; x < G::rows; ++x) {
-            grid.nums[x][y] = 0;
-            if (CUBE* c = cubeAt(x, y)) {
-                c->hide();
-                c->setLock(0);
-            }
-        }
-    }
+    game_.nums = {};
+    game_.colours = {};
+    game_.locks = {};
+    paintBoard();
 }
 
 void ClassicManager::setGameView(bool look) {

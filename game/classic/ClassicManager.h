@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,17 +16,29 @@
 #include "game/classic/Finger.h"
 #include "game/classic/SavedGame.h"
 #include "game/rules/Board.h"
+#include "game/rules/Game.h"
 
 class BLOCK;
 class CUBE;
 class PreviewBlock;
 
 // The controller of the classic game: the endless mode, played while any offered piece fits, chasing
-// the best score. It lives on the object named "ClassicManager". The stage controller derives from it:
-// the lifecycle (a new game, pause, replay, continue, the end panel) runs in one order written here,
-// and the stage game changes only the steps it does differently, through the hooks below.
+// the best score. It lives on the object named "ClassicManager". The game itself is one rules::Game
+// value held here: every placement, deal and continue is the rules library's call on it, and the
+// fields below are views of it that the timed sequences paint from each placement's outcome, so a
+// view may lag the value for a moment, never lead it. The stage controller derives from it: the
+// lifecycle (a new game, pause, replay, continue, the end panel) runs in one order written here, and
+// the stage says what it changes through `stage()` and a few hooks for what it shows.
 class ClassicManager : public eng::Component {
+protected:
+    // The game itself; declared first, as the counters below are views into it.
+    rules::Game game_;
+
 public:
+    ClassicManager() = default;
+    ClassicManager(const ClassicManager&) = delete;
+    ClassicManager& operator=(const ClassicManager&) = delete;
+
     // --- set in the screen layout
     eng::Ref<eng::Object> bg;
     eng::Ref<eng::Object> gameUi;
@@ -48,15 +59,16 @@ public:
     // The control that brings the panel back after a look at the board; shown only meanwhile.
     eng::Ref<eng::Object> gameViewCloseBtn;
 
-    // --- state
+    // --- state: the board's views and the score's view catch up with the game as the sequences run;
+    // the counters are the game's own.
     Grid grid;
     int score = 0;
     bool gameEnd = false;
     bool touchEnable = false;
     float startXp = BoardGeometry::startXp;
     float startYp = BoardGeometry::startYp;
-    int parkBlockCount = 0;
-    int makeBlockTime = 0;
+    int& parkBlockCount = game_.parkBlockCount;
+    int& makeBlockTime = game_.makeBlockTime;
     bool selected = false;
     eng::Ref<eng::Object> curBlock;
     bool isEnable = false;
@@ -66,7 +78,7 @@ public:
     eng::Vec3 comboPos;
     bool isContinueOpen = false;
     int state = 0;
-    int continueTime = 0;
+    int& continueTime = game_.continueTime;
     bool isPause = false;
 
     // --- runtime hooks: creation, set-up, the frame loop
@@ -110,7 +122,9 @@ public:
 
     // --- placing, clearing and scoring
     void parkBlock();
-    eng::Task checkMatch(std::vector<Index> P);
+    // The placement sequence of the placement `placed` (its cells P, the lines its drop found): runs
+    // each of its steps on the game at its time and paints what it did.
+    eng::Task checkMatch(rules::Flight placed);
     // Raises `corrcetLineCount` by the lines found and sets `comboPos`.
     Rules::Groups getArr(const Values& values, const std::vector<Index>& P);
     std::vector<bool> checkArr(int n) const;
@@ -118,6 +132,8 @@ public:
     bool colCheck(const Values& values, int b) const;
     void showComboEffect(int n);
     void removeBlock(int a, int b);
+    // The game as the rules hold it, the placements on their way included: the views show it as it is.
+    const rules::Game& game() const { return game_; }
 
     // --- game over and continue
     void checkLose();
@@ -129,17 +145,18 @@ public:
     void continueGame();
 
     // No placement is on its way.
-    bool settled() const { return landings_ == 0; }
+    bool settled() const { return game_.flights.empty(); }
 
     // The three offered pieces, in slot order (null where the layout gave none).
     std::array<BLOCK*, 3> pieces() const;
 
     // --- the game in progress, kept between runs
-    // The game as it stands, with what placements on their way still owe it (cells to clear, points,
-    // a deal): the game as it will be when they end.
+    // The game as it will stand once the placements on their way have ended (only a due deal is still
+    // to come).
     SavedGame captureGame() const;
     // Writes it to the data folder (nothing once the game is lost: the last settled game stands).
     void saveGame();
+    void saveGame(const SavedGame& game);
     void discardGame();
     // A game over for good (a classic game lost, a stage won) goes to the games service as its record.
     void sendRecord();
@@ -153,57 +170,54 @@ public:
 protected:
     static const eng::MethodTable& classicMethods();
 
-    // --- the steps the stage game does its own way
+    // --- what the stage game changes
+    // The stage a game is played on: its level (none for the classic game), its number and its level
+    // file's digest; with `fault`, why the stage could not be read, so no game can begin.
+    struct Stage {
+        const level::Level* level = nullptr;
+        int number = 0;
+        std::string digest;
+        std::optional<std::string> fault;
+    };
+    virtual Stage stage() const { return {}; }
+    // The saved game's and the record's name of the mode ("classic" for the classic controller;
+    // empty keeps nothing, so a derived controller keeps its games only once it says how), and the
+    // pause between two cells vanishing at a loss.
+    struct Mode {
+        std::string saved;
+        double vanishInterval = 0.02;
+    };
+    Mode mode_;
+    // The stage's own views: shown for a new game (`fresh`) or for one picked up from its save.
+    virtual void showStage(bool /*fresh*/) {}
+    // One counted mission event of a placement (`cell`: the view whose clearing counted it).
+    virtual void showCount(int /*num*/, int /*count*/, eng::Object* /*cell*/) {}
+    // One chain broken on `view` (its count is already shown).
+    virtual void showChainBroken(CUBE& /*view*/) {}
+    // The stage is won: the last mission's count has just been shown.
+    virtual void onWon() {}
+
     virtual void onBackKey();
-    // Whether a new game can start at all; when it cannot, nothing of the last game is changed.
-    virtual bool canBegin() { return true; }
-    // A new game's own set-up, once the end panel's contents are hidden and before the score is reset.
-    virtual void beginGame();
-    // A new game's record begins, just before its first deal.
-    virtual void beginRecord();
-    // The board a game starts on and a continue plays on: empty.
-    virtual void startBoard();
-    // The shapes a new game deals from: the first tier.
-    virtual std::vector<int> shapePool() const;
-    virtual void onDeal();     // a deal has been drawn, once for every set drawn: count it
-    virtual void afterDeal();  // after the slide-in starts: widen the shape tiers
     // The end panel's alternative contents; a panel shows one of them at a time.
     virtual std::vector<eng::Ref<eng::Object>> endContents() const;
-    // Pausing, before the pause content shows: the larger banner.
-    virtual void onPause();
-    // The end panel's title and figures for pausing ("txt_pause") or a loss ("txt_gameover").
-    virtual void fillEndPanel(const char* title);
-    // The cue the end panel opens with in the current `state`, or none.
-    virtual const char* panelCue() const;
     // Leaving a game for a new one (replay) asks for an interstitial rather than the top banner.
     virtual bool interstitialDue() const;
-    virtual void onPieceScored();                    // the piece's points are in
-    virtual void onLinesCompleted(int /*lines*/) {}  // the lines are found and their bonus is in
-    virtual void clearCell(int a, int b);            // one cell of a clear group
+
+    // The classic game keeps the best score, shows it on the end panel and reports its result.
+    bool keepsBest() const { return !stage().level && !stage().fault; }
+    // A game is set up, goes on and has a mode to be kept under, in a data folder.
+    bool canSave() const;
+    std::string savedMode() const;
+    // The end panel's title and figures for pausing ("txt_pause") or a loss ("txt_gameover").
+    void fillEndPanel(const char* title);
+    // The cue the end panel opens with in the current `state`, or none.
+    const char* panelCue() const;
     // The score stands: after a placement's line points, and at a new game.
-    virtual void onScoreSettled();
-    virtual void reportResult();  // the game is lost
-    virtual double vanishInterval() const { return 0.02; }
-    // The saved game's mode ("classic" for the classic controller; empty keeps nothing, so a derived
-    // controller keeps its games only once it says how).
-    virtual std::string savedMode() const;
-    // What the placements on their way will still count once they end, beyond the board and the score
-    // that captureGame plays forward: the lines each will report, and the colour of every cell its
-    // clears will empty, entry by entry.
-    struct Ahead {
-        std::vector<int> lines;
-        std::vector<int> emptied;
-    };
-    // What a derived game keeps beside the classic fields, taken with what is still ahead.
-    virtual void captureDetails(SavedGame& /*game*/, const Ahead& /*ahead*/) const {}
-    // Why a waiting game of this mode can never be played again (it is set aside), or nothing.
-    virtual std::optional<std::string> outdated(const SavedGame& /*game*/) const { return std::nullopt; }
-    // Whether a waiting game is the one this screen opens (another stage's is discarded: a new game
-    // begins).
-    virtual bool ownsGame(const SavedGame& /*game*/) const { return true; }
-    // Once the board, the pieces and the score are back, before a due deal and the lose test: the
-    // classic game's dealing tier; the stage's shapes and mission bar.
-    virtual void restoreDetails(const SavedGame& game);
+    void onScoreSettled();
+    // Shows the board as the game holds it, every cell at once.
+    void paintBoard();
+    // Shows the offered pieces as the game holds them, the pool they come from included.
+    void paintPieces();
 
     // The interstitial when it is due, else the top banner.
     void interstitialRule();
@@ -227,56 +241,36 @@ protected:
     void showObject(const eng::Ref<eng::Object>& o, bool on);
     void setText(const eng::Ref<eng::Label>& label, int value);
 
-    // Counts a placement sequence from its drop to its end. It lives in the sequence, so a sequence
-    // that is stopped gives its count back as it goes.
-    class Landing {
+    // A placement's sequence holds its flight: stopped before its end, the sequence takes the flight off
+    // the game with it, as nothing more of it will run.
+    class Holding {
     public:
-        explicit Landing(int& count) : count_(count) { ++count_; }
-        ~Landing() { --count_; }
-        Landing(const Landing&) = delete;
-        Landing& operator=(const Landing&) = delete;
+        Holding(rules::Game& game, int number) : game_(game), number_(number) {}
+        ~Holding() { rules::abandon(game_, number_); }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
 
     private:
-        int& count_;
+        rules::Game& game_;
+        int number_;
     };
-    // Placement sequences between their drop and their final step.
-    int landings_ = 0;
-
-    // What one placement still owes the game between its drop and its end. It lives in the sequence,
-    // like its Landing, and is listed while it does.
-    struct Owed {
-        Rules::Groups groups;  // the clear groups; the first `cleared` of them are done
-        size_t cleared = 0;
-        int points = 0;               // still to be added to the score
-        int lines = 0;                // lines found and not yet reported (the stage counts them)
-        bool deal = false;            // the new set is still to be dealt
-        eng::Ref<eng::Object> piece;  // the piece, until it is marked used
-    };
-    class Owing {
-    public:
-        explicit Owing(std::list<Owed>& list) : list_(list), it_(list.emplace(list.end())) {}
-        ~Owing() { list_.erase(it_); }
-        Owing(const Owing&) = delete;
-        Owing& operator=(const Owing&) = delete;
-        Owed* operator->() const { return &*it_; }
-
-    private:
-        std::list<Owed>& list_;
-        std::list<Owed>::iterator it_;
-    };
-    std::list<Owed> owed_;
     // A game has been set up on this screen: a stage whose level file could not be read never is,
     // and has nothing to keep.
     bool begun_ = false;
-    int tier_ = 1;         // the dealing tier the pool was last drawn from
-    int bestAtStart_ = 0;  // the best score when this game began
 
 private:
-    // The line finder with its own count and centre, so overlapping placements keep theirs apart.
-    Rules::Groups findLines(const Values& values, const std::vector<Index>& P, int& lines,
-                            eng::Vec3& centre) const;
+    // The centre of the first clear group's cells as their views stand: where the combo effect shows.
+    eng::Vec3 centreOf(const Rules::Groups& groups) const;
     void cancelHold();
     // A wrong drop: the piece goes back to its slot, dimmed if it fits nowhere, and the hand is free.
     void sendBack(BLOCK& piece);
+    // Deals `drawn` into the game and shows it.
+    void applyDeal(const rules::Deal& drawn);
+    // Shows the game's new set in the three slots, sliding in.
+    void showDeal();
+    // Paints what one step of a placement did: `pieceObject` its piece, `lines` and `centre` what its
+    // drop found.
+    void showStep(const rules::Stepped& done, const eng::Ref<eng::Object>& pieceObject, int lines,
+                  eng::Vec3 centre);
     std::optional<std::array<int, 3>> forcedDeal_;
 };

@@ -26,21 +26,29 @@ void ClassicManager::parkBlock() {
     }
     AudioManager::cue("snd_drop", 1);
     if (isEnable) {
-        if (Moments* moments = Moments::of(runtime())) moments->dropped();
-        ++parkBlockCount;
-        std::vector<Index> P = Rules::placedCells(piece->getNum(), int(startpos.x), int(startpos.y));
-        for (const Index& c : P) {
-            if (CUBE* view = cubeAt(c.row, c.col)) view->show(piece->imgNum);
-            grid.nums[c.row][c.col] = piece->imgNum;
-        }
-        startCoroutine(checkMatch(std::move(P)));
-        // Recorded as dropped, with the score it will settle at.
+        // The drop is the game's first step of the placement; the rest follow on its timeline.
         const std::array<BLOCK*, 3> set = pieces();
         const int slot = int(std::find(set.begin(), set.end(), piece) - set.begin());
-        GameRecords::placed(slot, int(startpos.x), int(startpos.y), captureGame().score);
-        // Kept at once as it will settle: a program or a page that dies while the piece lands comes back
-        // with the move, and the best score written on the way never runs ahead of the saved game.
-        saveGame();
+        const int x = int(startpos.x), y = int(startpos.y);
+        const bool overlapping = !game_.flights.empty();
+        if (const rules::Flight* placed = rules::drop(game_, stage().level, slot, x, y)) {
+            if (Moments* moments = Moments::of(runtime())) moments->dropped();
+            for (const Index& c : placed->placed) {
+                if (CUBE* view = cubeAt(c.row, c.col)) view->show(placed->colour);
+                grid.nums[c.row][c.col] = placed->colour;
+            }
+            rules::Flight flight = *placed;
+            // Recorded and kept at once as it will settle: a program or a page that dies while the
+            // piece lands comes back with the move, and the best score written on the way never runs
+            // ahead of the saved game.
+            const SavedGame ahead = captureGame();
+            GameRecords::placed(slot, x, y, ahead.score, runtime().time(), overlapping);
+            saveGame(ahead);
+            startCoroutine(checkMatch(std::move(flight)));
+        } else {
+            sendBack(*piece);
+            curBlock.reset();
+        }
     }
     if (preCheck) {
         preCheck = false;
@@ -48,27 +56,15 @@ void ClassicManager::parkBlock() {
     }
 }
 
-eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
-    const Landing landing(landings_);
+eng::Task ClassicManager::checkMatch(rules::Flight placed) {
+    const int number = placed.number;
+    const Holding holding(game_, number);
     const eng::Ref<eng::Object> pieceObject = curBlock;
-    // Whether this placement completes the set is fixed at the drop: a quicker next drop must not make
-    // an earlier sequence deal under a piece that is still landing.
-    const bool lastOfSet = parkBlockCount == 3;
     eng::Runtime& rt = runtime();
-    // The lines this drop completes are taken as the board stands now, with this placement's own count
-    // and centre. Another placement rippling meanwhile may empty cells of these lines before they are
-    // due here, and a piece held or dropped meanwhile writes the shared fields, not these.
-    int lines = 0;
-    eng::Vec3 centre;
-    const Rules::Groups groups = findLines(grid.nums, P, lines, centre);
-    // What this placement owes the game until its end, for a save taken on the way.
-    const Owing owing(owed_);
-    owing->groups = groups;
-    owing->points = (pieceObject && pieceObject->get<BLOCK>() ? pieceObject->get<BLOCK>()->score : 0) +
-                    rules::lineScore(lines);
-    owing->deal = lastOfSet;
-    owing->lines = lines;
-    owing->piece = pieceObject;
+    // This placement's own count and centre: a piece held or dropped meanwhile writes the shared
+    // fields, not these.
+    const int lines = placed.lines;
+    const eng::Vec3 centre = centreOf(placed.groups);
 
     // Glide onto the ghost.
     if (eng::Object* piece = pieceObject.get(); piece && previewBlock) {
@@ -76,59 +72,85 @@ eng::Task ClassicManager::checkMatch(std::vector<Index> P) {
         rt.tweens().position(*piece, piece->position, previewBlock->object().position, 0.1, eng::Ease::Out,
                              rt.time());
     }
-    co_await eng::wait(0.1);
-
-    // Landed: the piece's points; the hand is free again.
-    BLOCK* piece = pieceObject ? pieceObject->get<BLOCK>() : nullptr;
-    if (piece) score += piece->score;
-    setText(scoreTxt, score);
-    onPieceScored();
-    if (piece) {
-        piece->used = true;
-        piece->object().setActive(false);
+    for (const rules::Flight* f = &placed; f; f = rules::flight(game_, number)) {
+        if (const double wait = rules::waitBefore(*f); wait > 0) co_await eng::wait(wait);
+        // A record being replayed says when the step comes among the other placements'.
+        while (!GameRecords::mayStep(number)) co_await eng::wait(0);
+        const rules::Stepped done = rules::step(game_, stage().level, number);
+        if (!done.ran) co_return;
+        GameRecords::stepped(number, rt.time());
+        showStep(done, pieceObject, lines, centre);
     }
-    touchEnable = true;
-    if (curBlock == pieceObject) curBlock.reset();
-    owing->points = rules::lineScore(lines);
-    owing->piece.reset();
-    co_await eng::wait(0.1);
-
-    corrcetLineCount = lines;
-    comboPos = centre;
-    if (lastOfSet && parkBlockCount == 3) blockReset();
-    owing->deal = false;
-    if (lines > 0) {
-        AudioManager::cue("snd_correct");
-        score += rules::lineBonus(lines);
-        onLinesCompleted(lines);
-        if (Moments* moments = Moments::of(rt)) moments->cleared(lines, groups, centre, 0.03);
-        owing->lines = 0;
-        owing->points = rules::linePoints(lines);
-        for (const auto& group : groups) {
-            for (const Index& c : group) clearCell(c.row, c.col);
-            ++owing->cleared;
-            co_await eng::wait(0.03);
-        }
-        corrcetLineCount = lines;
-        comboPos = centre;
-        showComboEffect(lines);
-    }
-
-    score += rules::linePoints(lines);
-    owing->points = 0;
-    setText(scoreTxt, score);
-    onScoreSettled();
-    // Settled: kept before the lose test, so a loss is met again after a restart.
-    saveGame();
-    // A later drop still on its way will judge the board when its lines are gone.
-    if (landings_ == 1) checkLose();
 }
 
-Rules::Groups ClassicManager::findLines(const Values& values, const std::vector<Index>& P, int& lines,
-                                        eng::Vec3& centre) const {
-    Rules::Groups groups = Rules::getArr(values, P, lines);
-    centre = {0, 0, 0};
-    if (groups.empty() || groups[0].empty()) return groups;
+void ClassicManager::showStep(const rules::Stepped& done, const eng::Ref<eng::Object>& pieceObject, int lines,
+                              eng::Vec3 centre) {
+    // The mission events in the order the game counted them, each shown as its moment comes.
+    size_t event = 0;
+    auto showEvent = [&](eng::Object* cell) {
+        if (event >= done.counted.size()) return;
+        const auto [num, count] = done.counted[event];
+        showCount(num, count, cell);
+        if (int(event++) == done.wonAt) onWon();
+    };
+    switch (done.phase) {
+        case rules::Phase::land:
+            // Landed: the piece's points; the hand is free again.
+            score += done.points;
+            setText(scoreTxt, score);
+            if (keepsBest()) bestScoreCheck();
+            if (BLOCK* piece = pieceObject ? pieceObject->get<BLOCK>() : nullptr) {
+                piece->used = true;
+                piece->object().setActive(false);
+            }
+            touchEnable = true;
+            if (curBlock == pieceObject) curBlock.reset();
+            break;
+        case rules::Phase::lines:
+            corrcetLineCount = lines;
+            comboPos = centre;
+            if (done.deal) blockReset();
+            if (lines == 0) break;
+            AudioManager::cue("snd_correct");
+            score += done.points;
+            while (event < done.counted.size()) showEvent(nullptr);
+            if (const rules::Flight* f = rules::flight(game_, done.number))
+                if (Moments* moments = Moments::of(runtime())) moments->cleared(lines, f->groups, centre, 0.03);
+            break;
+        case rules::Phase::group:
+            for (const rules::Entry& e : done.entries) {
+                const int a = e.cell.row, b = e.cell.col;
+                CUBE* view = cubeAt(a, b);
+                if (e.did == rules::Clearing::BreaksChain) {
+                    if (view) {
+                        view->setLock(e.chainsLeft);
+                        showChainBroken(*view);
+                    }
+                    continue;
+                }
+                showEvent(view ? &view->object() : nullptr);
+                emptyCell(a, b);
+            }
+            break;
+        case rules::Phase::settle:
+            if (lines > 0) {
+                corrcetLineCount = lines;
+                comboPos = centre;
+                showComboEffect(lines);
+            }
+            score += done.points;
+            setText(scoreTxt, score);
+            onScoreSettled();
+            showEvent(nullptr);
+            // Settled: kept before the lose test, so a loss is met again after a restart.
+            saveGame();
+            if (done.judged) checkLose();
+            break;
+    }
+}
+
+eng::Vec3 ClassicManager::centreOf(const Rules::Groups& groups) const {
+    if (groups.empty() || groups[0].empty()) return {0, 0, 0};
     int sx = 0, sy = 0;
     for (const Index& c : groups[0]) {
         eng::Vec3 at;
@@ -142,13 +164,13 @@ Rules::Groups ClassicManager::findLines(const Values& values, const std::vector<
         sy += int(at.y);
     }
     const int n = int(groups[0].size());
-    centre = {float(sx / n), float(sy / n), 0};
-    return groups;
+    return {float(sx / n), float(sy / n), 0};
 }
 
 Rules::Groups ClassicManager::getArr(const Values& values, const std::vector<Index>& P) {
     int lines = 0;
-    Rules::Groups groups = findLines(values, P, lines, comboPos);
+    Rules::Groups groups = Rules::getArr(values, P, lines);
+    comboPos = centreOf(groups);
     corrcetLineCount += lines;
     return groups;
 }
@@ -167,15 +189,6 @@ bool ClassicManager::colCheck(const Values& values, int b) const {
 
 void ClassicManager::removeBlock(int a, int b) {
     grid.resetGrid(a, b);
-}
-
-void ClassicManager::clearCell(int a, int b) {
-    CUBE* view = cubeAt(a, b);
-    if (view && rules::clearEntry(view->lockNum) == rules::Clearing::BreaksChain) {
-        view->setLock(view->lockNum - 1);
-        return;
-    }
-    emptyCell(a, b);
 }
 
 void ClassicManager::emptyCell(int a, int b) {
@@ -200,14 +213,10 @@ void ClassicManager::showComboEffect(int n) {
     if (auto* anim = comboEffect->get<eng::Animation>()) anim->play("comboAnim");
 }
 
-// ---------------------------------------------------------------- scoring hooks and the best score
-
-void ClassicManager::onPieceScored() {
-    bestScoreCheck();
-}
+// ---------------------------------------------------------------- the best score
 
 void ClassicManager::onScoreSettled() {
-    bestScoreCheck();
+    if (keepsBest()) bestScoreCheck();
 }
 
 void ClassicManager::bestScoreCheck() {
@@ -219,5 +228,5 @@ void ClassicManager::bestScoreCheck() {
     Vars::save("classicBestScore", score);
     setText(bestTxt, score);
     if (bestImg) bestImg->object().setActive(true);
-    if (Moments* moments = Moments::of(runtime())) moments->newBest(bestAtStart_);
+    if (Moments* moments = Moments::of(runtime())) moments->newBest(game_.bestAtStart);
 }

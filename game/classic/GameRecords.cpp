@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -17,7 +18,26 @@ struct State {
     std::string kept;  // this game's file in the data folder
     std::optional<rules::Record> record;
     bool finished = false;  // handed out by `finish`
+    double began = 0;       // the game time the game began at
+    // The steps run since the last drop, and whether placements overlapped at that drop.
+    std::vector<rules::Ran> ran;
+    bool overlapped = false;
+    // The record replayed: its next step to be taken by the game, and how many of that step's listed
+    // steps have run.
+    std::optional<rules::Record> followed;
+    size_t line = 0, listed = 0;
 };
+
+long long msSince(double began, double now) {
+    return std::llround((now - began) * 1000);
+}
+
+// The followed record's next placement's list of earlier steps, if it has one.
+const std::vector<rules::Ran>* nextList(const State& s) {
+    if (!s.followed || s.line >= s.followed->steps.size()) return nullptr;
+    const rules::Step& next = s.followed->steps[s.line];
+    return next.kind == rules::Step::place && next.ran ? &*next.ran : nullptr;
+}
 
 State& state() {
     static State s;
@@ -48,6 +68,7 @@ void GameRecords::start(std::optional<uint32_t> seed, std::string recordFile) {
     s.recordFile = std::move(recordFile);
     s.kept.clear();
     s.record.reset();
+    s.followed.reset();
 }
 
 rules::Random& GameRecords::dealing() {
@@ -55,8 +76,11 @@ rules::Random& GameRecords::dealing() {
 }
 
 void GameRecords::begin(const std::string& folder, const std::string& mode, int level,
-                        const std::string& digest, int best) {
+                        const std::string& digest, int best, double now) {
     State& s = state();
+    s.began = now;
+    s.ran.clear();
+    s.overlapped = false;
     rules::Record r;
     r.id = rules::newId();
     r.mode = mode;
@@ -84,16 +108,56 @@ void GameRecords::begin(const std::string& folder, const std::string& mode, int 
     write(r.header(), true);
 }
 
-void GameRecords::placed(int slot, int x, int y, int score) {
+void GameRecords::placed(int slot, int x, int y, int score, double now, bool overlapping) {
     State& s = state();
+    if (s.followed) ++s.line, s.listed = 0;
     if (!s.record) return;
-    const rules::Step step{rules::Step::place, slot, x, y, score};
+    rules::Step step{rules::Step::place, slot, x, y, score};
+    step.at = msSince(s.began, now);
+    // Listed only where the order is not that of placements one after another.
+    if (overlapping || s.overlapped) step.ran = s.ran;
+    s.ran.clear();
+    s.overlapped = overlapping;
     s.record->steps.push_back(step);
     write(rules::Record::line(step), false);
 }
 
+void GameRecords::stepped(int number, double now) {
+    State& s = state();
+    if (const std::vector<rules::Ran>* list = nextList(s); list && s.listed < list->size()) ++s.listed;
+    if (s.record) s.ran.push_back({number, msSince(s.began, now)});
+}
+
+void GameRecords::follow(const rules::Record& record) {
+    State& s = state();
+    s.followed = record;
+    s.line = 0;
+    s.listed = 0;
+}
+
+void GameRecords::unfollow() {
+    state().followed.reset();
+}
+
+bool GameRecords::mayStep(int number) {
+    const State& s = state();
+    if (!s.followed || s.line >= s.followed->steps.size()) return true;
+    const std::vector<rules::Ran>* list = nextList(s);
+    if (!list) return true;
+    return s.listed < list->size() && (*list)[s.listed].placement == number;
+}
+
+bool GameRecords::dropDue(bool settled) {
+    const State& s = state();
+    const std::vector<rules::Ran>* list = nextList(s);
+    return list ? s.listed == list->size() : settled;
+}
+
 void GameRecords::continued() {
     State& s = state();
+    if (s.followed) ++s.line, s.listed = 0;
+    s.ran.clear();
+    s.overlapped = false;
     if (!s.record) return;
     const rules::Step step{rules::Step::resume};
     s.record->steps.push_back(step);

@@ -3,6 +3,9 @@
 // record file given at start-up (if any) and to the data folder's "records" folder, which keeps the
 // last few games, so a player can send one with a report. A record stops when the game can no longer
 // be played again from it (a deal forced by a script or a tester's key, a game picked up from a save).
+// Where placements overlap, each drop's line lists the steps of earlier placements that ran since the
+// previous drop, with their times. A record being replayed paces the game's steps: while it is
+// followed, a placement's step runs only when it is the next one the record lists.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,11 +23,25 @@ public:
     // The source every deal draws from. A replay sets it where its record's game began.
     static rules::Random& dealing();
 
-    // A game begins in `folder` (its first deal still to come).
+    // A game begins in `folder` at game time `now` (its first deal still to come).
     static void begin(const std::string& folder, const std::string& mode, int level,
-                      const std::string& digest, int best);
-    static void placed(int slot, int x, int y, int score);
+                      const std::string& digest, int best, double now);
+    // A piece dropped at `now`, `score` the score once every placement so far has ended;
+    // `overlapping`: an earlier placement was still on its way.
+    static void placed(int slot, int x, int y, int score, double now, bool overlapping);
+    // A step of the game's placement `number` (counted from 1) ran at `now`.
+    static void stepped(int number, double now);
     static void continued();
+
+    // Replaying `record`: the game's steps follow its order from its first placement on.
+    static void follow(const rules::Record& record);
+    static void unfollow();
+    // Whether the step of placement `number` that is due may run: always, unless a followed record
+    // lists another step (or the next drop) first.
+    static bool mayStep(int number);
+    // Whether a followed record's next drop is due: every step listed before it has run.
+    // Where the record lists none, every placement on its way is to end first.
+    static bool dropDue(bool settled);
     static void stop(const std::string& why);
     // The record of the game being played, if it is still kept.
     static const std::optional<rules::Record>& current();

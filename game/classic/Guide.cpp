@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 #include "game/board/BLOCK.h"
 #include "game/board/Rules.h"

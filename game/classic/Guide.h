@@ -3,7 +3,7 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "engine/Vec.h"
 #include "game/rules/Board.h"
 

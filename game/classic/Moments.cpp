@@ -5,6 +5,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Object.h"
+#include "engine/Runtime.h"
 #include "engine/Tween.h"
 #include "game/art/Art.h"
 #include "game/art/Palette.h"

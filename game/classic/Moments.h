@@ -4,11 +4,15 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
-#include "engine/Runtime.h"
 #include "engine/Task.h"
+#include "engine/Template.h"
 #include "engine/Vec.h"
 #include "engine/Widgets.h"
 #include "game/board/Rules.h"
+
+namespace eng {
+class Runtime;
+}  // namespace eng
 
 class ClassicManager;
 

@@ -77,6 +77,7 @@ std::string SavedGame::toJson() const {
     j["makeBlockTime"] = makeBlockTime;
     j["tier"] = tier;
     j["parkBlockCount"] = parkBlockCount;
+    j["placements"] = placements;
     if (rules::playsStage(mode)) {
         j["level"] = level;
         j["levelDigest"] = levelDigest;
@@ -131,6 +132,8 @@ std::optional<SavedGame> SavedGame::fromJson(const std::string& text, std::strin
         g.tier = number(j, "tier", 1, 4);
         g.parkBlockCount = number(j, "parkBlockCount", 0, 3);
         if (g.parkBlockCount != used) throw std::runtime_error("pieces placed and pieces used disagree");
+        // Saved before placements were counted: none.
+        if (j.contains("placements")) g.placements = number(j, "placements", 0, kMax);
         if (rules::playsStage(g.mode)) {
             g.level = number(j, "level", 0, kMax);
             if (!j.contains("levelDigest") || !j["levelDigest"].is_string())

@@ -136,7 +136,6 @@ void buildMissionBar(eng::Object& ui, LevelManager& lm) {
     eng::Object& effects = node(ui, "effectPanel");
     bm.effectPanel = effects.ref();
     bm.effectTemplate = flyingIconTemplate();
-    bm.manager = eng::refOf(lm);
     lm.mission = eng::refOf(bm);
     lm.effectPanel = effects.ref();
     lm.chainEffect = chainEffectTemplate();

@@ -1,6 +1,8 @@
 #include "game/rules/Record.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -13,8 +15,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Raised whenever the record's layout or meaning changes.
+// Raised whenever the record's layout or meaning changes (not for optional fields older records lack).
 constexpr int kFormat = 1;
+// The longest game time a record names, in ms: a year.
+constexpr long long kLongest = 366LL * 24 * 3600 * 1000;
 
 long long integer(const Json& j, const char* key, long long lo, long long hi) {
     if (!j.contains(key) || !j[key].is_number_integer()) throw std::runtime_error(std::string("no ") + key);
@@ -28,6 +32,21 @@ long long integer(const Json& j, const char* key, long long lo, long long hi) {
 std::string field(const Json& j, const char* key) {
     if (!j.contains(key) || !j[key].is_string()) throw std::runtime_error(std::string("no ") + key);
     return j[key].get<std::string>();
+}
+
+// A placement's next step, by name.
+std::string stepName(const Flight& f) {
+    switch (f.next) {
+        case Phase::land:
+            return "landing";
+        case Phase::lines:
+            return "line check";
+        case Phase::group:
+            return "clear group " + std::to_string(f.group);
+        case Phase::settle:
+            return "settling";
+    }
+    return "step";
 }
 
 }  // namespace
@@ -95,7 +114,13 @@ std::string Record::header() const {
 
 std::string Record::line(const Step& step) {
     if (step.kind == Step::resume) return Json{{"continue", true}}.dump();
-    return Json{{"place", {step.slot, step.x, step.y}}, {"score", step.score}}.dump();
+    Json j = {{"place", {step.slot, step.x, step.y}}, {"score", step.score}};
+    if (step.at) j["at"] = *step.at;
+    if (step.ran) {
+        j["ran"] = Json::array();
+        for (const Ran& r : *step.ran) j["ran"].push_back({r.placement, r.ms});
+    }
+    return j.dump();
 }
 
 std::string Record::text() const {
@@ -146,6 +171,19 @@ std::optional<Record> Record::parse(const std::string& all, std::string& why) {
                 s.x = j["place"][1].get<int>();
                 s.y = j["place"][2].get<int>();
                 s.score = int(integer(j, "score", 0, INT32_MAX));
+                if (j.contains("at")) s.at = integer(j, "at", 0, kLongest);
+                if (j.contains("ran")) {
+                    if (!j["ran"].is_array()) throw std::runtime_error("ran is not a list");
+                    s.ran.emplace();
+                    for (const Json& e : j["ran"]) {
+                        if (!e.is_array() || e.size() != 2 || !e[0].is_number_integer() ||
+                            !e[1].is_number_integer() || e[0].get<long long>() < 1 ||
+                            e[0].get<long long>() > INT32_MAX || e[1].get<long long>() < 0 ||
+                            e[1].get<long long>() > kLongest)
+                            throw std::runtime_error("a step that ran, not as [placement, ms]");
+                        s.ran->push_back({e[0].get<int>(), e[1].get<long long>()});
+                    }
+                }
                 r.steps.push_back(s);
             }
         }
@@ -185,29 +223,78 @@ Verdict verify(const Record& record, const std::optional<std::string>& levelText
     v.game.levelDigest = record.levelDigest;
     deal(v.game, stage, random);
     v.state = lost(v.game) ? "lost" : "playing";
+
+    // When the next step of each placement on its way falls due, in ms, where the record gives times.
+    std::map<int, long long> due;
+    long long latest = 0;  // the time of the last event, which the next may not precede
+    auto stepped = [&](int number) {
+        const Stepped s = step(v.game, stage, number);
+        if (s.deal) deal(v.game, stage, random);
+        if (s.wonAt >= 0) v.state = "won";
+        if (s.lost && v.state == "playing") v.state = "lost";
+        if (s.ended) due.erase(number);
+    };
+    // Every placement on its way to its end, oldest first: the order of a game played one placement
+    // after another.
+    auto runAll = [&] {
+        while (!v.game.flights.empty()) stepped(v.game.flights.front().number);
+    };
     for (const Step& s : record.steps) {
         const std::string at = "step " + std::to_string(v.steps + 1) + ": ";
         if (s.kind == Step::resume) {
+            runAll();
             // The continue is offered after a loss, three times a game.
             if (v.state != "lost" || v.game.continueTime >= 3)
                 return refuse(at + "a continue that is not on offer");
             continueGame(v.game, stage, random);
             v.state = lost(v.game) ? "lost" : "playing";
-        } else {
-            if (v.state != "playing")
-                return refuse(at + "a placement after the game " +
-                              (v.state == "won" ? "was won" : "was lost"));
-            const Outcome o = place(v.game, stage, s.slot, s.x, s.y, random);
-            if (!o.legal)
-                return refuse(at + "slot " + std::to_string(s.slot) + " at " + std::to_string(s.x) + "," +
-                              std::to_string(s.y) + " is not a legal placement");
-            if (v.game.score != s.score)
-                return refuse(at + "the record says score " + std::to_string(s.score) + ", the rules give " +
-                              std::to_string(v.game.score));
-            v.state = o.won ? "won" : o.lost ? "lost" : "playing";
+            ++v.steps;
+            continue;
         }
+        if (!s.ran) runAll();
+        for (const Ran& r : s.ran ? *s.ran : std::vector<Ran>{}) {
+            const Flight* f = flight(v.game, r.placement);
+            if (!f)
+                return refuse(at + "a step of placement " + std::to_string(r.placement) +
+                              ", which is not on its way");
+            const std::string what = "placement " + std::to_string(r.placement) + "'s " + stepName(*f) +
+                                     " at " + std::to_string(r.ms) + " ms";
+            if (r.ms < latest) return refuse(at + what + ", before the step listed ahead of it");
+            if (auto d = due.find(r.placement); d != due.end()) {
+                // A step is never sooner than its wait after the one before it, counted, as the game
+                // times it, from when that one fell due (1 ms for the rounding of the times).
+                d->second += std::llround(waitBefore(*f) * 1000);
+                if (r.ms + 1 < d->second)
+                    return refuse(at + what + ", sooner than its wait allows (due at " +
+                                  std::to_string(d->second) + " ms)");
+            }
+            latest = r.ms;
+            stepped(r.placement);
+        }
+        if (v.state != "playing")
+            return refuse(at + "a placement after the game " + (v.state == "won" ? "was won" : "was lost"));
+        // The next piece can be picked up only once the one before it has landed.
+        for (const Flight& f : v.game.flights)
+            if (f.next == Phase::land)
+                return refuse(at + "a drop before placement " + std::to_string(f.number) +
+                              "'s piece had landed");
+        if (s.at) {
+            if (*s.at < latest)
+                return refuse(at + "dropped at " + std::to_string(*s.at) + " ms, before the step listed ahead of it");
+            latest = *s.at;
+        }
+        const Flight* f = drop(v.game, stage, s.slot, s.x, s.y);
+        if (!f)
+            return refuse(at + "slot " + std::to_string(s.slot) + " at " + std::to_string(s.x) + "," +
+                          std::to_string(s.y) + " is not a legal placement");
+        if (s.at) due[f->number] = *s.at;
+        const int score = settledScore(v.game);
+        if (score != s.score)
+            return refuse(at + "the record says score " + std::to_string(s.score) + ", the rules give " +
+                          std::to_string(score));
         ++v.steps;
     }
+    runAll();
     v.valid = true;
     return v;
 }

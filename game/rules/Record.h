@@ -23,10 +23,23 @@ std::string version();
 // A stage or a day's stage: played on a level file named by `level` and its digest.
 bool playsStage(const std::string& mode);
 
+// One step of an earlier placement that ran before a drop: which placement (counted from 1 among the
+// record's placements) and when, in milliseconds of game time since the game began.
+struct Ran {
+    int placement = 0;
+    long long ms = 0;
+    bool operator==(const Ran&) const = default;
+};
+
 struct Step {
     enum Kind { place, resume } kind = place;  // resume: a continue taken after a loss
     int slot = 0, x = 0, y = 0;
-    int score = 0;  // the score the game showed after the placement
+    int score = 0;  // the score the game will show once the placements so far have ended
+    std::optional<long long> at{};  // when the piece was dropped, in ms since the game began
+    // Where placements overlapped: the steps of earlier placements that ran since the previous drop,
+    // in the order they ran. Without it every earlier placement had ended before this drop, as in a
+    // record played one placement after another.
+    std::optional<std::vector<Ran>> ran{};
     bool operator==(const Step&) const = default;
 };
 

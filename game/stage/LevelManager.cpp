@@ -5,7 +5,6 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/board/CUBE.h"
-#include "game/classic/GameRecords.h"
 #include "game/classic/Moments.h"
 #include "game/ground/AudioManager.h"
 #include "game/ground/DailyProgress.h"
@@ -15,7 +14,6 @@
 #include "game/services/AdMobManager.h"
 #include "game/stage/Levels.h"
 #include "game/stage/MissionManager.h"
-#include "game/stage/StageRules.h"
 
 namespace {
 // A screen opened without a chosen stage plays this one.
@@ -27,6 +25,10 @@ AdMobManager* ads() {
 }
 }  // namespace
 
+LevelManager::LevelManager() {
+    mode_ = {"stage", 0.01};
+}
+
 void LevelManager::start() {
     if (missionPreveiwPanel) missionPreveiwPanel->setActive(false);
     ClassicManager::start();
@@ -35,6 +37,8 @@ void LevelManager::start() {
 // ---------------------------------------------------------------- a stage's games
 
 void LevelManager::loadLevel() {
+    // A day's stage is kept and recorded apart from the 300.
+    mode_.saved = Vars::daily ? "daily" : "stage";
     clearBoard();
     if (Vars::daily) {
         // A day's stage comes from the generator, titled by its date (the header shows its day under
@@ -63,17 +67,31 @@ std::optional<std::string> LevelManager::unplayable() {
     return levels->unplayable;
 }
 
-bool LevelManager::canBegin() {
-    if (std::optional<std::string> fault = unplayable()) {
-        eng::log("stage " + std::to_string(Vars::level) + " not set up: " + *fault);
-        return false;
+ClassicManager::Stage LevelManager::stage() const {
+    Stage on;
+    on.number = playedLevel();
+    on.fault = unplayable();
+    if (const Levels* levels = Levels::Instance()) {
+        on.digest = levels->digest;
+        if (!on.fault) on.level = &levels->typedLevel;
     }
-    return true;
+    return on;
 }
 
-void LevelManager::beginGame() {
-    if (Levels* levels = Levels::Instance()) eng::log(levels->removeBlock.dump());
-    setMission();
+void LevelManager::showStage(bool fresh) {
+    const Levels* levels = Levels::Instance();
+    if (fresh) {
+        if (levels) eng::log(levels->removeBlock.dump());
+        setMission();
+        return;
+    }
+    isShowPreview = false;
+    if (missionPreveiwPanel) missionPreveiwPanel->setActive(false);
+    if (!mission) return;
+    mission->setMission();
+    mission->restoreCounts(game_.missions);
+    // Saved while the placement that finishes the last mission was on its way: that win is now.
+    if (rules::won(game_, stage().level)) clear();
 }
 
 void LevelManager::setMission() {
@@ -85,35 +103,6 @@ void LevelManager::setMission() {
         missionPreveiwPanel->call("setMission");
     }
     invoke("hidePreview", kPreviewTime);
-}
-
-std::vector<int> LevelManager::shapePool() const {
-    return Vars::blockList;
-}
-
-void LevelManager::beginRecord() {
-    const Levels* levels = Levels::Instance();
-    GameRecords::begin(runtime().prefs().folder(), Vars::daily ? "daily" : "stage", playedLevel(),
-                       levels ? levels->digest : "", bestAtStart_);
-}
-
-void LevelManager::startBoard() {
-    const Levels* levels = Levels::Instance();
-    for (int x = 0; x < G::rows; ++x) {
-        for (int y = 0; y < G::cols; ++y) {
-            const int code = levels ? levels->typedLevel.cubes[size_t(x)][size_t(y)] : 0;
-            // A pre-filled cell holds 1 whatever colour it shows.
-            grid.nums[x][y] = code >= 10 ? 1 : 0;
-            CUBE* view = cubeAt(x, y);
-            if (!view) continue;
-            if (code >= 10) {
-                view->show(level::colourOf(code));
-            } else {
-                view->hide();
-            }
-            view->setLock(level::chainsOf(code));
-        }
-    }
 }
 
 void LevelManager::hidePreview() {
@@ -135,85 +124,18 @@ void LevelManager::onBackKey() {
     ClassicManager::onBackKey();
 }
 
-// ---------------------------------------------------------------- counting
+// ---------------------------------------------------------------- what a placement shows
 
-void LevelManager::onScoreSettled() {
-    if (mission) mission->checkMission(stage::kScore, score, nullptr);
+void LevelManager::showCount(int num, int count, eng::Object* cell) {
+    if (mission) mission->checkMission(num, count, cell);
 }
 
-void LevelManager::onLinesCompleted(int lines) {
-    if (mission) mission->checkMission(stage::kLines, lines, nullptr);
-    if (const int multi = stage::multiLineMission(lines); multi && mission)
-        mission->checkMission(multi, 1, nullptr);
-}
-
-void LevelManager::clearCell(int a, int b) {
-    CUBE* view = cubeAt(a, b);
-    if (view && stage::clearEntry(view->lockNum) == stage::Clearing::BreaksChain) {
-        breakChain(*view);
-        return;
-    }
-    if (view && mission) mission->checkMission(stage::kColour + view->blockNum, 1, &view->object());
-    emptyCell(a, b);
-}
-
-void LevelManager::breakChain(CUBE& view) {
+void LevelManager::showChainBroken(CUBE& view) {
     AudioManager::cue("snd_chain", 0.5f);
     if (effectPanel && chainEffect) {
         eng::Object& effect = runtime().instantiate(chainEffect, *effectPanel);
         effect.position = view.object().position;
     }
-    view.setLock(view.lockNum - 1);
-}
-
-// ---------------------------------------------------------------- the game kept between runs
-
-void LevelManager::captureDetails(SavedGame& g, const Ahead& ahead) const {
-    g.level = playedLevel();
-    if (const Levels* levels = Levels::Instance()) g.levelDigest = levels->digest;
-    // A start cell holds 1 whatever colour it shows.
-    for (int x = 0; x < G::rows; ++x)
-        for (int y = 0; y < G::cols; ++y)
-            if (const CUBE* view = cubeAt(x, y);
-                view && view->blockNum > 0 && g.nums[size_t(x)][size_t(y)] != 0)
-                g.colours[size_t(x)][size_t(y)] = view->blockNum;
-    // The counts as the placements on their way will leave them: lines first, then each emptied
-    // cell, then the final score (counts stop at 0, so the order between placements does not matter).
-    level::Missions slots = mission ? mission->missions() : level::Missions{};
-    for (int lines : ahead.lines) {
-        stage::count(slots, stage::kLines, lines);
-        if (const int multi = stage::multiLineMission(lines)) stage::count(slots, multi, 1);
-    }
-    for (int colour : ahead.emptied) stage::count(slots, stage::kColour + colour, 1);
-    stage::count(slots, stage::kScore, g.score);
-    g.missions.clear();
-    for (const level::Mission& m : slots) g.missions.push_back(m.count);
-}
-
-std::optional<std::string> LevelManager::outdated(const SavedGame& g) const {
-    const Levels* levels = Levels::Instance();
-    if (!levels || g.level != playedLevel() || g.levelDigest == levels->digest) return std::nullopt;
-    return "the level file of stage " + std::to_string(g.level) + " has changed since it was saved";
-}
-
-bool LevelManager::ownsGame(const SavedGame& g) const {
-    if (g.level == playedLevel()) return true;
-    const std::string what = Vars::daily ? "day " : "stage ";
-    eng::log("the saved " + savedMode() + " game is of " + what + std::to_string(g.level) + "; " + what +
-             std::to_string(playedLevel()) + " begins a new game");
-    return false;
-}
-
-void LevelManager::restoreDetails(const SavedGame& g) {
-    isShowPreview = false;
-    if (missionPreveiwPanel) missionPreveiwPanel->setActive(false);
-    if (const Levels* levels = Levels::Instance()) Vars::blockList = levels->typedLevel.shapes;
-    if (!mission) return;
-    mission->setMission();
-    const bool open = !stage::allDone(mission->missions());
-    mission->restoreCounts(g.missions);
-    // Saved while the placement that finishes the last mission was on its way: that win is now.
-    if (open && stage::allDone(mission->missions())) clear();
 }
 
 // ---------------------------------------------------------------- the end of a stage
@@ -245,12 +167,6 @@ void LevelManager::clear() {
         }
     invoke("showGameOverPanel", 1);
     if (Moments* moments = Moments::of(runtime())) moments->stageCleared(1);
-}
-
-const char* LevelManager::panelCue() const {
-    if (state == 3) return "snd_gameOver";
-    if (state == 1) return "snd_clear";
-    return nullptr;
 }
 
 bool LevelManager::interstitialDue() const {

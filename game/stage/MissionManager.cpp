@@ -4,7 +4,6 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "game/board/CUBE.h"
-#include "game/stage/LevelManager.h"
 #include "game/stage/StageRules.h"
 
 namespace {
@@ -37,7 +36,6 @@ void MissionManager::checkMission(int num, int count, eng::Object* obj) {
         if (s.count == 0) grey(k);
         setImg(num, s.img, s.txt, s.count);
     }
-    if (t.won && manager) manager->clear();
 }
 
 void MissionManager::restoreCounts(const std::vector<int>& counts) {

@@ -4,17 +4,14 @@
 #include "engine/Template.h"
 #include "game/stage/MissionSlots.h"
 
-class LevelManager;
-
-// The mission bar of the stage game: shows the stage's missions, counts what the stage controller
-// reports, greys each mission when it is done, and tells the controller the moment the last one is. A
+// The mission bar of the stage game: shows the stage's missions and what the stage controller reports
+// counted, greying each mission when it is done (the game itself knows when the stage is won). A
 // counted coloured cell sends a small copy of itself flying to its slot.
 class MissionManager : public MissionSlots {
 public:
     // --- set in the screen layout
     eng::Ref<eng::Object> effectPanel;  // where flying icons live: the board cells' own space
     eng::Template effectTemplate;       // one flying icon, an object with a sprite
-    eng::Ref<LevelManager> manager;
 
     // Reads the missions and lays the bar out; the fault that stopped it, if any.
     std::optional<std::string> setMission();

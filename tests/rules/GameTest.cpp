@@ -132,6 +132,70 @@ TEST(Placement, TheLoseTestLooksOnlyAtTheWaitingPieces) {
     EXPECT_TRUE(rules::lost(g)) << "a placed piece is not waiting";
 }
 
+// Two placements on their way at once, step by step: the bottom line lacks (0, 0) and the rightmost
+// column (7, 5); one-cell pieces complete each. The second drop comes while the first's line is
+// clearing from (0, 0) towards (7, 0).
+class Overlap : public ::testing::Test {
+protected:
+    rules::Game g = dealt(nullptr, {7, 7, 7});
+    void SetUp() override {
+        for (int x = 1; x < 8; ++x) g.nums[size_t(x)][0] = g.colours[size_t(x)][0] = 1;
+        for (int y = 1; y < 8; ++y)
+            if (y != 5) g.nums[7][size_t(y)] = g.colours[7][size_t(y)] = 1;
+    }
+    // Runs the next `n` steps of placement `number`.
+    void steps(int number, int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(rules::step(g, nullptr, number).ran);
+    }
+};
+
+TEST_F(Overlap, ADropIsJudgedOnTheBoardAsItIsWithCellsStillClearingFilled) {
+    const rules::Flight* first = rules::drop(g, nullptr, 0, 0, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->lines, 1);
+    EXPECT_FALSE(rules::drop(g, nullptr, 1, 7, 5)) << "the piece before it has not landed";
+    steps(1, 2);  // landed, its line found
+    steps(1, 4);  // groups 0 to 3: (0, 0) to (3, 0) are empty
+    EXPECT_EQ(g.nums[3][0], 0);
+    EXPECT_EQ(g.nums[4][0], 1);
+    EXPECT_FALSE(rules::drop(g, nullptr, 1, 5, 0)) << "(5, 0) is still clearing";
+    const rules::Flight* second = rules::drop(g, nullptr, 1, 3, 0);
+    ASSERT_TRUE(second) << "(3, 0) has gone";
+    EXPECT_EQ(second->lines, 0) << "the bottom line is no longer complete";
+    steps(2, 3);  // landed, no line, settled
+    const rules::Flight* third = rules::drop(g, nullptr, 2, 7, 5);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->lines, 1) << "the column runs through (7, 0), which the first has still to clear";
+}
+
+TEST_F(Overlap, EachPlacementSettlesItsOwnLinesWhateverCountsComeBetween) {
+    ASSERT_TRUE(rules::drop(g, nullptr, 0, 0, 0));
+    steps(1, 3);  // landed, its line found, group 0
+    ASSERT_TRUE(rules::drop(g, nullptr, 1, 7, 5));
+    steps(2, 2);  // the second's line is counted before the first's line points
+    EXPECT_EQ(rules::settledScore(g), rules::settled(g, nullptr).score);
+    EXPECT_EQ(g.score, 1 + 1) << "the pieces' points; the line points come as each settles";
+    rules::finishAll(g, nullptr, [] {});
+    EXPECT_EQ(g.score, (1 + 10) + (1 + 10));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(g.nums[size_t(i)][0], 0) << "x " << i;
+        EXPECT_EQ(g.nums[7][size_t(i)], 0) << "y " << i;
+    }
+    EXPECT_TRUE(g.flights.empty());
+}
+
+TEST_F(Overlap, OnlyThePlacementThatEndsLastJudgesTheBoard) {
+    ASSERT_TRUE(rules::drop(g, nullptr, 0, 0, 0));
+    steps(1, 2);
+    ASSERT_TRUE(rules::drop(g, nullptr, 1, 7, 5));
+    rules::Stepped s;
+    while (rules::flight(g, 1)) s = rules::step(g, nullptr, 1);
+    EXPECT_TRUE(s.ended);
+    EXPECT_FALSE(s.judged) << "the second is still on its way";
+    while (rules::flight(g, 2)) s = rules::step(g, nullptr, 2);
+    EXPECT_TRUE(s.judged);
+}
+
 TEST(Dealing, TheClassicPoolWidensWhenADealLeavesTheCountAtFiveTenOrThirty) {
     rules::Game g = rules::newGame();
     rules::Random random(11);

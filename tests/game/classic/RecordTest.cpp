@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -60,6 +61,93 @@ Tool verifyWithTool(const std::string& record, const std::string& maps = "") {
 using scenario::Choice;
 using scenario::chooseMove;
 using scenario::playMoves;
+
+// The lines the move `c` completes on the board as it shows.
+int linesOf(ClassicManager& cm, const Choice& c) {
+    const BLOCKDATA::Matrix m = BLOCKDATA::get(cm.pieces()[size_t(c.slot)]->type);
+    Values after = cm.grid.nums;
+    const std::vector<Index> P = Rules::placedCells(m, c.x, c.y);
+    for (const Index& cell : P) after[size_t(cell.row)][size_t(cell.col)] = 1;
+    int lines = 0;
+    Rules::getArr(after, P, lines);
+    return lines;
+}
+
+// Whether a placement on its way has cell `c` still to clear.
+bool stillClearing(const rules::Game& g, Index c) {
+    for (const rules::Flight& f : g.flights) {
+        const size_t from = f.next == rules::Phase::group ? f.group
+                            : f.next == rules::Phase::settle ? f.groups.size()
+                                                              : 0;
+        for (size_t k = from; k < f.groups.size(); ++k)
+            if (std::find(f.groups[k].begin(), f.groups[k].end(), c) != f.groups[k].end()) return true;
+    }
+    return false;
+}
+
+// A move for the hand while another placement is on its way: legal on the board as it is, and
+// completing a line through a cell still to clear where one does (`through`), else the most lines.
+struct Meanwhile : Choice {
+    int lines = -1;
+    bool through = false;
+};
+Meanwhile whileClearing(ClassicManager& cm) {
+    Meanwhile best;
+    const rules::Game& g = cm.game();
+    for (int slot = 0; slot < 3; ++slot) {
+        if (g.pieces[size_t(slot)].used) continue;
+        const BLOCKDATA::Matrix m = BLOCKDATA::get(g.pieces[size_t(slot)].type);
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y) {
+                if (!Rules::fitsAt(g.nums, m, x, y)) continue;
+                Values after = g.nums;
+                const std::vector<Index> P = Rules::placedCells(m, x, y);
+                for (const Index& c : P) after[size_t(c.row)][size_t(c.col)] = 1;
+                int lines = 0;
+                bool through = false;
+                for (const auto& group : Rules::getArr(after, P, lines))
+                    for (const Index& c : group) through |= stillClearing(g, c);
+                if (std::pair(through, lines) <= std::pair(best.through, best.lines)) continue;
+                best.slot = slot, best.x = x, best.y = y, best.lines = lines, best.through = through;
+            }
+    }
+    return best;
+}
+
+// How a second drop met the placement before it.
+struct Overlap {
+    bool dropped = false;       // while the first was still on its way
+    bool duringGroups = false;  // once the first's groups had begun to clear
+    bool through = false;       // completing a line through a cell the first had still to clear
+    bool sharedCount = false;   // its lines counted before the first's line points settled
+};
+
+// Drops the piece of `first`, then the moment the hand is free again (the piece has landed) picks up
+// the move whileClearing finds and drops it `hold` seconds later, while the first is on its way.
+// `meanwhile` looks at the game right after the second drop.
+Overlap dropTwiceQuickly(scenario::Game& game, const Choice& first, double hold,
+                         const std::function<void()>& meanwhile = {}) {
+    Overlap o;
+    ClassicManager& cm = game.cm();
+    game.play(game.dropLines(first.slot, first.x, first.y));
+    const int one = cm.game().placements;
+    while (!cm.touchEnable) game.rt().frame();
+    const Meanwhile second = whileClearing(cm);
+    if (second.slot >= 0) {
+        game.play(game.dropLines(second.slot, second.x, second.y, 0, hold));
+        const rules::Flight* f = rules::flight(cm.game(), one);
+        o.dropped = f && cm.game().placements == one + 1;
+        o.duringGroups = o.dropped && (f->next == rules::Phase::settle || f->group > 0);
+        o.through = o.dropped && second.through;
+        if (o.dropped && meanwhile) meanwhile();
+        while (o.dropped && rules::flight(cm.game(), one + 1) &&
+               rules::flight(cm.game(), one + 1)->next <= rules::Phase::lines)
+            game.rt().frame();
+        o.sharedCount = o.dropped && rules::flight(cm.game(), one);
+    }
+    game.wait(0.9);
+    return o;
+}
 
 rules::Verdict verified(const std::string& record, const std::optional<std::string>& level = std::nullopt) {
     std::string why;
@@ -149,6 +237,86 @@ TEST_F(Record, AClassicGameWithAContinueReplaysAndVerifiesToTheSameEnd) {
     EXPECT_NE(edited.out.find("refused: step 4: the record says score " + std::to_string(raised.score)),
               std::string::npos)
         << edited.out;
+}
+
+// A second drop while the first placement's groups are clearing, completing a line through a cell
+// the first has still to clear: that line is complete, as the board shows it. The running game, its
+// record verified with the rules alone and its replay through the running game (at the replaying
+// hand's own pace) end on the same board and score; the record holds the order in which the steps
+// ran, and one whose times break a wait is refused with the step.
+TEST_F(Record, ADropThroughACellStillClearingReplaysAndVerifiesToTheSameEnd) {
+    Json end;
+    {
+        scenario::Game game(scenario::Start().in(data.path()).recording(file()).seeded(5));
+        game.wait(0.4);
+        Overlap overlap;
+        for (int move = 0; move < 80 && !(overlap.through && overlap.duringGroups) && !game.cm().gameEnd;
+             ++move) {
+            const Choice c = chooseMove(game.cm(), true);
+            ASSERT_GE(c.slot, 0);
+            // The last piece of a set leaves nothing to drop until the next set has come.
+            if (linesOf(game.cm(), c) > 0 && game.cm().parkBlockCount < 2) {
+                overlap = dropTwiceQuickly(game, c, 0.12);
+            } else {
+                game.play(game.dropLines(c.slot, c.x, c.y));
+                game.wait(0.9);
+            }
+        }
+        ASSERT_TRUE(overlap.through && overlap.duringGroups) << "a drop through a cell still clearing";
+        playMoves(game, 3, true);
+        end = game.dump();
+    }
+    const std::string text = readAll(file());
+    ASSERT_NE(text.find("\"ran\""), std::string::npos) << text;
+
+    const rules::Verdict v = verified(file());
+    ASSERT_TRUE(v.valid) << v.why;
+    expectSame(end, v.game);
+    const Tool tool = verifyWithTool(file());
+    EXPECT_EQ(tool.status, 0) << tool.out;
+    const std::vector<Json> replayed = scenario::runScript("at 0.2 dump\n", elsewhere.path(),
+                                                           scenario::Start().on("MAIN").replaying(file()));
+    ASSERT_FALSE(replayed.empty());
+    expectSame(replayed.back(), v.game);
+
+    // The drop that overlapped lists the first placement's steps from its landing on; edited, the
+    // record is refused with the step.
+    std::string why;
+    const rules::Record r = *rules::Record::parse(text, why);
+    size_t k = 0;
+    while (k < r.steps.size() && !(r.steps[k].ran && !r.steps[k].ran->empty())) ++k;
+    ASSERT_LT(k, r.steps.size());
+    const rules::Step& overlapping = r.steps[k];
+    const int first = r.steps[k].ran.value().front().placement;
+    size_t itsLine = 0;
+    for (int seen = 0; itsLine < r.steps.size(); ++itsLine)
+        if (r.steps[itsLine].kind == rules::Step::place && ++seen == first) break;
+    ASSERT_LT(itsLine, r.steps.size());
+    const long long dropped = *r.steps[itsLine].at;
+    struct Edit {
+        const char* name;
+        std::function<void(rules::Step&)> edit;
+        std::string refusal;
+    };
+    const std::string n = std::to_string(first);
+    const std::vector<Edit> edits = {
+        {"landed sooner than the glide", [&](rules::Step& s) { s.ran->front().ms = dropped + 40; },
+         "placement " + n + "'s landing at " + std::to_string(dropped + 40) +
+             " ms, sooner than its wait allows (due at " + std::to_string(dropped + 100) + " ms)"},
+        {"dropped before the piece before it landed", [](rules::Step& s) { s.ran->clear(); },
+         "a drop before placement " + n + "'s piece had landed"},
+        {"a step of a placement not on its way", [](rules::Step& s) { s.ran->front().placement = 99; },
+         "a step of placement 99, which is not on its way"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        rules::Step edited = overlapping;
+        e.edit(edited);
+        writeAll(file(), withStep(text, k + 1, rules::Record::line(edited)));
+        const rules::Verdict refused = verified(file());
+        EXPECT_FALSE(refused.valid);
+        EXPECT_EQ(refused.why, "step " + std::to_string(k + 1) + ": " + e.refusal);
+    }
 }
 
 // A bottom row of chained cells that one cell at x = 7 completes, and missions that outlast the game.
@@ -277,10 +445,28 @@ TEST_F(Record, TheDataFolderKeepsTheLastFewGames) {
 
 // A few dozen games through the running game, their placements drawn at random among the legal ones or
 // clearing the most lines (and a continue taken in some), each placement settled and its game, as the
-// controllers hold it, equal to the one the rules library plays from the game's record.
+// controllers hold it and as the board, score and mission bar show it, equal to the one the rules
+// library plays from the game's record. In two games of three each move but a set's last is followed by
+// a second drop the moment the hand is free, held a while of its own: before the first's groups clear
+// or while they do, through a cell still to clear where it can, its lines counted before or after the
+// first's line points; the game is compared at that drop too, as it will settle.
 struct Compared {
     int placements = 0, continues = 0, lines = 0;
+    int overlaps = 0, duringGroups = 0, through = 0, sharedCount = 0;
 };
+
+// What the views show, against the game: the first that differs, or nothing.
+std::optional<std::string> shownDiffers(const Json& d, const rules::Game& g) {
+    for (size_t x = 0; x < 8; ++x)
+        for (size_t y = 0; y < 8; ++y) {
+            if (d["nums"][x][y] != g.nums[x][y]) return "board shown";
+            if (d["locks"][x][y] != g.locks[x][y]) return "chains shown";
+        }
+    if (d["score"] != g.score) return "score shown";
+    for (size_t k = 0; k < g.missions.size(); ++k)
+        if (d["missions"][k]["count"] != g.missions[k]) return "missions shown";
+    return std::nullopt;
+}
 
 std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, uint32_t seed, int moves,
                                                   Compared& compared) {
@@ -299,7 +485,8 @@ std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, ui
             game.rt().frame();
         }
     };
-    game.play("at 0 key back\n");
+    // The back key closes a stage's preview (on the classic screen it would pause the game).
+    if (how.level) game.play("at 0 key back\n");
     settle();
     for (int move = 0; move < moves; ++move) {
         ClassicManager& cm = game.cm();
@@ -326,25 +513,50 @@ std::optional<std::string> agreesAtEveryPlacement(const scenario::Start& how, ui
         const Choice c = choosing() % 2
                              ? chooseMove(cm, true)
                              : legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(choosing)];
-        game.play(game.dropLines(c.slot, c.x, c.y));
+        // The game as it will settle against the record's, played by the rules alone.
+        auto differs = [&](const std::string& when) -> std::optional<std::string> {
+            const std::optional<rules::Record>& record = GameRecords::current();
+            if (!record) return "the record stopped";
+            const rules::Verdict v = rules::verify(*record, level);
+            if (!v.valid) return when + ": " + v.why;
+            rules::Game held = cm.captureGame();
+            // Taken with its set's deal still to come, which the verifier has drawn.
+            if (held.parkBlockCount == 3) {
+                held.pieces = v.game.pieces;
+                held.parkBlockCount = v.game.parkBlockCount;
+                held.makeBlockTime = v.game.makeBlockTime;
+                held.tier = v.game.tier;
+            }
+            if (held == v.game) return std::nullopt;
+            const std::string what = held.nums != v.game.nums           ? "board"
+                                     : held.colours != v.game.colours   ? "colours"
+                                     : held.locks != v.game.locks       ? "chains"
+                                     : held.pieces != v.game.pieces     ? "pieces"
+                                     : held.score != v.game.score       ? "score"
+                                     : held.missions != v.game.missions ? "missions"
+                                                                        : "counters";
+            return when + ": the " + what + " differ";
+        };
+        const std::string when = "move " + std::to_string(move);
+        if (seed % 3 != 1 && cm.parkBlockCount < 2) {
+            std::optional<std::string> atDrop;
+            const Overlap o = dropTwiceQuickly(game, c, std::array{0.03, 0.1, 0.16}[choosing() % 3],
+                                               [&] { atDrop = differs(when + ", at the second drop"); });
+            if (atDrop) return atDrop;
+            compared.overlaps += o.dropped;
+            compared.duringGroups += o.duringGroups;
+            compared.through += o.through;
+            compared.sharedCount += o.sharedCount;
+        } else {
+            game.play(game.dropLines(c.slot, c.x, c.y));
+        }
         settle();
-        const std::optional<rules::Record>& record = GameRecords::current();
-        if (!record) return "the record stopped";
-        const rules::Verdict v = rules::verify(*record, level);
-        if (!v.valid) return "move " + std::to_string(move) + ": " + v.why;
+        if (const std::optional<std::string> what = differs(when)) return what;
         ++compared.placements;
         compared.lines += cm.corrcetLineCount;
-        const rules::Game held = cm.captureGame();
-        if (!(held == v.game)) {
-            std::string what = held.nums != v.game.nums           ? "board"
-                               : held.colours != v.game.colours   ? "colours"
-                               : held.locks != v.game.locks       ? "chains"
-                               : held.pieces != v.game.pieces     ? "pieces"
-                               : held.score != v.game.score       ? "score"
-                               : held.missions != v.game.missions ? "missions"
-                                                                  : "counters";
-            return "move " + std::to_string(move) + ": the " + what + " differ";
-        }
+        const rules::Verdict v = rules::verify(*GameRecords::current(), level);
+        if (const std::optional<std::string> what = shownDiffers(game.dump(), v.game))
+            return when + ": the " + *what + " differs";
     }
     return std::nullopt;
 }
@@ -365,6 +577,10 @@ TEST(RunningAgreement, AFewDozenGamesThroughTheRunningGameEqualTheRulesAtEveryPl
     EXPECT_GT(compared.placements, 300) << compared.placements;
     EXPECT_GE(compared.continues, 2) << compared.continues;
     EXPECT_GT(compared.lines, 25) << compared.lines;
+    EXPECT_GE(compared.overlaps, 15) << compared.overlaps;
+    EXPECT_GE(compared.duringGroups, 10) << compared.duringGroups;
+    EXPECT_GE(compared.through, 4) << compared.through;
+    EXPECT_GE(compared.sharedCount, 3) << compared.sharedCount;
 }
 
 }  // namespace
