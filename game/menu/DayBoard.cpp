@@ -9,6 +9,7 @@
 
 namespace {
 constexpr size_t kLongestName = 12;  // characters shown of a name, so that it never reaches the figures
+constexpr const char* kSignInFirst = "Open RANKS to sign in and see it";
 }  // namespace
 
 std::string DayBoard::boardName(int day) {
@@ -30,7 +31,15 @@ void DayBoard::start() {
 
 void DayBoard::update() {
     ServerGamesClient* games = client();
-    if (!games || !games->isAuthenticated()) return;
+    if (!games) return;
+    if (!games->isAuthenticated()) {
+        // The heading alone would read as an empty board: say how to have it.
+        if (eng::Label* m = message.get(); m && settled_ < 0) {
+            m->text = kSignInFirst;
+            m->object().setActive(true);
+        }
+        return;
+    }
     // Asked for each time the calendar shows, so a day won since shows on it; the client asks again
     // whenever it has had a record taken meanwhile.
     if (!asked_) {

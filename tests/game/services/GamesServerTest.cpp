@@ -101,7 +101,8 @@ TEST_F(GamesServer, ALostGameIsOnTheBoardAtItsReplayedScoreBesideTheOtherPlayers
     ASSERT_TRUE(waitFor(game, 5, [&] { return service(game)["signedIn"] == true; }));
     const int score = loseTheGame(game);
     ASSERT_TRUE(waitFor(game, 5, [&] { return server.recordsTaken() == 1; }));
-    EXPECT_EQ(service(game)["server"]["queued"], 0);
+    // The server counts the record before the client has read its answer.
+    EXPECT_TRUE(waitFor(game, 5, [&] { return service(game)["server"]["queued"] == 0; }));
 
     game.play("at 0 tap goHome\n");
     game.wait(1);
@@ -231,6 +232,25 @@ TEST_F(GamesServer, APlayerWithNoScoreOnTodaysBoardIsToldSo) {
     EXPECT_EQ(board["rows"].size(), 1u);
     EXPECT_EQ(game.rt().find("rankTxt")->get<eng::Label>()->text, "NO SCORE OF YOURS YET");
     EXPECT_FALSE(game.rt().find("entry_2")->activeInHierarchy());
+}
+
+// Before the player has ever signed in, the heading says how to have the board; signing in brings it.
+TEST_F(GamesServer, TodaysBoardBeforeSigningInSaysHowToHaveIt) {
+    server.addDaily(kTodaysBoard, "", "Ann", 14, 900);
+    scenario::Start s = scenario::Start().in(data.path()).signingInTo(server.url()).desktop();
+    s.today = dayOf(kToday);
+    scenario::Game game(s.on(names::mainScreen));
+    game.play("at 0 tap daily\n");
+    game.wait(1);
+    EXPECT_EQ(service(game)["signedIn"], false);
+    EXPECT_EQ(game.dump()["board"]["state"], "waiting");
+    EXPECT_EQ(game.dump()["board"]["message"], "Open RANKS to sign in and see it");
+    game.play("at 0 tap goHome\nat 1 tap leaderboard\n");
+    ASSERT_TRUE(waitFor(game, 5, [&] { return service(game)["signedIn"] == true; }));
+    game.play("at 0 tap goHome\nat 1 tap daily\n");
+    ASSERT_TRUE(waitFor(game, 5, [&] { return game.dump().value("board", Json())["state"] == "shown"; }));
+    EXPECT_EQ(game.dump()["board"]["rows"].size(), 1u);
+    EXPECT_EQ(game.dump()["board"]["message"], "");
 }
 
 // A record the server takes while the calendar shows (a day won a moment ago, sent late) brings the
