@@ -5,7 +5,7 @@
 #include "game/ground/DailyProgress.h"
 #include "game/levelgen/Daily.h"
 #include "game/stage/Levels.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 

@@ -10,11 +10,12 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "game/services/AdMobManager.h"
 #include "game/services/ServerGamesClient.h"
 #include "tests/game/services/FakeGamesServer.h"
 #include "tests/game/services/RealServer.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(GamesServer, ALostGameIsOnTheBoardAtItsReplayedScoreBesideTheOtherPlayers
     EXPECT_EQ(rows[1]["score"], score);
     EXPECT_EQ(rows[1]["rank"], 2);
     EXPECT_EQ(rows[2]["name"], "Bob");
-    EXPECT_TRUE(game.rt().find("entry_2")) << "the player's row is on the screen";
+    EXPECT_TRUE(game.scene().find("entry_2")) << "the player's row is on the screen";
 }
 
 TEST_F(GamesServer, ARecordPlayedWhileTheServerIsDownWaitsThroughARestartAndGoesOnce) {
@@ -145,7 +146,7 @@ TEST_F(GamesServer, NonsenseAndLateAnswersKeepTheRecordAndNeverHoldAFrame) {
         double longest = 0;
         for (int i = 0; i < 240; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            game.rt().frame();
+            game.frame();
             longest = std::max(longest,
                                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
