@@ -1,11 +1,15 @@
 #include "app/AtlasCache.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/CacheFile.h"
+#include "engine/Parallel.h"
 
 namespace app {
 
@@ -13,13 +17,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '5'};
+constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '6'};
 constexpr char kCueMagic[8] = {'O', 'C', 'T', 'O', 'C', 'U', 'E', '3'};
 constexpr uint32_t kMaxSamples = 1u << 24;
 // Far above anything the game draws, so a damaged count or size is caught before it is believed.
 constexpr uint32_t kMaxSprites = 100000, kMaxName = 256;
 constexpr int32_t kMaxSide = 16384;
 constexpr int kKept = 4;  // atlases kept (a few densities, for a resized window)
+constexpr std::size_t kBandBytes = std::size_t(128) << 10;
+// A picture this big (the background, a window's worth) is read on several threads.
+constexpr uint64_t kSpreadBytes = uint64_t(1) << 20;
+// (a few: starting a thread costs some of what it saves)
+constexpr unsigned kSpreadThreads = 4;
+
+std::size_t bandsOf(int width, int height) {
+    const int rows = app::AtlasCache::bandRows(width);
+    return std::size_t((height + rows - 1) / rows);
+}
 
 }  // namespace
 
@@ -36,6 +50,10 @@ std::string atlasKey(float pixelsPerUnit, const art::Showing& showing, const std
         key += " " + s.name + number;
     }
     return key;
+}
+
+int AtlasCache::bandRows(int width) {
+    return std::max(1, int(kBandBytes / (std::size_t(std::max(width, 1)) * 4)));
 }
 
 AtlasCache::AtlasCache(std::string dir, std::string key)
@@ -55,9 +73,11 @@ std::optional<std::vector<AtlasCache::Entry>> AtlasCache::index() const {
         s.name.resize(nameLength);
         if (!in.take(s.name.data(), nameLength) || !in.value(s.width) || !in.value(s.height) ||
             !in.take(s.border, sizeof s.border) || !in.value(flags) || !in.value(w) || !in.value(h) ||
-            !in.value(mirrored) || !in.value(e.offset) || !in.value(e.hash))
+            !in.value(mirrored) || !in.value(e.offset))
             return std::nullopt;
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return std::nullopt;
+        e.hashes.resize(bandsOf(w, h));
+        if (!in.take(e.hashes.data(), e.hashes.size() * sizeof(uint64_t))) return std::nullopt;
         // A mirrored picture holds the left half of its width.
         if (mirrored != 0 && (mirrored < 0 || (mirrored + 1) / 2 != w)) return std::nullopt;
         s.mirroredWidth = mirrored;
@@ -84,33 +104,46 @@ bool AtlasCache::load(const Entry& entry, eng::Image& image) const {
     return true;
 }
 
-bool AtlasCache::load(const Entry& entry, uint8_t* rgba, int pitch) const {
+bool AtlasCache::load(const Entry& entry, uint8_t* rgba, int pitch, const Placed& placed) const {
     const int width = entry.sprite.image.width, height = entry.sprite.image.height;
-    const std::size_t rowBytes = std::size_t(width) * 4;
-    if (pitch < int(rowBytes) || entry.size != rowBytes * std::size_t(height)) return false;
-    // Rows that lie end to end are read in one go, straight into place.
-    std::vector<uint8_t> staged;
-    uint8_t* into = rgba;
-    if (std::size_t(pitch) != rowBytes) {
-        staged.resize(entry.size);
-        into = staged.data();
-    }
-    if (!eng::readCacheBlock(path_, entry.offset, into, entry.size, entry.hash)) return false;
-    for (int y = 0; !staged.empty() && y < height; ++y)
-        std::memcpy(rgba + std::size_t(y) * std::size_t(pitch), &staged[std::size_t(y) * rowBytes], rowBytes);
-    return true;
+    const std::size_t rowBytes = std::size_t(width) * 4, step = std::size_t(pitch);
+    const int rows = bandRows(width);
+    if (pitch < int(rowBytes) || entry.size != rowBytes * std::size_t(height) ||
+        entry.hashes.size() != bandsOf(width, height))
+        return false;
+    const eng::CacheBlocks file(path_);
+    std::atomic<bool> ok{true};
+    // Each band is read into the start of its own rows, checked, and its rows moved apart to their
+    // places (the last first, as each lies further on than it was read): no copy of its own, and
+    // bands touch no memory but their own.
+    auto band = [&](std::size_t b) {
+        const int first = int(b) * rows, count = std::min(rows, height - first);
+        uint8_t* at = rgba + std::size_t(first) * step;
+        if (!ok || !file.read(entry.offset + uint64_t(first) * rowBytes, at, std::size_t(count) * rowBytes,
+                              entry.hashes[b])) {
+            ok = false;
+            return;
+        }
+        if (step != rowBytes)
+            for (int y = count - 1; y > 0; --y)
+                std::memmove(at + std::size_t(y) * step, at + std::size_t(y) * rowBytes, rowBytes);
+        if (placed) placed(first, count);
+    };
+    const unsigned threads =
+        entry.size >= kSpreadBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, kSpreadThreads) : 1;
+    eng::forEachOn(threads, entry.hashes.size(), band);
+    return ok;
 }
 
 bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
     // The index comes first, so where each picture will lie is worked out before anything is written.
     uint64_t offset = sizeof kMagic + 4 + key_.size() + 4 + 8;
-    for (const art::SpriteArt& s : sprites) offset += 4 + s.name.size() + 4 * 6 + 1 + 4 * 3 + 8 * 2;
+    for (const art::SpriteArt& s : sprites)
+        offset += 4 + s.name.size() + 4 * 6 + 1 + 4 * 3 + 8 + 8 * bandsOf(s.image.width, s.image.height);
     eng::CacheWriter out(path_);
     out.header(kMagic, key_);
     out.value(uint32_t(sprites.size()));
     for (const art::SpriteArt& s : sprites) {
-        eng::CacheHash h;
-        h.add(s.image.rgba.data(), s.image.rgba.size());
         out.value(uint32_t(s.name.size()));
         out.put(s.name.data(), s.name.size());
         out.value(s.width);
@@ -121,7 +154,14 @@ bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
         out.value(int32_t(s.image.height));
         out.value(int32_t(s.mirroredWidth));
         out.value(offset);
-        out.value(h.value());
+        const std::size_t band = std::size_t(bandRows(s.image.width)) * std::size_t(s.image.width) * 4;
+        const std::size_t bands = bandsOf(s.image.width, s.image.height), bytes = s.image.rgba.size();
+        for (std::size_t b = 0; b < bands; ++b) {
+            eng::CacheHash h;
+            const std::size_t at = std::min(b * band, bytes);
+            h.add(s.image.rgba.data() + at, std::min(band, bytes - at));
+            out.value(h.value());
+        }
         offset += s.image.rgba.size();
     }
     out.finish();

@@ -6,6 +6,7 @@
 // is missing, of another key, cut short or damaged in any byte is ignored (the atlas is drawn and the
 // file written again); so is a damaged picture, which is then drawn alone.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,18 +22,25 @@ class AtlasCache {
 public:
     AtlasCache(std::string dir, std::string key);
 
-    // A sprite in the file: everything but its pixels (its image is sized, and empty), and where they are.
+    // A sprite in the file: everything but its pixels (its image is sized, and empty), where they are,
+    // and a hash of each band of its rows (see bandRows).
     struct Entry {
         art::SpriteArt sprite;
-        uint64_t offset = 0, size = 0, hash = 0;
+        uint64_t offset = 0, size = 0;
+        std::vector<uint64_t> hashes;
     };
+    // The rows of a picture `width` pixels wide that one hash covers: a band the processor's cache
+    // holds while it is read, checked and put in place, and that a thread of its own can take.
+    static int bandRows(int width);
     // The file's index, or nothing when there is no sound file for the key.
     std::optional<std::vector<Entry>> index() const;
     // Reads the pixels of one sprite into `image`; false when they are not there or damaged.
     bool load(const Entry& entry, eng::Image& image) const;
     // The same into rows `pitch` bytes apart (a texture's memory); what is written there on failure is
-    // of no use.
-    bool load(const Entry& entry, uint8_t* rgba, int pitch) const;
+    // of no use. A big picture is read by bands on several threads; `placed(first, count)` is called
+    // (on the thread that read it) as soon as each band's rows are in place.
+    using Placed = std::function<void(int first, int count)>;
+    bool load(const Entry& entry, uint8_t* rgba, int pitch, const Placed& placed = {}) const;
     // Replaces the file (through a temporary one, so a reader never sees half of it); false on failure.
     bool write(const std::vector<art::SpriteArt>& sprites) const;
 

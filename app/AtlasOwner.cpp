@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -118,20 +117,17 @@ void AtlasOwner::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& s
                              const AtlasCache& cache, const std::string& fontDir,
                              const art::Showing& showing) {
     // Read straight into the texture: no copy of the picture of its own. A mirrored picture drawn
-    // whole is read end to end, its rows then moved apart to their places (the last first, as each
-    // lies further on than it was read) and made whole there.
+    // whole is made whole there, each band of rows as soon as it is read.
     const art::SpriteArt& kept = entry.sprite;
     const bool unfold = kept.mirroredWidth > 0 && !sprite.mirrored;
     sprite.texture = platform_.createTexture(
         unfold ? kept.mirroredWidth : kept.image.width, kept.image.height, kept.image.opaque,
         [&](uint8_t* rgba, int pitch) {
             if (!unfold) return cache.load(entry, rgba, pitch);
-            const std::size_t half = std::size_t(kept.image.width) * 4;
-            if (!cache.load(entry, rgba, int(half))) return false;
-            for (int y = kept.image.height - 1; y > 0; --y)
-                std::memmove(rgba + std::size_t(y) * std::size_t(pitch), rgba + std::size_t(y) * half, half);
-            art::unfoldRows(rgba, std::size_t(pitch), kept.mirroredWidth, kept.image.height);
-            return true;
+            return cache.load(entry, rgba, pitch, [&](int first, int count) {
+                art::unfoldRows(rgba + std::size_t(first) * std::size_t(pitch), std::size_t(pitch),
+                                kept.mirroredWidth, count);
+            });
         });
     if (sprite.texture >= 0) return;
     // A damaged picture is drawn alone, and the file is dropped: the next start writes it anew.

@@ -249,7 +249,11 @@ bool Game::loadArt() {
 void Game::addCues() {
     if (!cues_.valid()) return;
     eng::Runtime& rt = *runtime_;
-    for (const auto& c : cues_.get()) rt.addClip({c.name, platform_->loadSound(c), c.length()});
+    for (eng::SoundData& c : cues_.get()) {
+        const double length = c.length();
+        std::string name = c.name;
+        rt.addClip({std::move(name), platform_->loadSound(std::move(c)), length});
+    }
     // The cue table of the screens was filled before the clips were there.
     if (SoundSource* table = Vars::soundSource.get()) table->loadClips(rt);
 }

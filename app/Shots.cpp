@@ -589,10 +589,10 @@ std::optional<Json> lastDump(const std::string& out) {
 }
 
 // The shots also taken sideways, on a phone held so and on a tablet: the game screens as they are
-// played, and the menu.
-constexpr std::array<const char*, 8> kSideways{"main-new",          "classic-idle",     "classic-holding",
-                                               "classic-paused",    "classic-gameover", "stage-preview",
-                                               "stage-chain-break", "stage-cleared"};
+// played (the first-play guidance's text stands beside the board there), and the menu.
+constexpr std::array<const char*, 9> kSideways{"main-new",        "classic-idle",      "classic-guide",
+                                               "classic-holding", "classic-paused",    "classic-gameover",
+                                               "stage-preview",   "stage-chain-break", "stage-cleared"};
 
 }  // namespace
 

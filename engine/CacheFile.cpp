@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -134,6 +135,35 @@ bool readCacheBlock(const std::string& path, uint64_t offset, uint8_t* out, std:
         if (std::fread(out + at, 1, n, in.get()) != n) return false;
         h.add(out + at, n);
     }
+    return h.value() == hash;
+}
+
+CacheBlocks::CacheBlocks(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    size_ = uint64_t(st.st_size);
+}
+
+CacheBlocks::~CacheBlocks() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CacheBlocks::read(uint64_t offset, uint8_t* out, std::size_t size, uint64_t hash) const {
+    if (fd_ < 0 || offset > size_ || size > size_ - offset) return false;
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n = ::pread(fd_, out + at, size - at, off_t(offset + at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += std::size_t(n);
+    }
+    CacheHash h;
+    h.add(out, size);
     return h.value() == hash;
 }
 

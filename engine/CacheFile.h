@@ -75,6 +75,22 @@ private:
 // while each is still in the processor's cache; true when they are all there and hash to `hash`.
 bool readCacheBlock(const std::string& path, uint64_t offset, uint8_t* out, std::size_t size, uint64_t hash);
 
+// A cache file held open for reading blocks of it, from several threads at once.
+class CacheBlocks {
+public:
+    // Not a regular file, or not there: every read fails.
+    explicit CacheBlocks(const std::string& path);
+    ~CacheBlocks();
+    CacheBlocks(const CacheBlocks&) = delete;
+    CacheBlocks& operator=(const CacheBlocks&) = delete;
+    // Reads the `size` bytes at `offset` into `out`; true when they are all there and hash to `hash`.
+    bool read(uint64_t offset, uint8_t* out, std::size_t size, uint64_t hash) const;
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
 class CacheWriter {
 public:
     // Writes into a temporary file beside `path`; `close` puts it in place.

@@ -108,7 +108,8 @@ public:
     // Writes the last presented frame as a PNG. False (and a log line) on failure.
     virtual bool screenshot(const std::string& path) = 0;
 
-    virtual int loadSound(const SoundData& sound) = 0;
+    // Taken whole, so that a device can keep the samples without a copy of its own.
+    virtual int loadSound(SoundData sound) = 0;
     virtual void playSound(int sound, float volume) = 0;
     // Names of the sounds played since the last call (headless records them; others return none).
     virtual std::vector<std::string> takePlayedSounds() { return {}; }

@@ -74,9 +74,10 @@ float hintY(float barY) {
     return barY - 150;
 }
 
-// The lowest point, in `ui`'s units, that a label or a picture under `o` reaches, hidden ones too (the
-// new-best badge shows just as an achievement pops up).
-float lowestFigure(const eng::Object& ui, const eng::Object& o, float lowest) {
+// The lowest point, in `ui`'s units, that a label or a picture under `o` reaches, hidden ones too unless
+// `hiddenToo` is false (the new-best badge shows just as an achievement pops up).
+float lowestFigure(const eng::Object& ui, const eng::Object& o, float lowest, bool hiddenToo = true) {
+    if (!hiddenToo && !o.activeSelf()) return lowest;
     const float scale = ui.worldScale().y;
     const float y = (o.worldPosition().y - ui.worldPosition().y) / scale;
     const float s = o.worldScale().y / scale;
@@ -84,7 +85,7 @@ float lowestFigure(const eng::Object& ui, const eng::Object& o, float lowest) {
         lowest = std::min(lowest, y - 0.6f * l->fontSize * s);  // the text box's half height
     else if (const auto* p = o.get<eng::Sprite>(); p && !p->spriteName.empty())
         lowest = std::min(lowest, y - p->height * (1 - p->pivot.y) * s);
-    for (const auto& child : o.children()) lowest = lowestFigure(ui, *child, lowest);
+    for (const auto& child : o.children()) lowest = lowestFigure(ui, *child, lowest, hiddenToo);
     return lowest;
 }
 
@@ -118,6 +119,8 @@ constexpr eng::Vec3 kWidePause{-70, 290, 0};
 constexpr float kWideHintY = WideGeometry::middleY - 250;
 constexpr eng::Vec3 kWideToast{-WideGeometry::sideX, WideGeometry::middleY - 320, 0};
 constexpr eng::Vec2 kWideToastSize{256, 80};
+// The height of the guidance's four rows of text sideways.
+constexpr float kWideCaptionHeight = 154;
 // What a short screen leaves free above and below the end panel's card sideways.
 constexpr float kCardMargin = 12;
 
@@ -126,12 +129,15 @@ float interfaceHeight(const eng::Runtime& rt) {
     return visibleCanvas(rt).y / interfaceScale();
 }
 
+void placeGuideCaption(eng::Runtime& rt, eng::Object& ui, bool wide);
+
 // Sideways: the top bar becomes the left column, the end panel's card stands in the middle of the
 // screen, and the look-back hint sits in the left column, where it hides none of the board.
 void arrangeSideways(eng::Runtime& rt, eng::Object& ui) {
     if (eng::Object* header = ui.child("header"))
         header->position = {-WideGeometry::sideX, WideGeometry::middleY, 0};
     if (const auto* places = ui.get<ShapePlaces>()) places->apply(true);
+    placeGuideCaption(rt, ui, true);
     toastSpot(ui, kWideToast, kWideToastSize);
     eng::Object* panel = ui.child("gameOverPanel");
     if (!panel) return;
@@ -160,6 +166,7 @@ void placeGameScreen(eng::Runtime& rt, eng::Object& ui) {
         return;
     }
     if (const auto* places = ui.get<ShapePlaces>()) places->apply(false);
+    placeGuideCaption(rt, ui, false);
     const float scale = interfaceScale();
     const float barY = headerY(rt, scale);
     if (eng::Object* header = ui.child("header")) header->position = {0, barY, 0};
@@ -280,7 +287,7 @@ eng::Template guideMarkTemplate() {
 }
 
 // The first-play guidance: the hand, the marks of where the piece goes, and what to do in two rows
-// just above the board.
+// just above the board (four beside it sideways).
 void buildGuide(eng::Object& ui, ClassicManager& cm) {
     eng::Object& o = node(ui, Guide::kObjectName);
     auto& guide = o.add<Guide>();
@@ -295,6 +302,48 @@ void buildGuide(eng::Object& ui, ClassicManager& cm) {
     label(caption, "line2", "Fill a row or a column to clear it.", {0, top + 26, 0}, 26, eng::Font::SemiBold,
           colour::muted, depth::label);
     guide.caption = caption.ref();
+    // Sideways there is no room above the board and the column beside it is narrower than the rows:
+    // the same words at the same sizes in four shorter rows, placed in that column under the figures.
+    eng::Object& wide = node(o, "captionWide");
+    const float y = kWideCaptionHeight / 2;
+    label(wide, "line1", "Drag a piece onto", {0, y - 19, 0}, 30, eng::Font::Bold, colour::text,
+          depth::label);
+    label(wide, "line1b", "the board.", {0, y - 57, 0}, 30, eng::Font::Bold, colour::text, depth::label);
+    label(wide, "line2", "Fill a row or a column", {0, y - 102, 0}, 26, eng::Font::SemiBold, colour::muted,
+          depth::label);
+    label(wide, "line2b", "to clear it.", {0, y - 136, 0}, 26, eng::Font::SemiBold, colour::muted,
+          depth::label);
+    wide.setActive(false);
+}
+
+// The guidance's text for the screen's shape: sideways its four rows stand in the middle of the column
+// left of the board, halfway between the lowest figure there and the foot of the screen (the top bar's
+// hidden new-best badge aside: it takes a placement to show, and the first placement ends the guidance).
+void placeGuideCaption(eng::Runtime& rt, eng::Object& ui, bool wide) {
+    eng::Object* o = ui.child(Guide::kObjectName);
+    Guide* guide = o ? o->get<Guide>() : nullptr;
+    eng::Object* tall = o ? o->child("caption") : nullptr;
+    eng::Object* side = o ? o->child("captionWide") : nullptr;
+    if (!guide || !tall || !side) return;
+    eng::Object& shown = wide ? *side : *tall;
+    eng::Object& other = wide ? *tall : *side;
+    // The guidance shows and hides the caption it holds; the other stays hidden.
+    if (guide->caption.get() != &shown) {
+        shown.setActive(other.activeSelf());
+        other.setActive(false);
+        guide->caption = shown.ref();
+    }
+    if (!wide) return;
+    const float scale = interfaceScale();
+    const eng::Vec2 screen = visibleCanvas(rt);
+    const float frameLeft = -BoardGeometry::width / 2 - kFrameMargin;
+    const float screenLeft = -screen.x / 2 / scale;
+    float figures = WideGeometry::middleY + BoardGeometry::height / 2;
+    if (const eng::Object* header = ui.child("header")) figures = lowestFigure(ui, *header, figures, false);
+    // A stage's mission slots show once its level is read, after this; hidden ones count.
+    if (const eng::Object* mission = ui.child("mission")) figures = lowestFigure(ui, *mission, figures);
+    const float foot = -screen.y / 2 / scale;
+    side->position = {(frameLeft + screenLeft) / 2, (figures + foot) / 2, 0};
 }
 
 // The moments: where their pops and sparks go, and the new best's words.

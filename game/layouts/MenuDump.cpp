@@ -7,6 +7,7 @@
 #include "game/layouts/Layouts.h"
 #include "game/levelgen/Daily.h"
 #include "game/menu/DailyManager.h"
+#include "game/menu/DayBoard.h"
 #include "game/menu/MainManager.h"
 #include "game/services/MoreManager.h"
 
@@ -43,6 +44,23 @@ void installMenuDump(eng::Runtime& runtime) {
         j["bestStreak"] = s.best;
         j["openDays"] = open;
         j["days"] = days;
+        // Today's board, where a games server is configured: what it shows.
+        const DayBoard* board = runtime.find<DayBoard>(DayBoard::kObjectName);
+        if (!board) return;
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& e : board->shownRows())
+            rows.push_back({{"rank", e.rank},
+                            {"name", e.name},
+                            {"placements", e.placements},
+                            {"score", e.score},
+                            {"me", !board->player().empty() && e.player == board->player()}});
+        j["board"] = {
+            {"name", DayBoard::boardName(board->day)},
+            {"state", board->state()},
+            {"rank", board->rank()},
+            {"rows", rows},
+            {"message",
+             board->message && board->message->object().activeSelf() ? board->message->text : std::string()}};
     });
     runtime.addDumpProvider([&runtime](nlohmann::json& j) {
         if (runtime.screenName() != names::moreScreen) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/Clock.h"
 #include "engine/Http.h"
@@ -209,7 +210,7 @@ void ServerGamesClient::sendNext() {
 }
 
 void ServerGamesClient::sent(const Response& r) {
-    const std::string& path = outbox_.front()->path;
+    const std::string path = outbox_.front()->path;  // the item is taken off below
     const json j = objectOf(r);
     if (r.status == 200 && j.is_object()) {
         failures_ = 0;
@@ -219,6 +220,7 @@ void ServerGamesClient::sent(const Response& r) {
                      (j.value("duplicate", false) ? " (sent before)" : ""));
         outbox_.pop();
         if (screenKind_ == "leaderboards") loadBoard(boardIndex_);
+        if (path == "/v1/scores" && !dayBoardName_.empty()) watchDayBoard(dayBoardName_);
         return;
     }
     switch (r.status) {
@@ -283,40 +285,77 @@ void ServerGamesClient::refreshScreen() {
 void ServerGamesClient::loadBoard(int which) {
     Board& b = boards_[size_t(which)];
     if (b.state == Board::State::loading) return;
+    load(b, kBoards[size_t(which)], 5, [this, which] {
+        if (boards_[size_t(which)].failed)
+            eng::log("games service: the board " + std::string(kBoards[size_t(which)]) + " did not load");
+        if (which == boardIndex_) refreshScreen();
+    });
+}
+
+void ServerGamesClient::watchDayBoard(const std::string& name) {
+    dayBoardName_ = name;  // a load under way is overtaken: its answers are dropped
+    load(dayBoard_, name, kDayBoardTop, [this, name] {
+        if (dayBoard_.failed) eng::log("games service: the board " + name + " did not load");
+    });
+}
+
+namespace {
+
+// An entry of a board's answer, or nothing when it is not one.
+std::optional<ServerGamesClient::Entry> entryOf(const json& e) {
+    if (!e.is_object()) return std::nullopt;
+    const auto number = [&e](const char* key) { return e.contains(key) && e[key].is_number_integer(); };
+    if (!number("rank") || !number("score") || !e.contains("name") || !e["name"].is_string())
+        return std::nullopt;
+    if (e.contains("player") && !e["player"].is_string()) return std::nullopt;
+    if (e.contains("placements") && !number("placements")) return std::nullopt;
+    return ServerGamesClient::Entry{e["rank"].get<int>(), e.value("player", ""), e["name"].get<std::string>(),
+                                    e["score"].get<int64_t>(), e.value("placements", 0)};
+}
+
+}  // namespace
+
+void ServerGamesClient::load(Board& b, const std::string& name, int limit, std::function<void()> settled) {
     b.state = Board::State::loading;
     b.answers = 0;
     b.failed = false;
-    const std::string name = kBoards[size_t(which)];
-    auto read = [this, which](const Response& r, bool around) {
-        Board& board = boards_[size_t(which)];
+    const int asked = ++b.asked;
+    // Both answers land in `b`, a member of this client, which outlives every answer it is given.
+    auto read = [&b, asked, settled = std::move(settled)](const Response& r, bool around) {
+        if (b.asked != asked) return;
         std::vector<Entry> entries;
         const json j = objectOf(r);
         bool ok = r.status == 200 && j.contains("entries") && j["entries"].is_array();
         if (ok)
             for (const json& e : j["entries"]) {
-                if (!e.is_object() || !e.contains("rank") || !e["rank"].is_number_integer() ||
-                    !e.contains("score") || !e["score"].is_number_integer() || !e.contains("name") ||
-                    !e["name"].is_string()) {
+                const std::optional<Entry> entry = entryOf(e);
+                if (!entry) {
                     ok = false;
                     break;
                 }
-                entries.push_back({e["rank"].get<int>(), e.value("player", ""), e["name"].get<std::string>(),
-                                   e["score"].get<int64_t>()});
+                entries.push_back(*entry);
             }
         if (ok)
-            (around ? board.around : board.top) = std::move(entries);
+            (around ? b.around : b.top) = std::move(entries);
         else
-            board.failed = true;
-        if (++board.answers < 2) return;
-        board.state = board.failed ? Board::State::failed : Board::State::shown;
-        if (board.failed)
-            eng::log("games service: the board " + std::string(kBoards[size_t(which)]) + " did not load");
-        if (which == boardIndex_) refreshScreen();
+            b.failed = true;
+        if (++b.answers < 2) return;
+        b.state = b.failed ? Board::State::failed : Board::State::shown;
+        ++b.settled;
+        settled();
     };
-    request("GET", "/v1/boards/" + name + "?limit=5", "", false,
+    request("GET", "/v1/boards/" + name + "?limit=" + std::to_string(limit), "", false,
             [read](const Response& r) { read(r, false); });
     request("GET", "/v1/boards/" + name + "/around/" + player_.id + "?count=1", "", false,
             [read](const Response& r) { read(r, true); });
+}
+
+const ServerGamesClient::Entry* ServerGamesClient::Board::mine(const std::string& player) const {
+    if (player.empty()) return nullptr;
+    for (const std::vector<Entry>* list : {&top, &around})
+        for (const Entry& e : *list)
+            if (e.player == player) return &e;
+    return nullptr;
 }
 
 std::vector<ServerGamesClient::Entry> ServerGamesClient::rows() const {

@@ -52,15 +52,28 @@ public:
         int rank = 0;
         std::string player, name;
         int64_t score = 0;
+        int placements = 0;  // on a day's board, the placements the win took; 0 on the others
     };
-    // One board as the screen shows it: its top, and the entries around the player.
+    // One board as a screen shows it: its top, and the entries around the player.
     struct Board {
         enum class State { none, loading, shown, failed } state = State::none;
         std::vector<Entry> top, around;
         int answers = 0;  // of the two requests
         bool failed = false;
+        int asked = 0;    // loads begun: an answer to an earlier one is dropped
+        int settled = 0;  // loads answered, so that a view can tell a new result from the one it shows
+        // The player's own entry, when the board has one.
+        const Entry* mine(const std::string& player) const;
     };
     const Board& board() const { return boards_[size_t(boardIndex_)]; }
+
+    // The daily calendar's board ("daily-YYYY-MM-DD"): its top three and the player's own entry,
+    // loaded now and again whenever a record is taken while it is watched.
+    static constexpr int kDayBoardTop = 3;
+    void watchDayBoard(const std::string& name);
+    void unwatchDayBoard() { dayBoardName_.clear(); }
+    const Board& dayBoard() const { return dayBoard_; }
+    const std::string& dayBoardName() const { return dayBoardName_; }
     int boardIndex() const { return boardIndex_; }
     // The rows the screen lists: the top, then the player's neighbours below it, each once.
     std::vector<Entry> rows() const;
@@ -84,6 +97,9 @@ private:
     void sent(const Response& r);
     void later(const std::string& why, double seconds = 0);
     void loadBoard(int which);
+    // Asks for the board `name`'s top `limit` and the player's neighbours into `b`; `settled` runs once
+    // both have answered.
+    void load(Board& b, const std::string& name, int limit, std::function<void()> settled);
     void refreshScreen();
 
     GamesAccount accounts_;
@@ -94,4 +110,6 @@ private:
     double nextTry_ = 0;  // game time before which nothing is sent
     Board boards_[std::size(kBoards)];
     int boardIndex_ = 0;
+    Board dayBoard_;
+    std::string dayBoardName_;  // empty: no calendar watches a day's board
 };

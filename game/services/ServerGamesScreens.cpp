@@ -11,13 +11,6 @@ constexpr int kDepth = serviceui::kServiceScreenDepth;
 constexpr const char* kTabTitles[] = {"Classic", "This week", "Stages"};
 constexpr size_t kLongestName = 16;  // characters shown of a name, so that it never reaches the score
 
-std::string shortened(const std::string& name) {
-    if (name.size() <= kLongestName) return name;
-    size_t cut = kLongestName;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters
-    return name.substr(0, cut) + "...";
-}
-
 }  // namespace
 
 void ServerGamesClient::buildLeaderboards(eng::Object& card, float width, float height) {
@@ -80,8 +73,8 @@ void ServerGamesClient::buildLeaderboards(eng::Object& card, float width, float 
         const eng::Color tint = me ? colour::gold : eng::Color::white();
         leftLabel(row, "rank", "#" + std::to_string(e.rank), {-rowWidth / 2 + 24, 0, 0}, 26, eng::Font::Bold,
                   kDepth + 3, me ? colour::gold : colour::muted);
-        leftLabel(row, "name", shortened(e.name), {-rowWidth / 2 + 120, 0, 0}, 28, eng::Font::SemiBold,
-                  kDepth + 3, tint);
+        leftLabel(row, "name", shortName(e.name, kLongestName), {-rowWidth / 2 + 120, 0, 0}, 28,
+                  eng::Font::SemiBold, kDepth + 3, tint);
         eng::Label& score = label(row, "score", withThousands(e.score), {rowWidth / 2 - 24, 0, 0}, 30,
                                   eng::Font::Bold, tint, kDepth + 3);
         score.pivot = {1, 0.5f};

@@ -29,6 +29,13 @@ eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 ca
 
 }  // namespace serviceui
 
+std::string serviceui::shortName(const std::string& name, size_t longest) {
+    if (name.size() <= longest) return name;
+    size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return name.substr(0, cut) + "...";
+}
+
 std::string serviceui::withThousands(int64_t n) {
     std::string digits = std::to_string(n < 0 ? -n : n);
     std::string out;

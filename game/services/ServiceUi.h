@@ -20,6 +20,9 @@ namespace serviceui {
 eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 cardSize, float captionY,
                        float captionSize, int depth);
 
+// A player's name cut to its first `longest` characters (whole UTF-8 ones), with "..." when cut, so that
+// it never reaches the figures beside it.
+std::string shortName(const std::string& name, size_t longest);
 // 1234567 as "1,234,567".
 std::string withThousands(int64_t n);
 // A label that starts at `pos` (its left edge there, centred in height).

@@ -277,6 +277,8 @@ std::vector<eng::Ref<eng::Object>> LevelManager::endContents() const {
 void LevelManager::goHome() {
     AudioManager::cue("snd_btn", 1);
     ClassicManager::goHome();
+    // A day's stage is left for its calendar, as its "next" goes there.
+    if (Vars::daily) runtime().loadScreen(names::dailyScreen);
 }
 
 void LevelManager::showRewardAds() {

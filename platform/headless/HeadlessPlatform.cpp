@@ -163,7 +163,7 @@ bool HeadlessPlatform::readFrame(uint32_t format, void* pixels, int pitch) const
     return SDL_RenderReadPixels(sdlRenderer_, nullptr, format, pixels, pitch) == 0;
 }
 
-int HeadlessPlatform::loadSound(const eng::SoundData& sound) {
+int HeadlessPlatform::loadSound(eng::SoundData sound) {
     soundNames_.push_back(sound.name);
     return int(soundNames_.size()) - 1;
 }

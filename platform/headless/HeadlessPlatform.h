@@ -42,7 +42,7 @@ public:
         renderer_->idle();
     }
     bool screenshot(const std::string& path) override;
-    int loadSound(const eng::SoundData& sound) override;
+    int loadSound(eng::SoundData sound) override;
     void playSound(int sound, float volume) override;
     std::vector<std::string> takePlayedSounds() override;
     // The music is not mixed: each frame at a volume above 0 uses up a frame's worth of what is queued

@@ -39,6 +39,22 @@ LabelStore::LabelStore(const std::string& dir, std::string key)
     index_ = std::move(index);
 }
 
+bool LabelStore::size(const std::string& name, int& width, int& height) const {
+    const auto it = index_.find(name);
+    if (it == index_.end()) return false;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+}
+
+bool LabelStore::read(const std::string& name, uint8_t* argb) const {
+    const auto it = index_.find(name);
+    if (it == index_.end()) return false;
+    const Entry& e = it->second;
+    return eng::readCacheBlock(path_, e.offset, argb, std::size_t(e.width) * std::size_t(e.height) * 4,
+                               e.hash);
+}
+
 bool LabelStore::read(const std::string& name, Label& out) const {
     const auto it = index_.find(name);
     if (it == index_.end()) return false;

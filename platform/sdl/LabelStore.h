@@ -23,8 +23,14 @@ public:
     LabelStore(const std::string& dir, std::string key);
 
     bool has(const std::string& name) const { return index_.count(name) > 0; }
+    bool empty() const { return index_.empty(); }
     // The label of that name into `out`; false when it is not kept or its pixels are damaged.
     bool read(const std::string& name, Label& out) const;
+    // The size of the label of that name; false when it is not kept.
+    bool size(const std::string& name, int& width, int& height) const;
+    // Its pixels straight into `argb` (a texture's memory, rows end to end); false when it is not kept
+    // or they are damaged, and what is written there then is of no use.
+    bool read(const std::string& name, uint8_t* argb) const;
     // Replaces the store with these labels; false when it could not be written.
     bool write(const std::vector<Label>& labels) const;
     const std::string& path() const { return path_; }

@@ -41,13 +41,13 @@ void SdlAudio::open() {
     SDL_PauseAudioDevice(device_, 0);
 }
 
-int SdlAudio::load(const eng::SoundData& sound) {
+int SdlAudio::load(eng::SoundData sound) {
     if (sound.samples.empty() || sound.sampleRate <= 0) {
         log_("sound \"" + sound.name + "\" has no samples");
         return -1;
     }
     open();
-    std::vector<Uint8> data;
+    std::vector<int16_t> data;
     if (device_) {
         SDL_AudioCVT cvt;
         const int needed =
@@ -56,19 +56,18 @@ int SdlAudio::load(const eng::SoundData& sound) {
             log_("sound \"" + sound.name + "\" cannot be converted: " + SDL_GetError());
             return -1;
         }
-        const size_t bytes = sound.samples.size() * sizeof(int16_t);
-        data.resize(bytes * size_t(std::max(1, cvt.len_mult)));
-        std::memcpy(data.data(), sound.samples.data(), bytes);
+        data = std::move(sound.samples);
         if (needed == 1) {
-            cvt.buf = data.data();
+            // Converted in place (to 16-bit mono at kRate: whole samples again).
+            const size_t bytes = data.size() * sizeof(int16_t);
+            data.resize((bytes * size_t(std::max(1, cvt.len_mult)) + 1) / sizeof(int16_t));
+            cvt.buf = reinterpret_cast<Uint8*>(data.data());
             cvt.len = int(bytes);
             if (SDL_ConvertAudio(&cvt) != 0) {
                 log_("sound \"" + sound.name + "\" cannot be converted: " + SDL_GetError());
                 return -1;
             }
-            data.resize(size_t(cvt.len_cvt));
-        } else {
-            data.resize(bytes);
+            data.resize(size_t(cvt.len_cvt) / sizeof(int16_t));
         }
     }
     // The audio thread reads the list while it mixes.
@@ -137,11 +136,13 @@ void SdlAudio::mix(Uint8* stream, int length) {
     }
     for (Voice& voice : voices_) {
         if (voice.sound < 0) continue;
-        const std::vector<Uint8>& data = sounds_[size_t(voice.sound)];
-        const size_t n = std::min(size_t(length), data.size() - voice.at);
-        SDL_MixAudioFormat(stream, data.data() + voice.at, kFormat, Uint32(n), voice.volume);
+        const std::vector<int16_t>& data = sounds_[size_t(voice.sound)];
+        const size_t bytes = data.size() * sizeof(int16_t);
+        const size_t n = std::min(size_t(length), bytes - voice.at);
+        SDL_MixAudioFormat(stream, reinterpret_cast<const Uint8*>(data.data()) + voice.at, kFormat, Uint32(n),
+                           voice.volume);
         voice.at += n;
-        if (voice.at >= data.size()) voice.sound = -1;
+        if (voice.at >= bytes) voice.sound = -1;
     }
 }
 
@@ -151,7 +152,7 @@ int SdlAudio::playing() const {
 }
 
 size_t SdlAudio::length(int sound) const {
-    return sound >= 0 && size_t(sound) < sounds_.size() ? sounds_[size_t(sound)].size() : 0;
+    return sound >= 0 && size_t(sound) < sounds_.size() ? sounds_[size_t(sound)].size() * sizeof(int16_t) : 0;
 }
 
 }  // namespace plat

@@ -36,8 +36,9 @@ public:
     bool isOpen() const { return device_ != 0; }
     SDL_AudioDeviceID device() const { return device_; }
 
-    // Converts the mono 16-bit samples to the device's format. -1 for a sound with no samples.
-    int load(const eng::SoundData& sound);
+    // Converts the mono 16-bit samples to the device's format (kept as they are when they are in it
+    // already). -1 for a sound with no samples.
+    int load(eng::SoundData sound);
     // Plays once on a free voice (or the oldest one when all are busy), volume 0..1.
     void play(int sound, float volume);
 
@@ -66,7 +67,7 @@ private:
     bool tried_ = false;
     bool subsystem_ = false;
     SDL_AudioDeviceID device_ = 0;
-    std::vector<std::vector<Uint8>> sounds_;  // in the device's format; empty while silent
+    std::vector<std::vector<int16_t>> sounds_;  // in the device's format; empty while silent
     Voice voices_[kVoices];
     std::deque<std::vector<int16_t>> music_;  // the front chunk is the one playing
     size_t musicAt_ = 0;                      // samples of the front chunk already played

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <mutex>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <sys/mman.h>
 #endif
 
+#include "engine/Parallel.h"
 #include "platform/sdl/Paths.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/Ttf.h"
@@ -44,7 +47,48 @@ void adviseLarge(void* p, size_t size) {
                     end = (uintptr_t(p) + size) & ~(kLarge - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
+// The first screen's biggest picture (the background, a window's worth) is one allocation of the
+// window's size, and the kernel's zeroing of its pages is most of what making it costs: a thread maps
+// them while the first screen is built and read, and that allocation takes them.
+class Prepared {
+public:
+    void start(size_t bytes) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (block_.valid() || bytes < kLarge) return;
+        bytes_ = bytes;
+        block_ = eng::inParallel([bytes] {
+            void* p = std::malloc(bytes + kSlack);
+            adviseLarge(p, bytes + kSlack);
+            for (size_t at = 0; p && at < bytes + kSlack; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+            return p;
+        });
+    }
+    // The block, once it is ready, for an allocation of `size` bytes that it fits; else null.
+    void* take(size_t size) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!block_.valid() || size < bytes_ || size > bytes_ + kSlack) return nullptr;
+        return block_.get();
+    }
+    // Frees a block that nothing took.
+    void drop() {
+        std::lock_guard<std::mutex> g(lock_);
+        if (block_.valid()) std::free(block_.get());
+    }
+
+private:
+    // What SDL adds to a picture's bytes to align them for SIMD.
+    static constexpr size_t kSlack = 256;
+    std::mutex lock_;
+    std::future<void*> block_;
+    size_t bytes_ = 0;
+};
+Prepared& prepared() {
+    static Prepared p;
+    return p;
+}
+
 void* largeMalloc(size_t size) {
+    if (void* ready = size >= kLarge ? prepared().take(size) : nullptr) return ready;
     void* p = std::malloc(size);
     adviseLarge(p, size);
     return p;
@@ -59,12 +103,20 @@ void* largeRealloc(void* old, size_t size) {
     adviseLarge(p, size);
     return p;
 }
+void prepareWindowSized(size_t bytes) {
+    prepared().start(bytes);
+}
+void dropPrepared() {
+    prepared().drop();
+}
 void useLargePages() {
     static const bool done = SDL_SetMemoryFunctions(largeMalloc, largeCalloc, largeRealloc, std::free) == 0;
     (void)done;
 }
 #else
 void useLargePages() {}
+void prepareWindowSized(size_t) {}
+void dropPrepared() {}
 #endif
 
 }  // namespace
@@ -87,8 +139,6 @@ bool SdlPlatform::open(const PlatformOptions& options) {
         return false;
     }
     video_ = true;
-    // The labels' library loads while the window, its renderer and the first pictures are made.
-    loadTtfSoon();
 
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string videoDriver = driver ? driver : "";
@@ -120,8 +170,8 @@ bool SdlPlatform::open(const PlatformOptions& options) {
     // paced to 60 a second instead. Not on the dummy driver, where nobody watches the frames and the
     // benchmarks measure the bare cost.
     SDL_RendererInfo info{};
-    paced_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && !(info.flags & SDL_RENDERER_PRESENTVSYNC) &&
-             videoDriver != "dummy";
+    const bool known = SDL_GetRendererInfo(sdlRenderer_, &info) == 0;
+    paced_ = known && !(info.flags & SDL_RENDERER_PRESENTVSYNC) && videoDriver != "dummy";
     pacedSkips_ = videoDriver != "dummy";
 #ifdef __EMSCRIPTEN__
     // The browser calls each frame in step with its drawing; a wait would block the page.
@@ -133,6 +183,9 @@ bool SdlPlatform::open(const PlatformOptions& options) {
         options.cacheDir);
     icon_ = options.icon;
     measureScreen();
+    // In software a picture's pixels are SDL's allocations: the background's pages are mapped ahead.
+    if (known && (info.flags & SDL_RENDERER_SOFTWARE))
+        prepareWindowSized(size_t(pixelW_) * size_t(pixelH_) * 4);
     return true;
 }
 
@@ -253,6 +306,7 @@ void SdlPlatform::destroyTexture(int texture) {
 void SdlPlatform::present(const eng::DrawList& frame) {
     renderer_->draw(frame);
     SDL_RenderPresent(sdlRenderer_);
+    if (!presented_) dropPrepared();
     // The icon is drawn behind the first frame, which nobody should wait for.
     if (icon_) {
         setIcon(icon_());
@@ -300,8 +354,8 @@ bool SdlPlatform::screenshot(const std::string& path) {
     return ok;
 }
 
-int SdlPlatform::loadSound(const eng::SoundData& sound) {
-    return audio_.load(sound);
+int SdlPlatform::loadSound(eng::SoundData sound) {
+    return audio_.load(std::move(sound));
 }
 
 void SdlPlatform::playSound(int sound, float volume) {

@@ -41,7 +41,7 @@ public:
     void skipPresent() override;
     bool takeLostFrame() override;
     bool screenshot(const std::string& path) override;
-    int loadSound(const eng::SoundData& sound) override;
+    int loadSound(eng::SoundData sound) override;
     void playSound(int sound, float volume) override;
     void queueMusic(std::vector<int16_t> samples) override { audio_.queueMusic(std::move(samples)); }
     double musicQueued() const override { return audio_.musicQueued(); }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
+#include "engine/Parallel.h"
 #include "platform/sdl/SdlColor.h"
 
 namespace plat {
@@ -19,6 +21,11 @@ constexpr int kMaxGeneration = 32767;
 // same sizes a few frames apart), up to a screenful of pixels in all, and no less than this many bytes.
 constexpr long kStretchedFrames = 6;
 constexpr size_t kStretchedLeast = size_t(4) << 20;
+
+// A picture this big (a window's worth) is converted on several threads.
+constexpr size_t kSpreadBytes = size_t(1) << 20;
+// (a few: starting a thread costs some of what it saves)
+constexpr unsigned kSpreadThreads = 4;
 
 // The first pictures copied opaque side by side over the whole screen (the background, or its two
 // halves) leave nothing to clear: a window-sized fill saved on every frame drawn.
@@ -136,11 +143,20 @@ SDL_Texture* SdlRenderer::makeWhole(int width, int height, const eng::Platform::
     void* pixels = nullptr;
     int pitch = 0;
     bool filled = false;
-    // A software texture is locked in place: the picture is written and converted right there.
+    // A software texture is locked in place: the picture is written and converted right there, a
+    // window-sized one by bands on several threads.
     if (software_ && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
         filled = fill(static_cast<uint8_t*>(pixels), pitch);
-        for (int y = 0; filled && y < height; ++y)
-            swapRedBlue(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), width);
+        constexpr int kBandRows = 64;
+        const size_t bytes = size_t(pitch) * size_t(height);
+        const unsigned threads =
+            bytes >= kSpreadBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, kSpreadThreads) : 1;
+        if (filled)
+            eng::forEachOn(threads, size_t((height + kBandRows - 1) / kBandRows), [&](size_t band) {
+                const int first = int(band) * kBandRows, end = std::min(height, first + kBandRows);
+                for (int y = first; y < end; ++y)
+                    swapRedBlue(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), width);
+            });
         SDL_UnlockTexture(texture);
     } else if (ready) {
         filled = SDL_UpdateTexture(texture, nullptr, ready, width * 4) == 0;

@@ -44,15 +44,19 @@ std::string TextCache::Key::name() const {
 
 TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontDir, Log log, const std::string& storeDir)
     : renderer_(renderer), log_(std::move(log)), fontDir_(fontDir) {
-    loadTtfSoon();
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    if (storeDir.empty()) return;
-    // The pictures depend on the build and the fonts.
-    std::string key = eng::buildId();
-    for (const char* file : kFontFiles)
-        key += std::string(" ") + file + " " + eng::fileStamp(fontDir + "/" + file);
-    store_ = std::make_unique<LabelStore>(storeDir, key);
+    if (!storeDir.empty()) {
+        // The pictures depend on the build and the fonts.
+        std::string key = eng::buildId();
+        for (const char* file : kFontFiles)
+            key += std::string(" ") + file + " " + eng::fileStamp(fontDir + "/" + file);
+        store_ = std::make_unique<LabelStore>(storeDir, key);
+    }
+    // With the first screen's labels kept, the fonts' library (and what it pulls in, a megabyte and a
+    // millisecond of loading) waits until a label must be rendered; else it loads while the first
+    // pictures are made.
+    if (!store_ || store_->empty()) loadTtfSoon();
 }
 
 void TextCache::openFonts() {
@@ -138,7 +142,10 @@ const TextCache::Rendered& TextCache::get(const eng::DrawText& text, double now)
         const bool keep = store_ && !stored_ && now < kStoreSeconds;
         const std::string name = store_ ? key.name() : std::string();
         LabelStore::Label label;
-        if (store_ && store_->read(name, label)) {
+        if (software_ && store_ && store_->has(name)) entry.rendered = readKept(name);
+        if (entry.rendered.texture) {
+            // (read back straight into its texture)
+        } else if (store_ && store_->read(name, label)) {
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
                 label.argb.data(), label.width, label.height, 32, label.width * 4, SDL_PIXELFORMAT_ARGB8888);
             entry.rendered = upload(surface, key.text);
@@ -242,6 +249,29 @@ TextCache::Rendered TextCache::render(const Key& key, LabelStore::Label* keep) {
         }
     }
     return upload(surface, key.text);
+}
+
+TextCache::Rendered TextCache::readKept(const std::string& name) {
+    // A software texture's memory is its surface's, rows end to end in the store's own format: the
+    // label is read straight into it.
+    Rendered out;
+    if (!store_->size(name, out.width, out.height)) return {};
+    out.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    out.width, out.height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool ok = out.texture && SDL_LockTexture(out.texture, nullptr, &pixels, &pitch) == 0;
+    if (ok) {
+        ok = pitch == out.width * 4 && store_->read(name, static_cast<uint8_t*>(pixels));
+        SDL_UnlockTexture(out.texture);
+    }
+    if (!ok) {
+        if (out.texture) SDL_DestroyTexture(out.texture);
+        return {};
+    }
+    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+    return out;
 }
 
 TextCache::Rendered TextCache::upload(SDL_Surface* surface, const std::string& text) {

@@ -76,6 +76,9 @@ private:
 
     Rendered render(const Key& key, LabelStore::Label* keep);
     Rendered upload(SDL_Surface* surface, const std::string& text);
+    // A kept label straight into a software texture; nothing when it cannot be (the caller tries the
+    // other way, which also tells a damaged label).
+    Rendered readKept(const std::string& name);
     // Sets the font's size and outline where they differ from what it has: SDL_ttf forgets the
     // glyphs it has drawn whenever either is set, and a menu's numbers share their digits.
     void style(int font, int sizePx, int outlinePx);

@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,53 @@ TEST(AtlasCache, ReadsBackWhatItWroteAndNothingElse) {
         put(cache.path(), damaged[i]);
         readAll(cache, ok);
         EXPECT_FALSE(ok) << "damage " << i;
+    }
+    fs::remove_all(dir);
+}
+
+// A window-sized picture is read by bands, on several threads, into rows further apart than its own
+// (a texture's): every row lands in its place once, and damage in any band is caught.
+TEST(AtlasCache, ReadsABigPictureByBandsIntoRowsApart) {
+    const std::string dir = scratch("-bands");
+    const app::AtlasCache cache(dir, "key");
+    std::vector<art::SpriteArt> big(1);
+    art::SpriteArt& s = big[0];
+    s.name = "bg";
+    s.width = s.height = 100;
+    s.image.width = 300;
+    s.image.height = 1000;
+    s.image.rgba.resize(std::size_t(300) * 1000 * 4);
+    for (std::size_t i = 0; i < s.image.rgba.size(); ++i) s.image.rgba[i] = uint8_t(i * 7 + i / 1200);
+    ASSERT_TRUE(cache.write(big));
+    const auto index = cache.index();
+    ASSERT_TRUE(index);
+    ASSERT_GT(index->front().hashes.size(), 4u) << "several bands";
+
+    const std::size_t rowBytes = 300 * 4, pitch = rowBytes + 64;
+    auto read = [&](std::vector<int>& placed) {
+        std::vector<uint8_t> texture(pitch * 1000, 0xee);
+        std::mutex lock;
+        const bool ok = cache.load(index->front(), texture.data(), int(pitch), [&](int first, int count) {
+            std::lock_guard<std::mutex> g(lock);
+            for (int y = first; y < first + count; ++y) ++placed[std::size_t(y)];
+        });
+        return ok ? texture : std::vector<uint8_t>();
+    };
+    std::vector<int> placed(1000, 0);
+    const std::vector<uint8_t> texture = read(placed);
+    ASSERT_FALSE(texture.empty());
+    for (std::size_t y = 0; y < 1000; ++y) {
+        ASSERT_EQ(placed[y], 1) << "row " << y;
+        ASSERT_EQ(0, std::memcmp(&texture[y * pitch], &s.image.rgba[y * rowBytes], rowBytes)) << "row " << y;
+    }
+
+    const std::string good = bytes(cache.path());
+    for (std::size_t at : {good.size() - s.image.rgba.size() + 5, good.size() / 2, good.size() - 1}) {
+        std::string damaged = good;
+        damaged[at] = char(damaged[at] ^ 0x01);
+        put(cache.path(), damaged);
+        std::vector<int> ignored(1000, 0);
+        EXPECT_TRUE(read(ignored).empty()) << "damage at " << at;
     }
     fs::remove_all(dir);
 }

@@ -29,7 +29,7 @@ public:
     void skipPresent() override { ++skips; }
     bool takeLostFrame() override { return std::exchange(lost, false); }
     bool screenshot(const std::string&) override { return false; }
-    int loadSound(const eng::SoundData&) override { return 0; }
+    int loadSound(eng::SoundData) override { return 0; }
     void playSound(int sound, float) override { played.push_back(std::to_string(sound)); }
     void openUrl(const std::string& url) override { urls.push_back(url); }
     double step = 1.0 / 60;  // seconds a frame

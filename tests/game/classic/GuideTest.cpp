@@ -2,8 +2,11 @@
 // never again after, and aimed at a place where the piece really fits.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "game/board/Geometry.h"
 #include "game/classic/Guide.h"
@@ -102,6 +105,98 @@ TEST(Guide, OnStageOneItWaitsForThePreviewAndNoOtherStageShowsIt) {
     game.play("at 0 key back\n");
     game.wait(0.5);
     EXPECT_FALSE(guide(game));
+}
+
+// Sideways the words stand in the column left of the board, in four rows at their upright sizes, whole
+// on the screen and clear of every other text there (the score, the best, a stage's level and mission);
+// turned upright again, the two rows above the board come back.
+TEST(Guide, SidewaysItsWordsStandWholeBesideTheBoardAtTheirUprightSize) {
+    const std::set<std::string> rows = {"Drag a piece onto", "the board.", "Fill a row or a column",
+                                        "to clear it."};
+    struct Box {
+        std::string text;
+        float left, right, top, bottom;
+        float size;
+    };
+    // Each text of the frame, in a box a little wider than Inter's letters run in these words (about
+    // 0.5 em in Bold, 0.45 em in SemiBold).
+    auto texts = [](scenario::Game& game) {
+        std::vector<Box> out;
+        for (const eng::DrawItem& item : game.rt().lastDrawList().items) {
+            if (!item.isText || item.text.text.empty()) continue;
+            const eng::DrawText& t = item.text;
+            const float em = t.font == eng::Font::Bold ? 0.53f : 0.49f;
+            const float w = em * t.sizePx * float(t.text.size()), h = 1.2f * t.sizePx;
+            const float left = t.x - t.pivotX * w, top = t.y - t.pivotY * h;
+            out.push_back({t.text, left, left + w, top, top + h, t.sizePx});
+        }
+        return out;
+    };
+    stagetest::StageAssets assets;
+    assets.level(1, stagetest::levelText("", {"1_60"}, {}));
+    for (auto [w, h] : {std::pair{844, 390}, {1180, 820}})
+        for (bool stage : {false, true}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (stage ? " stage 1" : " classic"));
+            auto begin = [&](int width, int height) {
+                scenario::Start start =
+                    stage ? scenario::Start().stage(1).assetsAt(assets.dir()) : scenario::Start();
+                return std::make_unique<scenario::Game>(start.size(width, height));
+            };
+            auto settle = [&](scenario::Game& game) {
+                if (stage) game.play("at 0 key back\n");
+                game.deal(25, 8, 21);
+                game.wait(0.2);
+            };
+            // Upright, the window turned: the sizes the words must keep.
+            auto upright = begin(h, w);
+            settle(*upright);
+            float line1 = 0, line2 = 0;
+            for (const Box& b : texts(*upright)) {
+                if (b.text == "Drag a piece onto the board.") line1 = b.size;
+                if (b.text == "Fill a row or a column to clear it.") line2 = b.size;
+            }
+            ASSERT_GT(line1, 0);
+            ASSERT_GT(line2, 0);
+            upright.reset();
+
+            auto game = begin(w, h);
+            settle(*game);
+            ASSERT_TRUE(guide(*game));
+            const std::vector<Box> all = texts(*game);
+            // The board frame's left edge, in window pixels.
+            const eng::Object& frame = *game->rt().find("boardFrame");
+            const float perUnit = float(h) / 1280,
+                        frameLeft =
+                            float(w) / 2 + (frame.worldPosition().x -
+                                            frame.get<eng::Sprite>()->width / 2 * frame.worldScale().x) *
+                                               perUnit;
+            int shown = 0;
+            for (const Box& b : all) {
+                if (!rows.count(b.text)) continue;
+                ++shown;
+                EXPECT_GE(b.size + 0.01f,
+                          b.text == "Drag a piece onto" || b.text == "the board." ? line1 : line2)
+                    << b.text;
+                EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.bottom <= float(h))
+                    << b.text << " is not whole on the screen";
+                EXPECT_LE(b.right, frameLeft) << b.text << " reaches the board";
+                for (const Box& other : all) {
+                    if (rows.count(other.text)) continue;
+                    EXPECT_FALSE(b.left < other.right && other.left < b.right && b.top < other.bottom &&
+                                 other.top < b.bottom)
+                        << b.text << " covers " << other.text;
+                }
+            }
+            EXPECT_EQ(shown, 4);
+
+            game->play("at 0 resize " + std::to_string(h) + " " + std::to_string(w) + "\n");
+            game->wait(0.5);
+            ASSERT_TRUE(guide(*game));
+            std::set<std::string> upright_texts;
+            for (const Box& b : texts(*game)) upright_texts.insert(b.text);
+            EXPECT_TRUE(upright_texts.count("Drag a piece onto the board."));
+            EXPECT_FALSE(upright_texts.count("Drag a piece onto"));
+        }
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // days, the day's stage made alike in any data folder, and a day won from the menu through the game.
 #include <gtest/gtest.h>
 
+#include "engine/Controls.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
 #include "game/ground/DailyProgress.h"
 #include "game/levelgen/Daily.h"
 #include "game/stage/Levels.h"
+#include "game/ui/Kit.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -130,6 +134,7 @@ TEST(DailyJourney, TodaysStageWonFromTheMenuMarksTheDayAndComesBackToTheCalendar
         EXPECT_EQ(calendar["openDays"].size(), 9u);
         EXPECT_EQ(calendar["days"][8], "today");
         EXPECT_EQ(calendar["days"][9], "locked");
+        EXPECT_FALSE(calendar.contains("board")) << "no games server, no board";
 
         game.play("at 0 tap DAY 10\n");  // tomorrow is locked
         game.wait(0.2);
@@ -172,6 +177,70 @@ TEST(DailyJourney, TodaysStageWonFromTheMenuMarksTheDayAndComesBackToTheCalendar
     EXPECT_EQ(calendar["daysWon"], Json::array({"2027-01-09"}));
     EXPECT_EQ(calendar["streak"], 1);
     EXPECT_EQ(calendar["days"][9], "today");
+}
+
+// Home from a day's stage, from its pause panel, goes back to the calendar, as its "next" does.
+TEST(DailyJourney, HomeOnADaysStageGoesBackToTheCalendar) {
+    scenario::DataDir folder;
+    scenario::Start start;
+    start.today = day("2027-01-09");
+    scenario::Game game(start.on(names::dailyScreen).in(folder.path()));
+    game.play("at 0.2 tap DAY 3\nat 0.5 key back\nat 0.9 tap pauseGame\nat 1.3 tap goHome\n");
+    game.wait(0.2);
+    const Json calendar = game.dump();
+    EXPECT_EQ(calendar["screen"], "DAILY");
+    EXPECT_EQ(calendar["today"], "2027-01-09");
+}
+
+// Upright, sideways and on a tablet, in a month of five rows and one of six, with and without today's
+// board: every day, every button and the board's rows lie whole on the screen, and none covers another.
+TEST(DailyCalendar, EveryControlAndTheBoardLieWholeOnTheScreenAtEveryShape) {
+    struct Box {
+        std::string name;
+        float left, right, bottom, top;
+    };
+    for (auto [w, h] : {std::pair{540, 960}, {1080, 2340}, {844, 390}, {1180, 820}})
+        for (const char* date : {"2027-01-13", "2027-05-13"})
+            for (bool board : {false, true}) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + date +
+                             (board ? " board" : ""));
+                scenario::Start start;
+                start.today = day(date);
+                // A server that is never reached: the board's place is laid out all the same.
+                if (board) start.signingInTo("http://127.0.0.1:9");
+                scenario::Game game(start.on(names::dailyScreen).size(w, h).desktop());
+                game.wait(0.1);
+                std::vector<Box> boxes;
+                auto add = [&](const std::string& name) {
+                    const eng::Object* o = game.scene().find(name);
+                    ASSERT_TRUE(o) << name;
+                    const eng::Vec3 at = o->worldPosition(), scale = o->worldScale();
+                    eng::Vec2 size;
+                    if (const auto* box = o->get<eng::BoxCollider>())
+                        size = box->size;
+                    else if (const auto* sprite = o->get<eng::Sprite>())
+                        size = {sprite->width, sprite->height};
+                    const float hw = size.x * scale.x / 2, hh = size.y * scale.y / 2;
+                    boxes.push_back({name, at.x - hw, at.x + hw, at.y - hh, at.y + hh});
+                };
+                const int days = levels::daysInMonth(2027, date[6] - '0');
+                for (int d = 1; d <= days; ++d) add("DAY " + std::to_string(d));
+                for (const char* name : {"goHome", "playToday"}) add(name);
+                if (board)
+                    for (const char* name : {"entry_1", "entry_2", "entry_3"}) add(name);
+                const eng::Vec2 screen = ui::visibleCanvas(game.controls());
+                for (const Box& b : boxes)
+                    EXPECT_TRUE(b.left >= -screen.x / 2 && b.right <= screen.x / 2 &&
+                                b.bottom >= -screen.y / 2 && b.top <= screen.y / 2)
+                        << b.name << " is not whole on the screen";
+                for (size_t i = 0; i < boxes.size(); ++i)
+                    for (size_t j = i + 1; j < boxes.size(); ++j) {
+                        const Box &a = boxes[i], &b = boxes[j];
+                        EXPECT_FALSE(a.left < b.right && b.left < a.right && a.bottom < b.top &&
+                                     b.bottom < a.top)
+                            << a.name << " covers " << b.name;
+                    }
+            }
 }
 
 }  // namespace

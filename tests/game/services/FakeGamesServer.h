@@ -64,6 +64,15 @@ public:
         const std::string id = newPlayer(name);
         classic_.push_back({id, classicScore, order_++});
     }
+    // An entry on a day's board ("daily-YYYY-MM-DD") for the player `id` (one addPlayer or a sign-in
+    // made), or for a new player named `name` when `id` is empty; returns the player's id.
+    std::string addDaily(const std::string& board, const std::string& id, const std::string& name,
+                         int placements, int score) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string who = id.empty() ? newPlayer(name) : id;
+        daily_[board].push_back({who, score, order_++, placements});
+        return who;
+    }
     int players() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return int(players_.size());
@@ -93,6 +102,7 @@ private:
         std::string player;
         int score;
         long order;
+        int placements = 0;  // on a day's board
     };
 
     static std::string answer(int status, const json& body) {
@@ -112,13 +122,16 @@ private:
         return id;
     }
 
-    json entries(const std::vector<Score>& board, size_t from, size_t to) const {
+    json entries(const std::vector<Score>& board, size_t from, size_t to, bool daily = false) const {
         json out = json::array();
-        for (size_t i = from; i < std::min(to, board.size()); ++i)
-            out.push_back({{"rank", i + 1},
-                           {"player", board[i].player},
-                           {"name", players_.at(board[i].player).name},
-                           {"score", board[i].score}});
+        for (size_t i = from; i < std::min(to, board.size()); ++i) {
+            json e{{"rank", i + 1},
+                   {"player", board[i].player},
+                   {"name", players_.at(board[i].player).name},
+                   {"score", board[i].score}};
+            if (daily) e["placements"] = board[i].placements;
+            out.push_back(e);
+        }
         return out;
     }
 
@@ -185,14 +198,23 @@ private:
             const std::string rest = path.substr(11);
             const size_t slash = rest.find('/');
             const std::string name = rest.substr(0, slash);
-            const std::vector<Score> board = name == "stages" ? std::vector<Score>{} : ranked();
+            const bool daily = name.rfind("daily-", 0) == 0;
+            const std::vector<Score> board = daily              ? rankedDaily(name)
+                                             : name == "stages" ? std::vector<Score>{}
+                                                                : ranked();
+            const size_t limit = target.find("?limit=");
             if (slash == std::string::npos)
-                return answer(200, {{"board", name}, {"entries", entries(board, 0, 5)}});
+                return answer(
+                    200, {{"board", name},
+                          {"entries",
+                           entries(board, 0,
+                                   limit == std::string::npos ? 10 : std::stoul(target.substr(limit + 7)),
+                                   daily)}});
             const std::string player = rest.substr(rest.find('/', slash + 1) + 1);
             for (size_t i = 0; i < board.size(); ++i)
                 if (board[i].player == player)
-                    return answer(200,
-                                  {{"board", name}, {"entries", entries(board, i > 0 ? i - 1 : 0, i + 2)}});
+                    return answer(
+                        200, {{"board", name}, {"entries", entries(board, i > 0 ? i - 1 : 0, i + 2, daily)}});
             return answer(200, {{"board", name}, {"entries", json::array()}});
         }
         return answer(404, error("no such path"));
@@ -206,6 +228,17 @@ private:
         return board;
     }
 
+    // A day's board: the fewest placements first, then the higher score, then who was first.
+    std::vector<Score> rankedDaily(const std::string& name) const {
+        auto it = daily_.find(name);
+        std::vector<Score> board = it == daily_.end() ? std::vector<Score>{} : it->second;
+        std::sort(board.begin(), board.end(), [](const Score& a, const Score& b) {
+            if (a.placements != b.placements) return a.placements < b.placements;
+            return a.score != b.score ? a.score > b.score : a.order < b.order;
+        });
+        return board;
+    }
+
     int fd_ = -1;
     int port_ = 0;
     std::thread thread_;
@@ -214,6 +247,7 @@ private:
     std::map<std::string, std::string> tokens_;              // token -> player
     std::set<std::pair<std::string, std::string>> records_;  // player, record text
     std::vector<Score> classic_;
+    std::map<std::string, std::vector<Score>> daily_;
     long order_ = 0;
     int scorePosts_ = 0;
 };

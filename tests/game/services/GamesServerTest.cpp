@@ -11,10 +11,13 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Widgets.h"
+#include "game/levelgen/Daily.h"
 #include "game/services/AdMobManager.h"
 #include "game/services/ServerGamesClient.h"
 #include "tests/game/services/FakeGamesServer.h"
 #include "tests/game/services/RealServer.h"
+#include "tests/server/Games.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -175,6 +178,107 @@ TEST_F(GamesServer, ARecordTheServerRefusesIsDroppedWithALogLine) {
     EXPECT_EQ(server.recordsTaken(), 0);
 }
 
+// ---------------------------------------------------------------- the daily calendar's board
+
+constexpr const char* kToday = "2027-01-13";
+constexpr const char* kTodaysBoard = "daily-2027-01-13";
+
+int dayOf(const char* date) {
+    return int(levels::dayNumber(*levels::parseDate(date)));
+}
+
+TEST_F(GamesServer, TheCalendarShowsThePlayersRankOnTodaysBoardAndItsTopThree) {
+    // Fewer placements rank first, whatever the score (the player's 20 above Dee's 30); yesterday's
+    // board is another board.
+    server.addDaily(kTodaysBoard, "", "Ann", 14, 900);
+    server.addDaily(kTodaysBoard, "", "Bob", 12, 300);
+    server.addDaily(kTodaysBoard, "", "Cy", 14, 1200);
+    server.addDaily(kTodaysBoard, "", "Dee", 30, 5000);
+    server.addDaily("daily-2027-01-12", "", "Eve", 1, 1);
+    scenario::Start s = start();
+    s.today = dayOf(kToday);
+    scenario::Game game(s.on(names::mainScreen));
+    ASSERT_TRUE(waitFor(game, 5, [&] { return service(game)["signedIn"] == true; }));
+    server.addDaily(kTodaysBoard, service(game)["server"]["player"], "", 20, 700);
+    game.play("at 0 tap daily\n");
+    ASSERT_TRUE(waitFor(game, 5, [&] { return game.dump().value("board", Json())["state"] == "shown"; }));
+    const Json board = game.dump()["board"];
+    EXPECT_EQ(board["name"], kTodaysBoard);
+    EXPECT_EQ(board["rank"], 4);
+    EXPECT_EQ(board["message"], "");
+    const Json expected = Json::array({
+        {{"rank", 1}, {"name", "Bob"}, {"placements", 12}, {"score", 300}, {"me", false}},
+        {{"rank", 2}, {"name", "Cy"}, {"placements", 14}, {"score", 1200}, {"me", false}},
+        {{"rank", 3}, {"name", "Ann"}, {"placements", 14}, {"score", 900}, {"me", false}},
+    });
+    EXPECT_EQ(board["rows"], expected);
+    for (const char* row : {"entry_1", "entry_2", "entry_3", "rankTxt"}) {
+        const eng::Object* o = game.scene().find(row);
+        EXPECT_TRUE(o && o->activeInHierarchy()) << row;
+    }
+    EXPECT_EQ(game.scene().find("rankTxt")->get<eng::Label>()->text, "YOU ARE #4");
+}
+
+TEST_F(GamesServer, APlayerWithNoScoreOnTodaysBoardIsToldSo) {
+    server.addDaily(kTodaysBoard, "", "Ann", 14, 900);
+    scenario::Start s = start();
+    s.today = dayOf(kToday);
+    scenario::Game game(s.on(names::dailyScreen));
+    ASSERT_TRUE(waitFor(game, 5, [&] { return game.dump().value("board", Json())["state"] == "shown"; }));
+    const Json board = game.dump()["board"];
+    EXPECT_EQ(board["rank"], 0);
+    EXPECT_EQ(board["rows"].size(), 1u);
+    EXPECT_EQ(game.scene().find("rankTxt")->get<eng::Label>()->text, "NO SCORE OF YOURS YET");
+    EXPECT_FALSE(game.scene().find("entry_2")->activeInHierarchy());
+}
+
+// A record the server takes while the calendar shows (a day won a moment ago, sent late) brings the
+// day's board again.
+TEST_F(GamesServer, ARecordTakenWhileTheCalendarShowsBringsTodaysBoardAgain) {
+    scenario::Start s = start();
+    s.today = dayOf(kToday);
+    scenario::Game game(s.on(names::dailyScreen));
+    ASSERT_TRUE(waitFor(game, 5, [&] { return game.dump().value("board", Json())["state"] == "shown"; }));
+    EXPECT_EQ(game.dump()["board"]["rank"], 0);
+    server.addDaily(kTodaysBoard, service(game)["server"]["player"], "", 9, 400);
+    AdMobManager::Instance()->sendRecord(servertest::playedOn(3, 4).text());
+    ASSERT_TRUE(waitFor(game, 5, [&] { return game.dump()["board"]["rank"] == 1; }));
+    EXPECT_EQ(game.dump()["board"]["rows"][0]["me"], true);
+    EXPECT_EQ(server.recordsTaken(), 1);
+}
+
+// Down, late or answering nonsense: the calendar goes on at once and ends with one plain line.
+TEST_F(GamesServer, TodaysBoardThatCannotBeHadLeavesOnePlainLineAndNoFrameWaits) {
+    for (FakeGamesServer::Mode mode :
+         {FakeGamesServer::Mode::down, FakeGamesServer::Mode::garbage, FakeGamesServer::Mode::slow}) {
+        SCOPED_TRACE(int(mode));
+        server.mode = FakeGamesServer::Mode::normal;
+        scenario::DataDir folder;
+        scenario::Start s = start().in(folder.path());
+        s.today = dayOf(kToday);
+        scenario::Game game(s.on(names::mainScreen));
+        ASSERT_TRUE(waitFor(game, 5, [&] { return service(game)["signedIn"] == true; }));
+        client().timeout = 0.3;
+        server.mode = mode;
+        game.play("at 0 tap daily\n");
+        double longest = 0;
+        for (int i = 0; i < 120; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            game.frame();
+            longest = std::max(longest,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        EXPECT_LT(longest, 0.2) << "a frame waited for the server";
+        ASSERT_TRUE(waitFor(game, 5, [&] { return game.dump()["board"]["state"] == "unreachable"; }));
+        const Json board = game.dump()["board"];
+        EXPECT_EQ(board["message"], "Board not reachable");
+        EXPECT_EQ(board["rows"], Json::array());
+        EXPECT_FALSE(game.scene().find("rankTxt")->activeInHierarchy());
+        EXPECT_EQ(game.dump()["screen"], "DAILY");
+    }
+}
+
 // The same journey against octogrid-server itself: two players made through the API send games they
 // played, then the player signs in from the game, loses a game and finds it on the board beside theirs.
 TEST(GamesServerEndToEnd, ALostGameIsOnTheServersBoardBesideTwoPlayersMadeWithTheAPI) {
@@ -220,6 +324,68 @@ TEST(GamesServerEndToEnd, ALostGameIsOnTheServersBoardBesideTwoPlayersMadeWithTh
         EXPECT_EQ(rows[i]["name"], expected[i].first);
         EXPECT_EQ(rows[i]["score"], expected[i].second);
     }
+}
+
+// A daily game won through the game goes to octogrid-server, which replays it on the day's stage it
+// makes again; back on the calendar, the day's board shows the player ranked by their placements
+// beside two players whose won games were sent through the API.
+TEST(GamesServerEndToEnd, ADailyWinShowsOnTheCalendarsBoardBesideTwoPlayersMadeWithTheAPI) {
+    scenario::DataDir serverData, data, records;
+    test::RealServer server(serverData.path());
+    ASSERT_FALSE(server.url().empty()) << "octogrid-server did not start";
+    // The day's stage won by the automatic player from three seeds: two for the others, one for us.
+    const levels::Date day{2027, 1, 2};
+    const std::string stage = levels::dailyLevelText(day);
+    std::vector<rules::Record> won;
+    for (uint32_t seed = 1; seed <= 40 && won.size() < 3; ++seed) {
+        rules::Record r = servertest::playedOn(seed, 1000, "daily", 20270102, stage);
+        if (rules::verify(r, stage).state == "won") won.push_back(std::move(r));
+    }
+    ASSERT_EQ(won.size(), 3u);
+    std::vector<std::pair<std::string, size_t>> others;  // name, placements
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string name = i == 0 ? "Ann" : "Bob";
+        const auto made = server.call("POST", "/v1/players", nlohmann::json{{"name", name}}.dump());
+        ASSERT_EQ(made.status, 201);
+        const auto sent = server.call("POST", "/v1/scores", won[i].text(), made.body["token"]);
+        ASSERT_EQ(sent.status, 200) << sent.body;
+        others.emplace_back(name, won[i].steps.size());
+    }
+    const std::string mine = records.path() + "/won.json";
+    std::ofstream(mine) << won[2].text();
+
+    scenario::Start start = scenario::Start()
+                                .in(data.path())
+                                .signingInTo(server.url())
+                                .save("autoLogin", 1)
+                                .desktop()
+                                .replaying(mine);
+    start.today = int(levels::dayNumber(day));
+    scenario::Game game(start.on(names::mainScreen));
+    ASSERT_TRUE(
+        GamesServer::waitFor(game, 120, [&] { return game.dump().value("panel", Json())["clear"] == true; }));
+    ASSERT_TRUE(
+        GamesServer::waitFor(game, 10, [&] { return GamesServer::service(game)["server"]["queued"] == 0; }));
+    game.wait(1.5);
+    game.play("at 0 tap nextBtn\n");
+    ASSERT_TRUE(GamesServer::waitFor(game, 10, [&] {
+        const Json d = game.dump();
+        return d["screen"] == "DAILY" && d.value("board", Json())["state"] == "shown";
+    }));
+    const Json board = game.dump()["board"];
+    EXPECT_EQ(board["name"], "daily-2027-01-02");
+    ASSERT_EQ(board["rows"].size(), 3u) << board;
+    std::vector<std::pair<std::string, size_t>> expected = others;
+    expected.emplace_back(GamesServer::service(game)["server"]["name"], won[2].steps.size());
+    std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    int myRank = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const Json& row = board["rows"][i];
+        EXPECT_EQ(row["placements"], expected[i].second) << row;
+        if (row["me"] == true) myRank = row["rank"];
+    }
+    EXPECT_GT(myRank, 0) << "the player's own game is on the board";
+    EXPECT_EQ(board["rank"], myRank);
 }
 
 TEST(GamesServerURL, OnlyHttpsOrThisMachineIsAGamesServer) {
