@@ -8,9 +8,11 @@
 
 #include "app/AtlasDrawing.h"
 #include "engine/Atlas.h"
+#include "engine/Controls.h"
+#include "engine/Faces.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/Runtime.h"
+#include "engine/Runtime.h"  // the draw list, to know which pictures the first frame shows
 #include "game/layouts/Screens.h"
 
 namespace app {
@@ -90,7 +92,7 @@ void AtlasOwner::addSprite(const art::SpriteArt& s, int pending) {
     a.height = s.height;
     std::copy(std::begin(s.border), std::end(s.border), std::begin(a.border));
     a.pending = pending;
-    if (pending >= 0 || give(a, s)) runtime_.atlas().add(s.name, a);
+    if (pending >= 0 || give(a, s)) eng::atlasOf(runtime_).add(s.name, a);
 }
 
 void AtlasOwner::addPending(const AtlasCache::Entry& entry, int number, const AtlasCache& cache) {
@@ -107,7 +109,7 @@ void AtlasOwner::addPending(const AtlasCache::Entry& entry, int number, const At
 void AtlasOwner::readPending(const AtlasCache& cache,
                              std::shared_ptr<const std::vector<AtlasCache::Entry>> entries,
                              const std::string& fontDir, const art::Showing& showing) {
-    runtime_.atlas().setLoader([this, cache, entries, fontDir, showing](eng::AtlasSprite& a) {
+    eng::atlasOf(runtime_).setLoader([this, cache, entries, fontDir, showing](eng::AtlasSprite& a) {
         loadPending((*entries)[std::size_t(a.pending)], a, cache, fontDir, showing);
     });
 }
@@ -142,16 +144,17 @@ void AtlasOwner::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& s
 }
 
 void AtlasOwner::drawSprites(bool texturesLost) {
-    eng::Runtime& rt = runtime_;
+    eng::Atlas& atlas = eng::atlasOf(runtime_);
+    const eng::Controls& controls = eng::controlsOf(runtime_);
     std::vector<int> old;
-    for (const auto& [name, sprites] : rt.atlas().all())
+    for (const auto& [name, sprites] : atlas.all())
         for (const eng::AtlasSprite& s : sprites)
             if (s.texture >= 0) old.push_back(s.texture);
-    rt.atlas().clear();
-    spritesPpu_ = rt.pixelsPerUnit();
-    spritesW_ = rt.screenWidth();
-    spritesH_ = rt.screenHeight();
-    const art::Showing showing = layouts::shownSizes(rt);
+    atlas.clear();
+    spritesPpu_ = controls.pixelsPerUnit();
+    spritesW_ = controls.screenWidth();
+    spritesH_ = controls.screenHeight();
+    const art::Showing showing = layouts::shownSizes(runtime_);
     drawing_.reset();  // one under way is for the old size
     if (cacheDir_.empty() && headless_) {
         for (const auto& s : *atlasFor(spritesPpu_, fontDir_, showing)) addSprite(s);
@@ -176,7 +179,7 @@ void AtlasOwner::drawSprites(bool texturesLost) {
     drawing_ = std::make_shared<AtlasDrawing>(spritesPpu_, fontDir_, showing, std::move(cache));
     for (std::size_t i = 0; i < drawing_->plan().size(); ++i) addSprite(drawing_->plan()[i], int(i));
     shownFirst_ = false;
-    rt.atlas().setLoader([this, drawing = drawing_](eng::AtlasSprite& a) {
+    atlas.setLoader([this, drawing = drawing_](eng::AtlasSprite& a) {
         if (asked_) {
             asked_->push_back({&a, a.pending});
             return;
@@ -195,7 +198,7 @@ void AtlasOwner::dropTextures(const std::vector<int>& old, bool texturesLost) {
 
 void AtlasOwner::drawAhead() {
     if (!drawing_) return;
-    eng::Atlas& atlas = runtime_.atlas();
+    eng::Atlas& atlas = eng::atlasOf(runtime_);
     // A slice of a frame, so that the frames keep coming.
     constexpr double kSlice = 0.008;
     for (std::size_t i : drawing_->drawBehind(kSlice)) atlas.load(int(i));
@@ -235,7 +238,7 @@ bool AtlasOwner::drawShown(double seconds) {
         drawing_->putFirst(shownPictures());
     }
     // Each made a texture as it is done, so that the first frame has only to show them.
-    for (std::size_t i : drawing_->drawBehind(seconds, true)) runtime_.atlas().load(int(i));
+    for (std::size_t i : drawing_->drawBehind(seconds, true)) eng::atlasOf(runtime_).load(int(i));
     return drawing_->firstDrawn();
 }
 
@@ -243,9 +246,9 @@ void AtlasOwner::followDensity(bool settled) {
     const bool lost = platform_.textureResets() != textureResets_;
     textureResets_ = platform_.textureResets();
     // The sizes sprites are shown at follow the window's density and its shape.
-    const eng::Runtime& rt = runtime_;
-    const bool moved = std::abs(rt.pixelsPerUnit() - spritesPpu_) > 1e-6 || rt.screenWidth() != spritesW_ ||
-                       rt.screenHeight() != spritesH_;
+    const eng::Controls& controls = eng::controlsOf(runtime_);
+    const bool moved = std::abs(controls.pixelsPerUnit() - spritesPpu_) > 1e-6 ||
+                       controls.screenWidth() != spritesW_ || controls.screenHeight() != spritesH_;
     if (lost) {
         drawSprites(true);
     } else if (settled && moved) {

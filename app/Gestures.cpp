@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/Runtime.h"
+#include "engine/Controls.h"
+#include "engine/Object.h"
 #include "game/board/BLOCK.h"
 #include "game/board/Geometry.h"
 #include "game/board/Rules.h"
@@ -10,28 +11,28 @@
 
 namespace app {
 
-eng::Vec2 pointerFor(const eng::Runtime& rt, const BLOCK& piece, int x, int y) {
+eng::Vec2 pointerFor(const eng::Controls& controls, const BLOCK& piece, int x, int y) {
     const eng::Object* space = piece.object().parent();
     const DragGeometry drag{Vars::screenWid,
-                            float(rt.screenWidth()),
-                            float(rt.screenHeight()),
+                            float(controls.screenWidth()),
+                            float(controls.screenHeight()),
                             space ? space->position : eng::Vec3{},
                             space && space->scale.y > 0 ? space->scale.y : 1,
                             float(piece.addY)};
     auto [cx, cy] = Rules::cellCenter(x, y);
     const eng::Vec2 anchor = piece.getPointPos();
     const eng::Vec2 offset = drag.pointerFor({cx - anchor.x, cy - anchor.y});
-    const float perUnit = rt.pixelsPerUnit();
+    const float perUnit = controls.pixelsPerUnit();
     return {offset.x / perUnit, offset.y / perUnit};
 }
 
-eng::Vec2 pressFor(const eng::Runtime& rt, const BLOCK& piece) {
-    return rt.colliderCenter(piece.object());
+eng::Vec2 pressFor(const eng::Controls& controls, const BLOCK& piece) {
+    return controls.colliderCenter(piece.object());
 }
 
-std::string dropLines(const eng::Runtime& rt, const BLOCK& piece, int x, int y, double t, double hold,
+std::string dropLines(const eng::Controls& controls, const BLOCK& piece, int x, int y, double t, double hold,
                       bool release) {
-    const eng::Vec2 p = pressFor(rt, piece), m = pointerFor(rt, piece, x, y);
+    const eng::Vec2 p = pressFor(controls, piece), m = pointerFor(controls, piece, x, y);
     char buf[256];
     std::snprintf(buf, sizeof buf, "at %.4f press %.4f %.4f\nat %.4f move %.4f %.4f\n", t, double(p.x),
                   double(p.y), t + hold / 2, double(m.x), double(m.y));

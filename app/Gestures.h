@@ -6,7 +6,7 @@
 #include "engine/Vec.h"
 
 namespace eng {
-class Runtime;
+class Controls;
 }
 class BLOCK;
 
@@ -14,12 +14,12 @@ namespace app {
 
 // The canvas point that puts the anchor of `piece` on board cell (x, y) while it is held: the drag's
 // geometry (game/board/Geometry.h) turned around.
-eng::Vec2 pointerFor(const eng::Runtime& rt, const BLOCK& piece, int x, int y);
+eng::Vec2 pointerFor(const eng::Controls& controls, const BLOCK& piece, int x, int y);
 // The centre of the piece's touch area.
-eng::Vec2 pressFor(const eng::Runtime& rt, const BLOCK& piece);
+eng::Vec2 pressFor(const eng::Controls& controls, const BLOCK& piece);
 // Press on the piece at time t, move it over cell (x, y) at t + hold / 2, release there at t + hold
 // (no release when `release` is false: the piece stays held).
-std::string dropLines(const eng::Runtime& rt, const BLOCK& piece, int x, int y, double t, double hold,
+std::string dropLines(const eng::Controls& controls, const BLOCK& piece, int x, int y, double t, double hold,
                       bool release = true);
 
 }  // namespace app

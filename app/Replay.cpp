@@ -3,8 +3,12 @@
 #include <memory>
 
 #include "app/Gestures.h"
+#include "engine/Clock.h"
+#include "engine/Controls.h"
+#include "engine/Faces.h"
 #include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/Tween.h"
 #include "game/board/BLOCK.h"
 #include "game/classic/GameRecords.h"
@@ -26,11 +30,13 @@ public:
     explicit Replay(rules::Record record) : record_(std::move(record)) {}
 
     bool operator()(eng::Runtime& rt, eng::Script::Hand& hand) {
+        const eng::Scene& scene = eng::sceneOf(rt);
+        const eng::Clock& clock = eng::clockOf(rt);
         const bool stage = rules::playsStage(record_.mode);
-        ClassicManager* cm = stage ? rt.find<LevelManager>(names::levelManager)
-                                   : rt.find<ClassicManager>(names::classicManager);
+        ClassicManager* cm = stage ? scene.find<LevelManager>(names::levelManager)
+                                   : scene.find<ClassicManager>(names::classicManager);
         if (!cm || !GameRecords::current()) {
-            if (rt.time() < kOpening) return false;
+            if (clock.time() < kOpening) return false;
             return stop(cm ? "the game on screen is not one the record began"
                            : "the mode's screen did not open");
         }
@@ -63,7 +69,7 @@ public:
         switch (phase_) {
             case Phase::ready: {
                 if (!piece) return stop(at + ": no piece in slot " + std::to_string(step.slot));
-                const bool still = !rt.tweens().has(piece->object());
+                const bool still = !eng::schedulerOf(rt).tweens().has(piece->object());
                 // The drop comes where the record has it among the steps of the placements on their
                 // way, which wait for it meanwhile.
                 const bool due = GameRecords::dropDue(cm->settled());
@@ -72,21 +78,21 @@ public:
                     return false;
                 }
                 recorded_ = GameRecords::current()->steps.size();
-                hand.at = pressFor(rt, *piece);
+                hand.at = pressFor(eng::controlsOf(rt), *piece);
                 hand.down = true;
                 phase_ = Phase::moving;
-                since_ = rt.time();
+                since_ = clock.time();
                 return false;
             }
             case Phase::moving:
                 hand.down = true;
-                if (rt.time() < since_ + kStep) return false;
-                hand.at = pointerFor(rt, *piece, step.x, step.y);
+                if (clock.time() < since_ + kStep) return false;
+                hand.at = pointerFor(eng::controlsOf(rt), *piece, step.x, step.y);
                 phase_ = Phase::releasing;
-                since_ = rt.time();
+                since_ = clock.time();
                 return false;
             case Phase::releasing:
-                if (rt.time() < since_ + kStep) {
+                if (clock.time() < since_ + kStep) {
                     hand.down = true;
                     return false;
                 }

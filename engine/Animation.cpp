@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 
 namespace eng {
@@ -55,7 +55,7 @@ bool Animation::play(const std::string& name) {
         return false;
     }
     current_ = it->second;
-    startTime_ = runtime().time();
+    startTime_ = clock().time();
     base_ = object().position;
     advance(startTime_);
     return true;

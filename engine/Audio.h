@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 
 #include "engine/Component.h"
@@ -10,6 +11,19 @@ struct AudioClip {
     std::string name;
     int sound = -1;  // backend id
     double length = 0;
+};
+
+// The clips the backend has loaded, by name.
+class Sounds {
+public:
+    // Null when no clip has that name.
+    const AudioClip* clip(const std::string& name) const;
+    void addClip(const AudioClip& clip);
+
+protected:
+    Sounds() = default;
+    ~Sounds() = default;
+    std::map<std::string, AudioClip> clips_;
 };
 
 // Plays a clip once from its object.

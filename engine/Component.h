@@ -7,8 +7,18 @@
 
 namespace eng {
 
+class Atlas;
+class Clock;
+class Controls;
+class Http;
 class Object;
+class Platform;
+class Random;
 class Runtime;
+class Scene;
+class Scheduler;
+class Sounds;
+class Store;
 
 // A behaviour attached to an object. The runtime calls the hooks: awake when the object is created
 // (after its layout or template has filled its fields), start before its first frame while active,
@@ -37,6 +47,18 @@ public:
 
     Object& object() const { return *owner_; }
     Runtime& runtime() const;
+    // The parts of the runtime a component reaches, each with a header of its own (engine/Clock.h,
+    // Scene.h, Scheduler.h, Controls.h, Store.h, Audio.h, Platform.h, Atlas.h, Random.h, Http.h).
+    const Clock& clock() const;
+    Scene& scene() const;
+    Scheduler& scheduler() const;
+    const Controls& controls() const;
+    Store& store() const;
+    Sounds& sounds() const;
+    Platform& platform() const;
+    Atlas& atlas() const;
+    Random& random() const;
+    Http& http() const;
     bool enabled = true;
     bool started() const { return started_; }
 

@@ -1,7 +1,7 @@
 #include "engine/Input.h"
 
+#include "engine/Controls.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 
 namespace eng {
 
@@ -21,7 +21,7 @@ void Button::released(bool /*inside*/) {
 }
 
 void Modal::update() {
-    if (!runtime().input().keyBack || !onBack) return;
+    if (!controls().input().keyBack || !onBack) return;
     if (Object* target = onBack.target.get()) target->call(onBack.method, onBack.args);
 }
 

@@ -138,8 +138,68 @@ Vec3 Object::worldPosition() const {
     return {p.x + s.x * position.x, p.y + s.y * position.y, p.z + s.z * position.z};
 }
 
+const Clock& Object::clock() const {
+    return *runtime_;
+}
+Scene& Object::scene() const {
+    return *runtime_;
+}
+Scheduler& Object::scheduler() const {
+    return *runtime_;
+}
+const Controls& Object::controls() const {
+    return *runtime_;
+}
+Store& Object::store() const {
+    return *runtime_;
+}
+Sounds& Object::sounds() const {
+    return *runtime_;
+}
+Platform& Object::platform() const {
+    return runtime_->platform();
+}
+Atlas& Object::atlas() const {
+    return runtime_->atlas();
+}
+Random& Object::random() const {
+    return runtime_->random();
+}
+Http& Object::http() const {
+    return runtime_->http();
+}
 Runtime& Component::runtime() const {
     return owner_->runtime();
+}
+const Clock& Component::clock() const {
+    return owner_->clock();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
+Scheduler& Component::scheduler() const {
+    return owner_->scheduler();
+}
+const Controls& Component::controls() const {
+    return owner_->controls();
+}
+Store& Component::store() const {
+    return owner_->store();
+}
+Sounds& Component::sounds() const {
+    return owner_->sounds();
+}
+Platform& Component::platform() const {
+    return owner_->platform();
+}
+Atlas& Component::atlas() const {
+    return owner_->atlas();
+}
+Random& Component::random() const {
+    return owner_->random();
+}
+Http& Component::http() const {
+    return owner_->http();
 }
 void Component::invoke(const std::string& method, double delay) {
     runtime().invoke(*this, method, delay);

@@ -10,7 +10,17 @@
 
 namespace eng {
 
+class Atlas;
+class Clock;
+class Controls;
+class Http;
+class Platform;
+class Random;
 class Runtime;
+class Scene;
+class Scheduler;
+class Sounds;
+class Store;
 
 // A node of the scene tree: a name, an active flag, a local position and scale, components and
 // children. A parent owns its children; the runtime owns the roots.
@@ -26,6 +36,17 @@ public:
     Vec3 scale{1, 1, 1};
 
     Runtime& runtime() const { return *runtime_; }
+    // The parts of the runtime, as Component gives them.
+    const Clock& clock() const;
+    Scene& scene() const;
+    Scheduler& scheduler() const;
+    const Controls& controls() const;
+    Store& store() const;
+    Sounds& sounds() const;
+    Platform& platform() const;
+    Atlas& atlas() const;
+    Random& random() const;
+    Http& http() const;
     ObjectHandle handle() const { return handle_; }
     Ref<Object> ref() { return Ref<Object>(handle_, this); }
 

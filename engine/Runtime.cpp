@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Animation.h"
+#include "engine/Faces.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Script.h"
@@ -37,6 +38,49 @@ Runtime::~Runtime() {
 
 Runtime* Runtime::current() {
     return g_current;
+}
+
+Scene* Scene::current() {
+    return g_current;
+}
+
+Controls* Controls::current() {
+    return g_current;
+}
+
+Store* Store::current() {
+    return g_current;
+}
+
+const Clock& clockOf(const Runtime& rt) {
+    return rt;
+}
+Scene& sceneOf(Runtime& rt) {
+    return rt;
+}
+const Scene& sceneOf(const Runtime& rt) {
+    return rt;
+}
+Scheduler& schedulerOf(Runtime& rt) {
+    return rt;
+}
+const Controls& controlsOf(const Runtime& rt) {
+    return rt;
+}
+Store& storeOf(Runtime& rt) {
+    return rt;
+}
+Sounds& soundsOf(Runtime& rt) {
+    return rt;
+}
+const Sounds& soundsOf(const Runtime& rt) {
+    return rt;
+}
+Platform& platformOf(Runtime& rt) {
+    return rt.platform();
+}
+Atlas& atlasOf(Runtime& rt) {
+    return rt.atlas();
 }
 
 void Runtime::log(const std::string& line) const {
@@ -321,15 +365,6 @@ void Runtime::runScheduled() {
 }
 
 // ---------------------------------------------------------------- services
-
-const AudioClip* Runtime::clip(const std::string& name) const {
-    auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : &it->second;
-}
-
-void Runtime::addClip(const AudioClip& c) {
-    clips_[c.name] = c;
-}
 
 void Runtime::setScript(std::unique_ptr<Script> script) {
     script_ = std::move(script);

@@ -9,15 +9,17 @@
 
 #include "engine/Atlas.h"
 #include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Controls.h"
 #include "engine/Http.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
-#include "engine/Prefs.h"
 #include "engine/Random.h"
-#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Store.h"
 #include "engine/Task.h"
 #include "engine/Template.h"
-#include "engine/Tween.h"
 
 namespace eng {
 
@@ -25,8 +27,15 @@ class Script;
 class BoxCollider;
 
 // The game-object runtime: screens of objects, survivors, the frame loop and its schedulers.
-// It knows nothing of the game.
-class Runtime {
+// It knows nothing of the game. What a component reaches of it, it reaches through the narrow faces
+// below (Component::clock(), scene(), scheduler(), controls(), store(), sounds()), each in a header
+// of its own, so that it need not see the whole runtime.
+class Runtime final : public Clock,
+                      public Scene,
+                      public Scheduler,
+                      public Controls,
+                      public Store,
+                      public Sounds {
 public:
     explicit Runtime(Platform& platform);
     ~Runtime();
@@ -38,74 +47,49 @@ public:
 
     Platform& platform() { return platform_; }
     bool isAndroid() const { return platform_.isAndroid(); }
-    int screenWidth() const { return platform_.screenWidth(); }
-    int screenHeight() const { return platform_.screenHeight(); }
+    int screenWidth() const override { return platform_.screenWidth(); }
+    int screenHeight() const override { return platform_.screenHeight(); }
 
     // --- screens
     using ScreenBuilder = std::function<void(Runtime&)>;
     void registerScreen(const std::string& name, ScreenBuilder build);  // list order = position
-    void loadScreen(const std::string& name);                           // at the end of the frame
-    void loadScreen(int index);
-    const std::string& screenName() const { return screen_; }
-    const std::vector<std::string>& screenList() const { return screenOrder_; }
+    void loadScreen(const std::string& name) override;
+    void loadScreen(int index) override;
+    const std::string& screenName() const override { return screen_; }
+    const std::vector<std::string>& screenList() const override { return screenOrder_; }
 
-    // --- objects
-    Object& createRoot(const std::string& name);
-    Object& instantiate(const Template& tmpl, Object& parent);
-    void keepAcrossScreens(Object& object);
-    bool isSurvivor(const Object& object) const;
+    // --- objects (Scene)
+    Object& createRoot(const std::string& name) override;
+    Object& instantiate(const Template& tmpl, Object& parent) override;
+    void keepAcrossScreens(Object& object) override;
+    bool isSurvivor(const Object& object) const override;
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
     const std::vector<std::unique_ptr<Object>>& survivors() const { return survivors_; }
-    // Searches the live screen, then the survivors. `find` is silent; `findOrLog` says what is missing.
-    Object* find(const std::string& name) const;
-    Object* findOrLog(const std::string& name) const;
-    template <class T>
-    T* find(const std::string& name) const {
-        Object* o = find(name);
-        return o ? o->get<T>() : nullptr;
-    }
-    // Every object of the live screen and the survivors, depth first.
-    void forEachObject(const std::function<void(Object&)>& fn) const;
+    using Scene::find;
+    Object* find(const std::string& name) const override;
+    Object* findOrLog(const std::string& name) const override;
+    void forEachObject(const std::function<void(Object&)>& fn) const override;
 
-    // --- time and scheduling
-    double time() const { return time_; }
-    double deltaTime() const { return delta_; }
-    long frameCount() const { return frame_; }
-    void invoke(Component& target, const std::string& method, double delay);
-    void cancelInvoke(const Component& target, const std::string& method = "");
-    // Starts a timed sequence owned by `owner` (it ends with that object); its first step runs now.
-    // Each wait counts from the moment the previous one fell due, not from the frame that happened to
-    // run it, so a sequence keeps its timeline at any frame rate.
-    void startTask(Object& owner, Task task, const Component* starter = nullptr);
-    // Stops every sequence `starter` started and every delayed call it asked for. A sequence stopped
-    // from inside one of its own steps finishes that step and runs no further.
-    void stopAll(const Component& starter);
-    Tweens& tweens() { return tweens_; }
+    // --- scheduling (Scheduler); the time is the Clock's
+    void invoke(Component& target, const std::string& method, double delay) override;
+    void cancelInvoke(const Component& target, const std::string& method = "") override;
+    void startTask(Object& owner, Task task, const Component* starter = nullptr) override;
+    void stopAll(const Component& starter) override;
 
-    // --- input (this frame). While a Modal is up, components outside it read a frame without input.
-    const InputState& input() const { return input_; }
+    // --- input (Controls)
     void setInput(const InputState& in) { input_ = frameInput_ = in; }
-    // Canvas units -> screen pixels with the origin at the bottom-left, and back.
-    float pixelsPerUnit() const;
-    Vec2 canvasToScreen(Vec2 canvas) const;
-    Vec2 screenToCanvas(Vec2 screen) const;
-    // The collider the pointer would hit at a canvas point, topmost first.
-    Object* hitTest(Vec2 canvas) const;
-    // The active object named `name` whose collider is topmost (for scripted taps).
-    Object* topmostNamed(const std::string& name) const;
-    Vec2 colliderCenter(const Object& object) const;
+    float pixelsPerUnit() const override;
+    Vec2 canvasToScreen(Vec2 canvas) const override;
+    Vec2 screenToCanvas(Vec2 screen) const override;
+    Object* hitTest(Vec2 canvas) const override;
+    Object* topmostNamed(const std::string& name) const override;
+    Vec2 colliderCenter(const Object& object) const override;
 
-    // --- services
+    // --- services; the saved values and resources are the Store's, the clips the Sounds'
     Atlas& atlas() { return atlas_; }
     const Atlas& atlas() const { return atlas_; }
-    Prefs& prefs() { return prefs_; }
-    void setPrefs(Prefs prefs) { prefs_ = std::move(prefs); }
-    Resources& resources() { return resources_; }
-    void setResources(Resources r) { resources_ = std::move(r); }
     Random& random() { return random_; }
     Http& http() { return http_; }
-    const AudioClip* clip(const std::string& name) const;
-    void addClip(const AudioClip& clip);
     void openUrl(const std::string& url) { platform_.openUrl(url); }
     void log(const std::string& line) const;
 
@@ -130,9 +114,8 @@ public:
     DrawList buildDrawList() const;
     void setClearColor(Color color) { clearColor_ = color; }
     void setCulling(bool on) { culling_ = on; }
-    // The last frame presented, and how many were: a frame that would show the same is not.
+    // The last frame presented; the Clock counts them.
     const DrawList& lastDrawList() const { return lastDraw_; }
-    long drawnFrames() const { return drawn_; }
 
     // Runs `fn`, logging (with the object's name) and swallowing any fault it raises.
     template <class F>
@@ -206,7 +189,6 @@ private:
     void unschedule(const std::function<bool(const ObjectHandle&, const Component*)>& match);
     std::vector<Running> tasks_;
     long seq_ = 0;
-    Tweens tweens_;
 
     struct Contact {
         ObjectHandle body;
@@ -214,7 +196,6 @@ private:
     };
     std::vector<Contact> contacts_;
 
-    InputState input_;
     InputState frameInput_;  // the frame's real input, kept while components outside a Modal see none
     ObjectHandle modal_;     // the Modal that takes this frame's input
     int shownWidth_ = 0, shownHeight_ = 0;  // the screen size the live screen was laid out for
@@ -224,21 +205,14 @@ private:
     bool pressMoved_ = false;
 
     Atlas atlas_;
-    Prefs prefs_;
-    Resources resources_;
     Random random_;
     Http http_;
-    std::map<std::string, AudioClip> clips_;
 
-    double time_ = 0;
-    double delta_ = 0;
-    long frame_ = -1;
     bool quit_ = false;
     std::unique_ptr<Script> script_;
     std::vector<DumpProvider> dumpProviders_;
     DrawList lastDraw_;
     Color clearColor_{0, 0, 0, 1};
-    long drawn_ = 0;
     bool culling_ = true;
     mutable std::set<std::string> missingSprites_;  // each is logged once
 };

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Clock.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 
 namespace eng {
 
 void SpringMover::update() {
     Object& o = object();
-    float dt = float(runtime().deltaTime());
+    float dt = float(clock().deltaTime());
     float k = 1 - std::exp(-strength * dt);
     o.position = o.position + (target - o.position) * k;
     Vec3 d = target - o.position;
@@ -36,7 +36,7 @@ void ScrollView::drag(float pointerY) {
     float dy = pointerY - lastY_;
     lastY_ = pointerY;
     c->position.y += dy;
-    float dt = float(std::max(1e-3, runtime().deltaTime()));
+    float dt = float(std::max(1e-3, clock().deltaTime()));
     // A frame without a move between the last one and the release is no stop: pointer events come
     // when they come. A finger held still for longer is.
     if (dy != 0) {
@@ -54,7 +54,7 @@ void ScrollView::endDrag() {
 void ScrollView::update() {
     Object* c = content.get();
     if (!c || dragging_) return;
-    float dt = float(runtime().deltaTime());
+    float dt = float(clock().deltaTime());
     if (std::abs(velocity_) > 1) {
         c->position.y += velocity_ * dt;
         velocity_ *= std::pow(momentumDecay, dt * 60);

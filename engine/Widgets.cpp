@@ -1,12 +1,12 @@
 #include "engine/Widgets.h"
 
+#include "engine/Atlas.h"
 #include "engine/Log.h"
-#include "engine/Runtime.h"
 
 namespace eng {
 
 void Sprite::makePixelPerfect() {
-    if (const AtlasSprite* a = runtime().atlas().find(spriteName)) {
+    if (const AtlasSprite* a = atlas().find(spriteName)) {
         width = a->width;
         height = a->height;
     } else {

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "engine/Clock.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "game/board/Geometry.h"
@@ -70,7 +72,7 @@ void BLOCK::makeBlock() {
             }
             if (num[size_t(i)][size_t(j)] == 0) continue;
             if (!cellTemplate) continue;
-            eng::Object& cell = runtime().instantiate(cellTemplate, o);
+            eng::Object& cell = scene().instantiate(cellTemplate, o);
             cell.name = "grid" + std::to_string(i) + std::to_string(j);
             if (auto* sprite = cell.get<eng::Sprite>()) {
                 sprite->spriteName = "block_" + std::to_string(imgNum);
@@ -114,10 +116,10 @@ float BLOCK::alpha() const {
 
 void BLOCK::move() {
     eng::Object& o = object();
-    eng::Runtime& rt = runtime();
-    rt.tweens().remove(o);
-    rt.tweens().position(o, {pos_Ori.x, pos_Ori.y - 350, 0}, {pos_Ori.x, pos_Ori.y, 0}, 0.3, eng::Ease::In,
-                         rt.time());
+    eng::Tweens& tweens = scheduler().tweens();
+    tweens.remove(o);
+    tweens.position(o, {pos_Ori.x, pos_Ori.y - 350, 0}, {pos_Ori.x, pos_Ori.y, 0}, 0.3, eng::Ease::In,
+                    clock().time());
 }
 
 eng::Vec2 BLOCK::getPointPos() const {

@@ -4,7 +4,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "game/ground/Names.h"
 
 namespace {
@@ -26,9 +26,9 @@ void CUBE::onTriggerEnter(eng::Object& /*body*/) {
     int x = 0, y = 0;
     if (!coordsOf(object().name, x, y)) return;
     const eng::Args args{x, y, object().ref()};
-    eng::Runtime& rt = runtime();
+    const eng::Scene& scene = this->scene();
     for (const char* name : names::gameControllers)
-        if (eng::Object* controller = rt.find(name)) controller->call("checkEnableBlock", args);
+        if (eng::Object* controller = scene.find(name)) controller->call("checkEnableBlock", args);
 }
 
 void CUBE::setNum(int num) {
@@ -78,7 +78,7 @@ void CUBE::setDelNum(int /*num*/) {
     if (cleared_) return;
     cleared_ = true;
     play("CUBE_OUT");
-    if (clearEffect) runtime().instantiate(clearEffect, object());
+    if (clearEffect) scene().instantiate(clearEffect, object());
 }
 
 void CUBE::endMotion() {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "game/rules/Board.h"
 
@@ -19,7 +19,7 @@ void PreviewBlock::make(int imgNum) {
     for (int i = 0; i < h; ++i) {
         for (int j = 0; j < int(num[size_t(i)].size()); ++j) {
             if (num[size_t(i)][size_t(j)] == 0) continue;
-            eng::Object& cell = runtime().instantiate(cellTemplate, o);
+            eng::Object& cell = scene().instantiate(cellTemplate, o);
             cell.name = "grid" + std::to_string(i) + std::to_string(j);
             if (auto* sprite = cell.get<eng::Sprite>()) {
                 sprite->spriteName = "block_" + std::to_string(imgNum);

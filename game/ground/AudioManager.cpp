@@ -1,7 +1,7 @@
 #include "game/ground/AudioManager.h"
 
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Scheduler.h"
 #include "engine/Task.h"
 #include "game/ground/SoundSource.h"
 #include "game/ground/Vars.h"
@@ -33,7 +33,7 @@ eng::AudioSource* AudioManager::Play(const eng::AudioClip* clip, eng::Object& em
     source.volume = volume;
     source.loop = isLoop;
     source.play();
-    runtime().startTask(sound, removeAfter(sound.ref(), clip->length));
+    scheduler().startTask(sound, removeAfter(sound.ref(), clip->length));
     std::erase_if(active_, [](const auto& entry) { return !entry.first; });
     active_.emplace_back(eng::refOf(source), volume);
     return &source;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/Runtime.h"
+#include "engine/Store.h"
 #include "game/ground/Vars.h"
 
 namespace daily {
@@ -63,17 +63,17 @@ int today() {
 }
 
 bool markWon(int day) {
-    eng::Runtime* rt = eng::Runtime::current();
-    if (!rt) return false;
+    eng::Store* store = eng::Store::current();
+    if (!store) return false;
     const levels::Date d = levels::dateOf(day);
     const std::string key = monthKey(d.year, d.month);
-    const int bits = rt->prefs().get(key) | (1 << (d.day - 1));
-    return rt->prefs().set(key, bits);
+    const int bits = store->prefs().get(key) | (1 << (d.day - 1));
+    return store->prefs().set(key, bits);
 }
 
 std::set<int> savedWon() {
-    eng::Runtime* rt = eng::Runtime::current();
-    return rt ? wonDays(rt->prefs().values()) : std::set<int>{};
+    const eng::Store* store = eng::Store::current();
+    return store ? wonDays(store->prefs().values()) : std::set<int>{};
 }
 
 }  // namespace daily

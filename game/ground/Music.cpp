@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/Clock.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
 #include "game/art/Music.h"
 #include "game/ground/AudioManager.h"
 #include "game/ground/Vars.h"
@@ -23,10 +25,10 @@ bool cueSounding() {
 MusicPlayer::MusicPlayer(int sampleRate) : rate_(sampleRate) {}
 MusicPlayer::~MusicPlayer() = default;
 
-void ensureMusic(eng::Runtime& rt, int sampleRate) {
-    if (rt.find<MusicPlayer>(MusicPlayer::kObjectName)) return;
-    eng::Object& o = rt.createRoot(MusicPlayer::kObjectName);
-    rt.keepAcrossScreens(o);
+void ensureMusic(eng::Scene& scene, int sampleRate) {
+    if (scene.find<MusicPlayer>(MusicPlayer::kObjectName)) return;
+    eng::Object& o = scene.createRoot(MusicPlayer::kObjectName);
+    scene.keepAcrossScreens(o);
     o.add<MusicPlayer>(sampleRate);
 }
 
@@ -35,18 +37,18 @@ void MusicPlayer::onApplicationPause(bool paused) {
     // Gone at once: the fade would be heard over whatever the player switched to.
     if (paused) {
         volume_ = 0;
-        runtime().platform().setMusicVolume(0);
+        platform().setMusicVolume(0);
     }
 }
 
 void MusicPlayer::update() {
-    eng::Runtime& rt = runtime();
-    if (rt.drawnFrames() == 0) return;
+    const eng::Clock& clock = this->clock();
+    if (clock.drawnFrames() == 0) return;
     const bool on = Vars::music == 0 && !background_;
     const float target = on ? kLevel * (cueSounding() ? kUnderCue : 1.0f) : 0.0f;
-    const float step = kLevel * float(rt.deltaTime()) / kFade;
+    const float step = kLevel * float(clock.deltaTime()) / kFade;
     volume_ = volume_ < target ? std::min(target, volume_ + step) : std::max(target, volume_ - step);
-    eng::Platform& platform = rt.platform();
+    eng::Platform& platform = this->platform();
     platform.setMusicVolume(volume_);
     if (!on || platform.musicQueued() >= kAhead) return;
     // One short chunk a frame at most (about a millisecond of work), so no frame is held up by it.

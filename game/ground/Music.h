@@ -36,4 +36,4 @@ private:
 };
 
 // The music player of this runtime, made if it is not there yet.
-void ensureMusic(eng::Runtime& rt, int sampleRate);
+void ensureMusic(eng::Scene& scene, int sampleRate);

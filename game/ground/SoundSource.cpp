@@ -1,7 +1,7 @@
 #include "game/ground/SoundSource.h"
 
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "game/ground/Vars.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr Cue kCues[] = {
 
 void SoundSource::awake() {
     Vars::soundSource = eng::refOf(*this);
-    runtime().keepAcrossScreens(object());
+    scene().keepAcrossScreens(object());
 }
 
 const eng::AudioClip* SoundSource::getSnd(const std::string& name) const {
@@ -31,6 +31,6 @@ const eng::AudioClip* SoundSource::getSnd(const std::string& name) const {
     return snd_btn;
 }
 
-void SoundSource::loadClips(const eng::Runtime& runtime) {
-    for (const Cue& cue : kCues) this->*cue.field = runtime.clip(cue.name);
+void SoundSource::loadClips(const eng::Sounds& sounds) {
+    for (const Cue& cue : kCues) this->*cue.field = sounds.clip(cue.name);
 }

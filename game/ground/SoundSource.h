@@ -25,5 +25,5 @@ public:
     // The clip of a cue by name; an unknown name gives the button click.
     const eng::AudioClip* getSnd(const std::string& name) const;
     // Fills every cue from the runtime's clips of the same names.
-    void loadClips(const eng::Runtime& runtime);
+    void loadClips(const eng::Sounds& sounds);
 };

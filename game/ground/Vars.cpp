@@ -4,13 +4,14 @@
 #include <climits>
 #include <utility>
 
+#include "engine/Controls.h"
 #include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/Store.h"
 
 namespace {
 eng::Prefs* store() {
-    eng::Runtime* rt = eng::Runtime::current();
-    return rt ? &rt->prefs() : nullptr;
+    eng::Store* saved = eng::Store::current();
+    return saved ? &saved->prefs() : nullptr;
 }
 }  // namespace
 
@@ -92,6 +93,7 @@ float Vars::interfaceScale(float wide) {
 }
 
 void Vars::followScreen() {
-    eng::Runtime* rt = eng::Runtime::current();
-    if (rt && screenWid != 0) screenWid = screenWidthFactor(rt->screenWidth(), rt->screenHeight());
+    const eng::Controls* controls = eng::Controls::current();
+    if (controls && screenWid != 0)
+        screenWid = screenWidthFactor(controls->screenWidth(), controls->screenHeight());
 }

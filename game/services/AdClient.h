@@ -7,7 +7,7 @@
 #include "game/services/RewardBasedVideoAd.h"
 
 namespace eng {
-class Runtime;
+class Scene;
 }
 
 // The ad network as the game needs it. A phone build wraps its SDK behind this; the desktop build
@@ -25,4 +25,4 @@ public:
 
 // The ad network client of this build: found if it exists already, else created (it survives screen
 // changes).
-eng::Ref<AdClient> adNetworkClient(eng::Runtime& rt);
+eng::Ref<AdClient> adNetworkClient(eng::Scene& scene);

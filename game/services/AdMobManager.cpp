@@ -2,9 +2,12 @@
 
 #include <functional>
 
+#include "engine/Controls.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
 #include "game/ground/Names.h"
 #include "game/ground/Vars.h"
 #include "game/services/ServiceIds.h"
@@ -32,7 +35,7 @@ const eng::MethodTable* AdMobManager::methods() const {
 }
 
 bool AdMobManager::android() const {
-    return runtime().isAndroid();
+    return platform().isAndroid();
 }
 
 void AdMobManager::Init() {
@@ -44,7 +47,7 @@ void AdMobManager::Init() {
 }
 
 void AdMobManager::setUpAds() {
-    adClient_ = adNetworkClient(runtime());
+    adClient_ = adNetworkClient(scene());
     AdClient* client = adClient_.get();
     if (!client) {
         eng::log("no ad network client: advertising is off");
@@ -198,9 +201,8 @@ void AdMobManager::HandleRewardBasedVideoClosed() {
 
 void AdMobManager::continueGame() {
     if (!completedAd) return;
-    eng::Runtime& rt = runtime();
     for (const char* name : names::gameControllers) {
-        if (eng::Object* game = rt.find(name)) {
+        if (eng::Object* game = scene().find(name)) {
             game->call("continueGame");
             return;
         }
@@ -210,7 +212,7 @@ void AdMobManager::continueGame() {
 // ---------------------------------------------------------------- games service
 
 void AdMobManager::setUpGamesService() {
-    gamesClient_ = gamesServiceClient(runtime());
+    gamesClient_ = gamesServiceClient(scene());
     GamesClient* games = gamesClient_.get();
     if (!games) {
         eng::log("no games service client: sign-in is off");
@@ -233,7 +235,7 @@ void AdMobManager::login() {
 }
 
 void AdMobManager::update() {
-    if (runtime().input().key0) deleteAllShortcut();
+    if (controls().input().key0) deleteAllShortcut();
     GamesClient* games = gamesClient_.get();
     if (!games) return;
     bool authenticated = games->isAuthenticated();
@@ -311,6 +313,6 @@ void AdMobManager::deleteAllShortcut() {
         eng::log("key 0 ignored: deleting all saved values works only in test mode");
         return;
     }
-    runtime().prefs().deleteAll();
+    store().prefs().deleteAll();
     eng::log("DeleteAll");
 }

@@ -6,7 +6,7 @@
 #include "engine/Handle.h"
 
 namespace eng {
-class Runtime;
+class Scene;
 }
 
 class AndroidBridge {
@@ -23,4 +23,4 @@ public:
 };
 
 // The bridge of this build: found if it exists already, else created (it survives screen changes).
-eng::Ref<AndroidBridge> androidBridge(eng::Runtime& rt);
+eng::Ref<AndroidBridge> androidBridge(eng::Scene& scene);

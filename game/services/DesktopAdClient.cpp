@@ -1,17 +1,17 @@
 #include "game/services/DesktopAdClient.h"
 
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "game/services/DesktopBannerView.h"
 #include "game/services/DesktopInterstitialAd.h"
 #include "game/services/DesktopRewardedVideo.h"
 #include "game/services/ServiceUi.h"
 
-eng::Ref<AdClient> adNetworkClient(eng::Runtime& rt) {
-    DesktopAdClient* client = rt.find<DesktopAdClient>(DesktopAdClient::kObjectName);
+eng::Ref<AdClient> adNetworkClient(eng::Scene& scene) {
+    DesktopAdClient* client = scene.find<DesktopAdClient>(DesktopAdClient::kObjectName);
     if (!client) {
-        eng::Object& o = rt.createRoot(DesktopAdClient::kObjectName);
-        rt.keepAcrossScreens(o);
+        eng::Object& o = scene.createRoot(DesktopAdClient::kObjectName);
+        scene.keepAcrossScreens(o);
         client = &o.add<DesktopAdClient>();
     }
     return eng::Ref<AdClient>(client->object().handle(), client);
@@ -33,7 +33,7 @@ eng::Ref<BannerView> DesktopAdClient::createBanner(const std::string&, AdSize si
     const char* name = size == AdSize::MediumRectangle ? "banner_300x250" : "banner_320x50";
     eng::Object& o = object().addChild(name);
     auto& view = o.add<DesktopBannerView>(size);
-    view.build(ui::unitsPerDp(runtime()));
+    view.build(ui::unitsPerDp(controls()));
     return eng::Ref<BannerView>(o.handle(), &view);
 }
 

@@ -2,18 +2,18 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "game/ground/Names.h"
 
-DesktopAndroidBridge& desktopAndroidBridge(eng::Runtime& rt) {
-    if (auto* bridge = rt.find<DesktopAndroidBridge>(DesktopAndroidBridge::kObjectName)) return *bridge;
-    eng::Object& o = rt.createRoot(DesktopAndroidBridge::kObjectName);
-    rt.keepAcrossScreens(o);
+DesktopAndroidBridge& desktopAndroidBridge(eng::Scene& scene) {
+    if (auto* bridge = scene.find<DesktopAndroidBridge>(DesktopAndroidBridge::kObjectName)) return *bridge;
+    eng::Object& o = scene.createRoot(DesktopAndroidBridge::kObjectName);
+    scene.keepAcrossScreens(o);
     return o.add<DesktopAndroidBridge>();
 }
 
-eng::Ref<AndroidBridge> androidBridge(eng::Runtime& rt) {
-    DesktopAndroidBridge& bridge = desktopAndroidBridge(rt);
+eng::Ref<AndroidBridge> androidBridge(eng::Scene& scene) {
+    DesktopAndroidBridge& bridge = desktopAndroidBridge(scene);
     return eng::Ref<AndroidBridge>(bridge.object().handle(), &bridge);
 }
 
@@ -52,5 +52,5 @@ void DesktopAndroidBridge::update() {
         answer += id;
     }
     // The plug-in answers whichever catalogue is up when it is done; with none, the answer is lost.
-    if (eng::Object* more = runtime().find(names::moreManager)) more->call("getGames", {answer});
+    if (eng::Object* more = scene().find(names::moreManager)) more->call("getGames", {answer});
 }

@@ -36,4 +36,4 @@ private:
 };
 
 // The bridge's desktop stand-in, created if needed (for settings and tests).
-DesktopAndroidBridge& desktopAndroidBridge(eng::Runtime& rt);
+DesktopAndroidBridge& desktopAndroidBridge(eng::Scene& scene);

@@ -37,7 +37,7 @@ void DesktopBannerView::build(float unitsPerDp) {
 
 void DesktopBannerView::onResize() {
     for (auto& child : object().children()) child->destroy();
-    build(ui::unitsPerDp(runtime()));
+    build(ui::unitsPerDp(controls()));
 }
 
 void DesktopBannerView::loadAd(const AdRequest&) {

@@ -4,9 +4,12 @@
 #include <filesystem>
 
 #include "engine/Canvas.h"
+#include "engine/Clock.h"
+#include "engine/Controls.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "game/services/GamesCatalogue.h"
@@ -23,7 +26,7 @@ void DesktopGamesClient::initialize(const GamesClientConfig&) {
     if (initialized_) return;
     initialized_ = true;
     // The service's records sit beside the saved values, in the data folder.
-    const std::string& prefs = runtime().prefs().path();
+    const std::string& prefs = eng::Component::store().prefs().path();
     std::string file;
     if (!prefs.empty()) file = (std::filesystem::path(prefs).parent_path() / kFileName).string();
     store_ = GamesStore(file);
@@ -140,12 +143,12 @@ void DesktopGamesClient::buildPopup() {
 }
 
 DesktopGamesClient::PopupPlace DesktopGamesClient::popupPlace() const {
-    const eng::Vec2 screen = ui::visibleCanvas(runtime());
+    const eng::Vec2 screen = ui::visibleCanvas(controls());
     constexpr float kMargin = 20;
     // Where the live screen keeps a band for it; else at the top (or the bottom) edge.
     eng::Vec2 centre{0, (popupsAtTop_ ? 1.0f : -1.0f) * (eng::kCanvasTop - kMargin - kPopupHeight / 2)};
     eng::Vec2 size{screen.x, kPopupHeight};
-    if (const auto* spot = runtime().find<ui::ToastSpot>(ui::kToastSpot)) {
+    if (const auto* spot = scene().find<ui::ToastSpot>(ui::kToastSpot)) {
         const eng::Vec3 at = spot->object().worldPosition(), scale = spot->object().worldScale();
         centre = {at.x, at.y};
         size = {spot->size.x * scale.x, spot->size.y * scale.y};
@@ -174,8 +177,8 @@ eng::Task DesktopGamesClient::runPopups() {
         if (eng::Label* d = popupDetail_.get()) d->text = next.detail;
         // Slides in along its band from beyond the right edge, stays, and slides back out. It follows
         // its band every frame, so a screen that changes or is resized meanwhile keeps it clear.
-        const double start = runtime().time(), end = start + popupTime + kSlide;
-        for (double now = start; now < end; now = runtime().time()) {
+        const double start = clock().time(), end = start + popupTime + kSlide;
+        for (double now = start; now < end; now = clock().time()) {
             eng::Object* o = popup_.get();
             if (!o) {
                 popupRunning_ = false;

@@ -39,7 +39,7 @@ void DesktopGamesClient::openScreen(const std::string& kind) {
     dim(root, kDepth, 0.85f);
     const float width = 620, height = leaderboards ? leaderboardsHeight() : 960;
     eng::Object& card = ui::card(root, "card", {0, 0, 0}, {width, height}, kDepth + 1).object();
-    const float fit = fitScale(runtime(), width);
+    const float fit = fitScale(controls(), width);
     card.scale = {fit, fit, 1};
 
     float left = -width / 2 + 36, top = height / 2;

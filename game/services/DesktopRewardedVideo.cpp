@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 #include "game/services/ServiceUi.h"
 
@@ -74,7 +74,7 @@ void DesktopRewardedVideo::show() {
     loaded_ = false;
     showing_ = true;
     rewarded_ = false;
-    shownAt_ = runtime().time();
+    shownAt_ = clock().time();
     playing_ = length();
     if (eng::Object* o = overlay_.get()) o->setActive(true);
     update();
@@ -98,7 +98,7 @@ void DesktopRewardedVideo::close() {
 
 void DesktopRewardedVideo::update() {
     if (!showing_) return;
-    double elapsed = runtime().time() - shownAt_;
+    double elapsed = clock().time() - shownAt_;
     float progress = rewarded_ || playing_ <= 0 ? 1.0f : float(std::clamp(elapsed / playing_, 0.0, 1.0));
     if (eng::Sprite* f = fill_.get()) f->width = kBarWidth * progress;
     if (eng::Label* c = count_.get()) {

@@ -6,7 +6,7 @@
 #include "engine/Handle.h"
 
 namespace eng {
-class Runtime;
+class Scene;
 }
 
 // What the game asks of the games service when it starts it: no optional features, so nothing to set.
@@ -40,4 +40,4 @@ public:
 
 // The games service client of this build: found if it exists already, else created (it survives
 // screen changes).
-eng::Ref<GamesClient> gamesServiceClient(eng::Runtime& rt);
+eng::Ref<GamesClient> gamesServiceClient(eng::Scene& scene);

@@ -4,10 +4,14 @@
 #include <charconv>
 
 #include "engine/Canvas.h"
+#include "engine/Controls.h"
+#include "engine/Faces.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Platform.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
 #include "game/ground/Vars.h"
 #include "game/services/AndroidBridge.h"
 #include "game/services/DesktopAndroidBridge.h"
@@ -32,20 +36,24 @@ const eng::MethodTable* MoreManager::methods() const {
     return &table;
 }
 
-float MoreManager::panelScale(const eng::Runtime& rt) {
-    const float a = Vars::screenWidthFactor(rt.screenWidth(), rt.screenHeight());
+float MoreManager::panelScale(const eng::Controls& controls) {
+    const float a = Vars::screenWidthFactor(controls.screenWidth(), controls.screenHeight());
     return a < 0.9f ? a : 1;
 }
 
+float MoreManager::panelScale(const eng::Runtime& rt) {
+    return panelScale(eng::controlsOf(rt));
+}
+
 void MoreManager::place() {
-    eng::Runtime& rt = runtime();
-    const int W = rt.screenWidth(), H = rt.screenHeight();
+    const eng::Controls& controls = this->controls();
+    const int W = controls.screenWidth(), H = controls.screenHeight();
     const float a = Vars::screenWidthFactor(W, H);
     if (closeBtn && W > 0 && H > 0)
         closeBtn->position = {a * eng::kShownWidth / float(W) * float(W / 2),
                               eng::kCanvasHeight / float(H) * float(H / 2), 0};
     if (bg) bg->scale = {a, 1, 1};
-    const float panel = panelScale(rt);
+    const float panel = panelScale(controls);
     if (gamePanel) gamePanel->scale = {panel, panel, 1};
     if (btnPanel) btnPanel->scale = {panel, panel, 1};
 }
@@ -55,14 +63,13 @@ void MoreManager::onResize() {
 }
 
 void MoreManager::start() {
-    eng::Runtime& rt = runtime();
     place();
 
     appname = apps;
     std::erase(appname, std::string(MoreCatalogue::kRunningApp));
     const int count = int(appname.size());
     for (int i = 0; i < count; ++i) {
-        const int p = rt.random().range(count), q = rt.random().range(count);
+        const int p = random().range(count), q = random().range(count);
         std::swap(appname[size_t(p)], appname[size_t(q)]);
     }
 
@@ -73,12 +80,12 @@ void MoreManager::start() {
         if (j < getimgs.size() && getimgs[j]) getimgs[j]->object().setActive(false);
     }
 
-    if (rt.isAndroid()) {
-        if (auto bridge = androidBridge(rt))
+    if (platform().isAndroid()) {
+        if (auto bridge = androidBridge(scene()))
             bridge->callStatic(DesktopAndroidBridge::kMorePlugin, "loadApps");
     } else {
         // Off Android there is no plug-in to ask; its desktop stand-in answers instead.
-        desktopAndroidBridge(rt).loadApps();
+        desktopAndroidBridge(scene()).loadApps();
     }
 }
 
@@ -107,15 +114,15 @@ void MoreManager::btnClick(eng::Object* obj) {
         eng::log("no game in slot " + name);
         return;
     }
-    StoreLinks::open(runtime(), StoreLinks::kDetailsPrefix + appname[size_t(n) - 1]);
+    StoreLinks::open(platform(), StoreLinks::kDetailsPrefix + appname[size_t(n) - 1]);
 }
 
 void MoreManager::more() {
-    StoreLinks::open(runtime(), StoreLinks::kDeveloperPage);
+    StoreLinks::open(platform(), StoreLinks::kDeveloperPage);
 }
 
 void MoreManager::next() {
-    runtime().loadScreen(1);
+    scene().loadScreen(1);
 }
 
 bool MoreManager::grey(size_t j) const {

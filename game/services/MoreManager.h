@@ -39,6 +39,7 @@ public:
 
     const eng::MethodTable* methods() const override;
     // The scale of the panel and its buttons on this screen: the screen width factor on narrow screens.
+    static float panelScale(const eng::Controls& controls);
     static float panelScale(const eng::Runtime& rt);
 
 private:

@@ -6,19 +6,23 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/Clock.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
 #include "game/services/GamesCatalogue.h"
 
 std::string ServerGamesClient::serverURL;
 const char* const ServerGamesClient::kDefaultServer = OCTO_GAMES_SERVER;
 
-eng::Ref<GamesClient> gamesServiceClient(eng::Runtime& rt) {
-    DesktopGamesClient* client = rt.find<DesktopGamesClient>(DesktopGamesClient::kObjectName);
+eng::Ref<GamesClient> gamesServiceClient(eng::Scene& scene) {
+    DesktopGamesClient* client = scene.find<DesktopGamesClient>(DesktopGamesClient::kObjectName);
     if (!client) {
-        eng::Object& o = rt.createRoot(DesktopGamesClient::kObjectName);
-        rt.keepAcrossScreens(o);
+        eng::Object& o = scene.createRoot(DesktopGamesClient::kObjectName);
+        scene.keepAcrossScreens(o);
         if (ServerGamesClient::serverURL.empty())
             client = &o.add<DesktopGamesClient>();
         else
@@ -78,7 +82,7 @@ void ServerGamesClient::initialize(const GamesClientConfig& config) {
     DesktopGamesClient::initialize(config);
     // The server keeps the player's scores and achievements; this run learns them from it.
     store_ = GamesStore();
-    const std::string& folder = runtime().prefs().folder();
+    const std::string& folder = eng::Component::store().prefs().folder();
     if (folder.empty()) return;
     accounts_ = GamesAccount((std::filesystem::path(folder) / kAccountFile).string());
     outbox_ = GamesOutbox((std::filesystem::path(folder) / kOutboxFile).string());
@@ -94,10 +98,9 @@ void ServerGamesClient::request(const std::string& method, const std::string& pa
     r.limit = 256 * 1024;
     if (!body.empty()) r.headers.push_back({"Content-Type", "application/json"});
     if (auth) r.headers.push_back({"Authorization", "Bearer " + player_.token});
-    runtime().http().send(r,
-                          [self = eng::refOf(*this), answer = std::move(answer)](const Response& response) {
-                              if (self) answer(response);
-                          });
+    http().send(r, [self = eng::refOf(*this), answer = std::move(answer)](const Response& response) {
+        if (self) answer(response);
+    });
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -139,7 +142,7 @@ void ServerGamesClient::checkPlayer() {
 }
 
 void ServerGamesClient::createPlayer() {
-    const std::string name = "Player " + std::to_string(1000 + runtime().random().range(9000));
+    const std::string name = "Player " + std::to_string(1000 + random().range(9000));
     request("POST", "/v1/players", json{{"name", name}}.dump(), false, [this](const Response& r) {
         const json j = objectOf(r);
         GamesAccount::Player p{j.value("id", ""), j.value("name", ""), j.value("token", "")};
@@ -190,7 +193,7 @@ void ServerGamesClient::submitRecord(const std::string& record) {
 }
 
 void ServerGamesClient::update() {
-    if (!sending_ && authenticated_ && outbox_.front() && runtime().time() >= nextTry_) sendNext();
+    if (!sending_ && authenticated_ && outbox_.front() && clock().time() >= nextTry_) sendNext();
 }
 
 void ServerGamesClient::sendNext() {
@@ -255,7 +258,7 @@ void ServerGamesClient::sent(const Response& r) {
 void ServerGamesClient::later(const std::string& why, double seconds) {
     ++failures_;
     if (seconds <= 0) seconds = std::min(kLongestWait, std::pow(2.0, std::min(failures_, 10) - 1));
-    nextTry_ = runtime().time() + seconds;
+    nextTry_ = clock().time() + seconds;
     eng::log("games service: nothing sent (" + why + "), " + std::to_string(outbox_.size()) +
              " waiting; next try in " + std::to_string(int(std::ceil(seconds))) + " s");
 }

@@ -17,12 +17,12 @@ eng::Object& adOverlay(eng::Object& owner, const std::string& name, eng::Vec2 ca
     modal.onBack = eng::Call{owner.ref(), "close", {}};
     dim(root, depth, 0.92f);
     eng::Object& content = root.addChild("content");
-    const float fit = fitScale(owner.runtime(), cardSize.x);
+    const float fit = fitScale(owner.controls(), cardSize.x);
     content.scale = {fit, fit, 1};
     card(content, "card", {0, 0, 0}, cardSize, depth + 1);
     label(content, "caption", "Advertisement", {0, captionY, 0}, captionSize, eng::Font::SemiBold,
           colour::muted, depth + 2);
-    eng::Vec2 screen = visibleCanvas(owner.runtime());
+    eng::Vec2 screen = visibleCanvas(owner.controls());
     iconButton(root, "adClose", "ic_close", {screen.x / 2 - 70, 570, 0}, 96, depth + 3, call(owner, "close"));
     return content;
 }

@@ -2,8 +2,9 @@
 
 #include <string_view>
 
+#include "engine/Faces.h"
 #include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/Platform.h"
 
 namespace StoreLinks {
 
@@ -33,15 +34,19 @@ std::string webForm(const std::string& link) {
     return std::string(kWebBase) + std::string(path);
 }
 
-void open(eng::Runtime& rt, const std::string& link) {
+void open(eng::Platform& platform, const std::string& link) {
     const std::string web = webForm(link);
     if (web.empty()) {
         eng::log("not a store link: " + link);
         return;
     }
-    const std::string& target = rt.isAndroid() ? link : web;
+    const std::string& target = platform.isAndroid() ? link : web;
     eng::log("store link: " + target);
-    rt.openUrl(target);
+    platform.openUrl(target);
+}
+
+void open(eng::Runtime& rt, const std::string& link) {
+    open(eng::platformOf(rt), link);
 }
 
 }  // namespace StoreLinks

@@ -5,8 +5,9 @@
 #include <string>
 
 namespace eng {
+class Platform;
 class Runtime;
-}
+}  // namespace eng
 
 namespace StoreLinks {
 
@@ -24,6 +25,7 @@ std::string webForm(const std::string& link);
 // Opens a store link: as it stands on Android, in its web form elsewhere, the opened link written to
 // the log. Only the platform's URL opener is used, never a shell; a link that is not a store link of
 // the expected shape is refused with a log line.
+void open(eng::Platform& platform, const std::string& link);
 void open(eng::Runtime& rt, const std::string& link);
 
 }  // namespace StoreLinks

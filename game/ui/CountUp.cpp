@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Clock.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 #include "engine/Widgets.h"
 
 void CountUp::to(int value) {
@@ -16,12 +16,12 @@ void CountUp::to(int value) {
     }
     from_ = shown_;
     target_ = value;
-    since_ = runtime().time();
+    since_ = clock().time();
 }
 
 void CountUp::update() {
     if (shown_ == target_) return;
-    const double t = std::clamp((runtime().time() - since_) / kTime, 0.0, 1.0);
+    const double t = std::clamp((clock().time() - since_) / kTime, 0.0, 1.0);
     const double eased = 1 - (1 - t) * (1 - t);
     show(t >= 1 ? target_ : from_ + int(double(target_ - from_) * eased));
 }

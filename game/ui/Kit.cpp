@@ -3,27 +3,40 @@
 #include <algorithm>
 
 #include "engine/Canvas.h"
+#include "engine/Controls.h"
+#include "engine/Faces.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
-#include "engine/Runtime.h"
 
 namespace ui {
 
-eng::Vec2 visibleCanvas(const eng::Runtime& rt) {
-    float ppu = rt.pixelsPerUnit();
-    float width = ppu > 0 ? float(rt.screenWidth()) / ppu : eng::kShownWidth;
+eng::Vec2 visibleCanvas(const eng::Controls& controls) {
+    float ppu = controls.pixelsPerUnit();
+    float width = ppu > 0 ? float(controls.screenWidth()) / ppu : eng::kShownWidth;
     return {width, eng::kCanvasHeight};
 }
 
-float unitsPerDp(const eng::Runtime& rt) {
+eng::Vec2 visibleCanvas(const eng::Runtime& rt) {
+    return visibleCanvas(eng::controlsOf(rt));
+}
+
+float unitsPerDp(const eng::Controls& controls) {
     // The phone's short side, across when upright, its height when held sideways.
-    const eng::Vec2 visible = visibleCanvas(rt);
+    const eng::Vec2 visible = visibleCanvas(controls);
     return std::min(visible.x, visible.y) / 360.0f;
 }
 
-float fitScale(const eng::Runtime& rt, float width) {
+float unitsPerDp(const eng::Runtime& rt) {
+    return unitsPerDp(eng::controlsOf(rt));
+}
+
+float fitScale(const eng::Controls& controls, float width) {
     constexpr float kMargin = 40;
-    return std::min(1.0f, (visibleCanvas(rt).x - kMargin) / width);
+    return std::min(1.0f, (visibleCanvas(controls).x - kMargin) / width);
+}
+
+float fitScale(const eng::Runtime& rt, float width) {
+    return fitScale(eng::controlsOf(rt), width);
 }
 
 eng::Call call(eng::Object& target, const std::string& method) {
@@ -31,7 +44,7 @@ eng::Call call(eng::Object& target, const std::string& method) {
 }
 
 eng::Object& dim(eng::Object& parent, int depth, float alpha) {
-    eng::Vec2 screen = visibleCanvas(parent.runtime());
+    eng::Vec2 screen = visibleCanvas(parent.controls());
     // A margin past the edges, so no strip of the game shows at odd window sizes.
     eng::Vec2 size{std::max(screen.x, eng::kCanvasWidth) + 200, screen.y + 200};
     eng::Sprite& s = sprite(parent, "dim", "panel_dim", {0, 0, 0}, depth, size);

@@ -12,6 +12,7 @@
 #include "game/art/Palette.h"
 
 namespace eng {
+class Controls;
 class Object;
 class Runtime;
 }  // namespace eng
@@ -31,12 +32,16 @@ inline constexpr eng::Color accent = art::palette::accentCyan;
 }  // namespace colour
 
 // The canvas the window shows: 1280 units tall, as wide as the screen's proportions allow.
+// Each is given the runtime's controls, or the runtime itself where that is what a builder holds.
+eng::Vec2 visibleCanvas(const eng::Controls& controls);
 eng::Vec2 visibleCanvas(const eng::Runtime& rt);
 // Canvas units per density-independent pixel: an ad network lays a phone out as 360 dp across its
 // short side.
+float unitsPerDp(const eng::Controls& controls);
 float unitsPerDp(const eng::Runtime& rt);
 // The scale at which something `width` units wide fits across the screen with a margin: 1 on common
 // phones, less on narrow, tall ones. Cards are laid out at full size and scaled as a whole.
+float fitScale(const eng::Controls& controls, float width);
 float fitScale(const eng::Runtime& rt, float width);
 
 // A call of `method` on `target`, as a button binds it.

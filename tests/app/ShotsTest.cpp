@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/Shots.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 

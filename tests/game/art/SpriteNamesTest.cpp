@@ -11,7 +11,7 @@
 
 #include "engine/Log.h"
 #include "game/art/Art.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 

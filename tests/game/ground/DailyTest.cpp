@@ -2,12 +2,14 @@
 // days, the day's stage made alike in any data folder, and a day won from the menu through the game.
 #include <gtest/gtest.h>
 
+#include "engine/Controls.h"
 #include "engine/Input.h"
+#include "engine/Scene.h"
 #include "game/ground/DailyProgress.h"
 #include "game/levelgen/Daily.h"
 #include "game/stage/Levels.h"
 #include "game/ui/Kit.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -210,7 +212,7 @@ TEST(DailyCalendar, EveryControlAndTheBoardLieWholeOnTheScreenAtEveryShape) {
                 game.wait(0.1);
                 std::vector<Box> boxes;
                 auto add = [&](const std::string& name) {
-                    const eng::Object* o = game.rt().find(name);
+                    const eng::Object* o = game.scene().find(name);
                     ASSERT_TRUE(o) << name;
                     const eng::Vec3 at = o->worldPosition(), scale = o->worldScale();
                     eng::Vec2 size;
@@ -226,7 +228,7 @@ TEST(DailyCalendar, EveryControlAndTheBoardLieWholeOnTheScreenAtEveryShape) {
                 for (const char* name : {"goHome", "playToday"}) add(name);
                 if (board)
                     for (const char* name : {"entry_1", "entry_2", "entry_3"}) add(name);
-                const eng::Vec2 screen = ui::visibleCanvas(game.rt());
+                const eng::Vec2 screen = ui::visibleCanvas(game.controls());
                 for (const Box& b : boxes)
                     EXPECT_TRUE(b.left >= -screen.x / 2 && b.right <= screen.x / 2 &&
                                 b.bottom >= -screen.y / 2 && b.top <= screen.y / 2)

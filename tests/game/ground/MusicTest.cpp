@@ -6,19 +6,20 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/Runtime.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
 #include "game/art/Music.h"
 #include "game/ground/Music.h"
 #include "game/ground/Names.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
 // Seconds of music heard over the next `seconds` of play.
 double heardOver(scenario::Game& game, double seconds) {
-    game.rt().platform().takeMusicHeard();
+    game.platform().takeMusicHeard();
     game.wait(seconds);
-    return game.rt().platform().takeMusicHeard();
+    return game.platform().takeMusicHeard();
 }
 
 TEST(Music, PlaysWhenOnAndIsSilentWhenOffOrInTheBackground) {
@@ -39,13 +40,13 @@ TEST(Music, PlaysWhenOnAndIsSilentWhenOffOrInTheBackground) {
 TEST(Music, AStartWithTheMusicSwitchedOffMakesNone) {
     scenario::Game game(scenario::Start().on(names::classicScreen).desktop().save("music", 1));
     EXPECT_EQ(heardOver(game, 3), 0);
-    EXPECT_EQ(game.rt().platform().musicQueued(), 0) << "not a chunk was made";
+    EXPECT_EQ(game.platform().musicQueued(), 0) << "not a chunk was made";
 }
 
 TEST(Music, IsQuieterUnderACue) {
     scenario::Game game(scenario::Start().on(names::mainScreen).desktop());
     game.wait(1.5);
-    const auto* music = game.rt().find<MusicPlayer>(MusicPlayer::kObjectName);
+    const auto* music = game.scene().find<MusicPlayer>(MusicPlayer::kObjectName);
     ASSERT_NE(music, nullptr);
     EXPECT_FLOAT_EQ(music->volume(), MusicPlayer::kLevel);
     game.play("at 0 tap leaderboard\nat 0.05 dump\n");  // a button cue

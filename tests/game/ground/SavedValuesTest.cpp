@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 

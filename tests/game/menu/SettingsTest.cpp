@@ -4,19 +4,20 @@
 
 #include <string>
 
+#include "engine/Controls.h"
 #include "engine/Prefs.h"
-#include "engine/Runtime.h"
+#include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "game/ground/Names.h"
 #include "game/ground/Vars.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
 using scenario::Json;
 
 std::string caption(scenario::Game& game, const std::string& button) {
-    eng::Object* b = game.rt().topmostNamed(button);
+    eng::Object* b = game.controls().topmostNamed(button);
     if (!b || !b->child("caption")) return "";
     return b->child("caption")->get<eng::Label>()->text;
 }
@@ -35,7 +36,7 @@ TEST(Settings, TheThreeSwitchesAreSavedAtOnceAndReadBackByTheNextStart) {
         EXPECT_EQ(saved.get("music"), 1);
         EXPECT_EQ(saved.get("vibrate"), 1);
         for (const char* s : {"setSfx", "setMusic", "setVibrate"}) EXPECT_EQ(caption(game, s), "OFF") << s;
-        EXPECT_EQ(game.rt().find<eng::Sprite>("setSound")->spriteName, "bt_sound_02")
+        EXPECT_EQ(game.scene().find<eng::Sprite>("setSound")->spriteName, "bt_sound_02")
             << "the menu's sound button agrees with the card";
         auto e = game.play("at 0.1 key back\nat 0.2 dump\n");
         EXPECT_EQ(e[0]["settingsPanel"], false) << "the back key closes the card";
@@ -59,8 +60,8 @@ TEST(Settings, VibrationIsOfferedOnlyWhereThePlatformCanVibrate) {
         phone ? start.android() : start.desktop();
         scenario::Game game(start);
         game.play("at 0.2 tap settings\n");
-        EXPECT_EQ(game.rt().topmostNamed("setVibrate") != nullptr, phone);
-        EXPECT_NE(game.rt().topmostNamed("howToPlay"), nullptr);
+        EXPECT_EQ(game.controls().topmostNamed("setVibrate") != nullptr, phone);
+        EXPECT_NE(game.controls().topmostNamed("howToPlay"), nullptr);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "game/levelgen/Daily.h"
 #include "game/services/AdMobManager.h"
@@ -17,7 +18,7 @@
 #include "tests/game/services/FakeGamesServer.h"
 #include "tests/game/services/RealServer.h"
 #include "tests/server/Games.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(GamesServer, ALostGameIsOnTheBoardAtItsReplayedScoreBesideTheOtherPlayers
     EXPECT_EQ(rows[1]["score"], score);
     EXPECT_EQ(rows[1]["rank"], 2);
     EXPECT_EQ(rows[2]["name"], "Bob");
-    EXPECT_TRUE(game.rt().find("entry_2")) << "the player's row is on the screen";
+    EXPECT_TRUE(game.scene().find("entry_2")) << "the player's row is on the screen";
 }
 
 TEST_F(GamesServer, ARecordPlayedWhileTheServerIsDownWaitsThroughARestartAndGoesOnce) {
@@ -151,7 +152,7 @@ TEST_F(GamesServer, NonsenseAndLateAnswersKeepTheRecordAndNeverHoldAFrame) {
         double longest = 0;
         for (int i = 0; i < 240; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            game.rt().frame();
+            game.frame();
             longest = std::max(longest,
                                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
@@ -215,10 +216,10 @@ TEST_F(GamesServer, TheCalendarShowsThePlayersRankOnTodaysBoardAndItsTopThree) {
     });
     EXPECT_EQ(board["rows"], expected);
     for (const char* row : {"entry_1", "entry_2", "entry_3", "rankTxt"}) {
-        const eng::Object* o = game.rt().find(row);
+        const eng::Object* o = game.scene().find(row);
         EXPECT_TRUE(o && o->activeInHierarchy()) << row;
     }
-    EXPECT_EQ(game.rt().find("rankTxt")->get<eng::Label>()->text, "YOU ARE #4");
+    EXPECT_EQ(game.scene().find("rankTxt")->get<eng::Label>()->text, "YOU ARE #4");
 }
 
 TEST_F(GamesServer, APlayerWithNoScoreOnTodaysBoardIsToldSo) {
@@ -230,8 +231,8 @@ TEST_F(GamesServer, APlayerWithNoScoreOnTodaysBoardIsToldSo) {
     const Json board = game.dump()["board"];
     EXPECT_EQ(board["rank"], 0);
     EXPECT_EQ(board["rows"].size(), 1u);
-    EXPECT_EQ(game.rt().find("rankTxt")->get<eng::Label>()->text, "NO SCORE OF YOURS YET");
-    EXPECT_FALSE(game.rt().find("entry_2")->activeInHierarchy());
+    EXPECT_EQ(game.scene().find("rankTxt")->get<eng::Label>()->text, "NO SCORE OF YOURS YET");
+    EXPECT_FALSE(game.scene().find("entry_2")->activeInHierarchy());
 }
 
 // Before the player has ever signed in, the heading says how to have the board; signing in brings it.
@@ -285,7 +286,7 @@ TEST_F(GamesServer, TodaysBoardThatCannotBeHadLeavesOnePlainLineAndNoFrameWaits)
         double longest = 0;
         for (int i = 0; i < 120; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            game.rt().frame();
+            game.frame();
             longest = std::max(longest,
                                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
@@ -295,7 +296,7 @@ TEST_F(GamesServer, TodaysBoardThatCannotBeHadLeavesOnePlainLineAndNoFrameWaits)
         const Json board = game.dump()["board"];
         EXPECT_EQ(board["message"], "Board not reachable");
         EXPECT_EQ(board["rows"], Json::array());
-        EXPECT_FALSE(game.rt().find("rankTxt")->activeInHierarchy());
+        EXPECT_FALSE(game.scene().find("rankTxt")->activeInHierarchy());
         EXPECT_EQ(game.dump()["screen"], "DAILY");
     }
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/Controls.h"
 #include "engine/Input.h"
+#include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "game/services/DesktopGamesClient.h"
 #include "game/ui/Kit.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -37,9 +39,9 @@ bool under(const eng::Object& o, const std::string& name) {
 
 // What a pop-up must leave uncovered: every control that can be pressed, every text, and every picture
 // but the screen's backdrops and full-screen dims.
-std::vector<Box> controlsAndFigures(const eng::Runtime& rt) {
+std::vector<Box> controlsAndFigures(const eng::Scene& scene) {
     std::vector<Box> out;
-    rt.forEachObject([&](eng::Object& o) {
+    scene.forEachObject([&](eng::Object& o) {
         if (!o.activeInHierarchy() || under(o, DesktopGamesClient::kObjectName)) return;
         const auto* box = o.get<eng::BoxCollider>();
         if (box && o.get<eng::Button>() && box->size.x < 2000)
@@ -60,23 +62,23 @@ std::vector<Box> controlsAndFigures(const eng::Runtime& rt) {
 }
 
 // The pop-up's card, once it has slid in.
-Box popupBox(const eng::Runtime& rt) {
-    const eng::Object* card = rt.find("servicePopup")->child("card");
+Box popupBox(const eng::Scene& scene) {
+    const eng::Object* card = scene.find("servicePopup")->child("card");
     const auto* s = card->get<eng::Sprite>();
     return around(*card, {}, {s->width, s->height}, s->pivot, "the pop-up");
 }
 
 void expectClear(scenario::Game& game, const std::string& detail) {
-    const eng::Object* popup = game.rt().find("servicePopup");
+    const eng::Object* popup = game.scene().find("servicePopup");
     ASSERT_TRUE(popup && popup->activeInHierarchy());
-    EXPECT_EQ(game.rt().find<eng::Label>("popupDetail")->text, detail);
-    const Box toast = popupBox(game.rt());
-    const eng::Vec2 screen = ui::visibleCanvas(game.rt());
+    EXPECT_EQ(game.scene().find<eng::Label>("popupDetail")->text, detail);
+    const Box toast = popupBox(game.scene());
+    const eng::Vec2 screen = ui::visibleCanvas(game.controls());
     EXPECT_GE(toast.left, -screen.x / 2);
     EXPECT_LE(toast.right, screen.x / 2);
     EXPECT_LE(toast.top, 640);
     EXPECT_GT(toast.top - toast.bottom, 50) << "still big enough to read";
-    for (const Box& b : controlsAndFigures(game.rt()))
+    for (const Box& b : controlsAndFigures(game.scene()))
         EXPECT_FALSE(toast.overlaps(b)) << "the pop-up covers " << b.what;
 }
 
@@ -91,7 +93,7 @@ TEST(PopupPlace, TheSignedInPopUpCoversNothingOnAnyScreenAtEitherSize) {
             scenario::Game game(start);
             if (screen == "MORE") game.play("at 0.05 key back\nat 0.1 tap exitYes\n");
             game.wait(1.0);  // signed in after 0.5 s, slid in 0.25 s later
-            EXPECT_EQ(game.rt().screenName(), screen);
+            EXPECT_EQ(game.scene().screenName(), screen);
             expectClear(game, "Signed in");
         }
     }
@@ -103,13 +105,14 @@ TEST(PopupPlace, TheAchievementPopUpLeavesTheScoreTheBestAndThePauseButtonInSigh
         scenario::Game game(
             scenario::Start().size(w, h).desktop().save("autoLogin", 1).save("classicBestScore", 480));
         game.wait(4.5);  // the greeting has come and gone
-        ASSERT_FALSE(game.rt().find("servicePopup")->activeSelf());
+        ASSERT_FALSE(game.scene().find("servicePopup")->activeSelf());
         game.deal(8, 8, 8);
         game.cm().score = 499;
         game.play(game.dropLines(0, 0, 0));
         game.wait(0.6);
         expectClear(game, "500 points");
-        EXPECT_TRUE(game.rt().find("bestImg")->activeInHierarchy()) << "the new best's badge shows beside it";
+        EXPECT_TRUE(game.scene().find("bestImg")->activeInHierarchy())
+            << "the new best's badge shows beside it";
     }
 }
 

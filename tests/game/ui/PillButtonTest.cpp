@@ -3,25 +3,26 @@
 
 #include <string>
 
+#include "engine/Controls.h"
 #include "engine/Object.h"
+#include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "tests/support/Scenario.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
 // The white of the caption and the icon, in the pill's middle rows, measured from each end of the
 // pill in the pill's own units: the smaller of the two margins.
 float contentMargin(scenario::Game& game, const std::string& pill) {
-    eng::Runtime& rt = game.rt();
-    const eng::Object* o = rt.find(pill);
+    const eng::Object* o = game.scene().find(pill);
     if (!o || !o->activeInHierarchy()) {
         ADD_FAILURE() << "no pill " << pill;
         return 0;
     }
-    const eng::Image frame = dynamic_cast<plat::HeadlessPlatform&>(rt.platform()).framebuffer();
+    const eng::Image frame = dynamic_cast<plat::HeadlessPlatform&>(game.platform()).framebuffer();
     const auto* face = o->get<eng::Sprite>();
-    const float ppu = rt.pixelsPerUnit(), w = face->width * o->worldScale().x,
+    const float ppu = game.controls().pixelsPerUnit(), w = face->width * o->worldScale().x,
                 h = face->height * o->worldScale().y;
     const eng::Vec3 at = o->worldPosition();
     const float left = (at.x - w / 2) * ppu + float(frame.width) / 2, right = left + w * ppu;
