@@ -734,7 +734,9 @@ async function gamesService(browser, base) {
   const player = state.service.server && state.service.server.player;
   check(/^p_[0-9a-f]{32}$/.test(player || ""), "the page signs in to the games server as a new player", player);
   check(await tap(page, "leaderboard", true), "signed in, the leaderboard button opens the board");
-  state = await waitState(page, (s) => s.service?.server && s.service.server.boardState !== "loading", 20000);
+  // "none" until the tap has been taken, "loading" until the server answers.
+  state = await waitState(page, (s) => s.service?.server && !["none", "loading"].includes(s.service.server.boardState),
+    20000);
   check(state.service.server.boardState === "shown", "the page shows the server's board",
     JSON.stringify(state.service.server));
   check((await page.evaluate(() => window.octogrid.where("tab_classic"))) !== null, "its tabs are on the page");
