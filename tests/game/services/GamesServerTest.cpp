@@ -46,6 +46,19 @@ public:
         return *c;
     }
     static Json service(scenario::Game& game) { return game.dump()["service"]; }
+    // Runs `frames` frames a few milliseconds apart, as a window would, and returns the longest in
+    // seconds: none may wait for the server.
+    static double longestFrame(scenario::Game& game, int frames) {
+        double longest = 0;
+        for (int i = 0; i < frames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            game.frame();
+            longest = std::max(longest,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return longest;
+    }
     // Plays the classic game until it is lost and the continue offer, if any, is declined: its record
     // is then on its way. Returns the final score.
     static int loseTheGame(scenario::Game& game) {
@@ -149,15 +162,7 @@ TEST_F(GamesServer, NonsenseAndLateAnswersKeepTheRecordAndNeverHoldAFrame) {
         server.mode = mode;
         const int before = server.scorePosts();
         loseTheGame(game);
-        double longest = 0;
-        for (int i = 0; i < 240; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            game.frame();
-            longest = std::max(longest,
-                               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-        EXPECT_LT(longest, 0.2) << "a frame waited for the server";
+        EXPECT_LT(longestFrame(game, 240), 0.2) << "a frame waited for the server";
         EXPECT_TRUE(waitFor(game, 10, [&] { return server.scorePosts() > before; })) << "the server was reached";
         EXPECT_EQ(service(game)["server"]["queued"], 1) << "an answer that is not one keeps the record";
         server.mode = FakeGamesServer::Mode::normal;
@@ -283,15 +288,7 @@ TEST_F(GamesServer, TodaysBoardThatCannotBeHadLeavesOnePlainLineAndNoFrameWaits)
         client().timeout = 0.3;
         server.mode = mode;
         game.play("at 0 tap daily\n");
-        double longest = 0;
-        for (int i = 0; i < 120; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            game.frame();
-            longest = std::max(longest,
-                               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-        EXPECT_LT(longest, 0.2) << "a frame waited for the server";
+        EXPECT_LT(longestFrame(game, 120), 0.2) << "a frame waited for the server";
         ASSERT_TRUE(waitFor(game, 5, [&] { return game.dump()["board"]["state"] == "unreachable"; }));
         const Json board = game.dump()["board"];
         EXPECT_EQ(board["message"], "Board not reachable");
