@@ -7,6 +7,7 @@
 // index ranges, never a count over everyone ahead.
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -26,31 +27,63 @@ int64_t number(const std::optional<std::string>& text) {
 }
 
 class SqlStore : public Store {
-    // A connection from the pool, opened when none is free; one that broke is not put back.
+    // A connection from the pool, opened when none is free and fewer than the bound are open, else
+    // waited for in turn: a few busy connections answer sooner than one for every request at once,
+    // which the database runs side by side on the same cores, and the first to wait is the first
+    // served, so no request waits while later ones pass it. One that broke is not put back: its place
+    // goes to the next in line to open another.
+    struct Waiter {
+        std::condition_variable turn;
+        std::unique_ptr<Connection> c;
+        bool ready = false;
+    };
+
     struct Lease {
         SqlStore& store;
         std::unique_ptr<Connection> c;
         bool broken = false;
         ~Lease() {
-            if (broken || !c) return;
-            std::lock_guard lock(store.mutex_);
-            store.idle_.push_back(std::move(c));
+            if (c) store.giveBack(broken ? nullptr : std::move(c));
         }
     };
+
+    // A connection back to the pool, or nullptr for a place freed by one that broke or never opened.
+    void giveBack(std::unique_ptr<Connection> c) {
+        std::lock_guard lock(mutex_);
+        if (!waiting_.empty()) {
+            Waiter& next = *waiting_.front();
+            waiting_.pop_front();
+            next.c = std::move(c);
+            next.ready = true;
+            next.turn.notify_one();
+        } else if (c) {
+            idle_.push_back(std::move(c));
+        } else {
+            --open_;
+        }
+    }
 
     Lease lease() {
         std::unique_ptr<Connection> c;
         {
-            std::lock_guard lock(mutex_);
-            if (!idle_.empty()) {
+            std::unique_lock lock(mutex_);
+            if (waiting_.empty() && !idle_.empty()) {
                 c = std::move(idle_.back());
                 idle_.pop_back();
+            } else if (waiting_.empty() && open_ < connections_) {
+                ++open_;
+            } else {
+                Waiter me;
+                waiting_.push_back(&me);
+                me.turn.wait(lock, [&] { return me.ready; });
+                c = std::move(me.c);  // none: the place of one that broke, to open anew
             }
         }
         if (c) return Lease{*this, std::move(c)};
         try {
             return Lease{*this, db_->connect()};
         } catch (const Broken& e) {
+            giveBack(nullptr);
             throw Unavailable(e.what());
         }
     }
@@ -107,7 +140,8 @@ class SqlStore : public Store {
     }
 
 public:
-    explicit SqlStore(std::unique_ptr<Database> db) : db_(std::move(db)), d_(db_->dialect()) {
+    SqlStore(std::unique_ptr<Database> db, int connections)
+        : db_(std::move(db)), d_(db_->dialect()), connections_(std::max(1, connections)) {
         write([&](Connection& c) {
             std::stringstream statements(d_.schema);
             for (std::string s; std::getline(statements, s, ';');)
@@ -394,14 +428,18 @@ private:
     std::vector<Pending*> queue_;
     bool leading_ = false;
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::deque<Waiter*> waiting_;
+    const int connections_;
+    int open_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Store> openStore(const std::string& url) {
-    if (url.rfind("sqlite:", 0) == 0 && url.size() > 7) return std::make_unique<SqlStore>(sqliteDatabase(url.substr(7)));
+std::unique_ptr<Store> openStore(const std::string& url, int connections) {
+    if (url.rfind("sqlite:", 0) == 0 && url.size() > 7)
+        return std::make_unique<SqlStore>(sqliteDatabase(url.substr(7)), connections);
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
-        return std::make_unique<SqlStore>(postgresDatabase(url));
+        return std::make_unique<SqlStore>(postgresDatabase(url), connections);
     throw std::invalid_argument("--db takes sqlite:FILE or postgresql://...");
 }
 

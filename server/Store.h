@@ -67,7 +67,9 @@ public:
 };
 
 // "sqlite:FILE" or "postgresql://..." (also "postgres://..."); throws std::invalid_argument for
-// another form and Unavailable when the database cannot be opened.
-std::unique_ptr<Store> openStore(const std::string& url);
+// another form and Unavailable when the database cannot be opened. At most `connections` are open
+// to the database at once; a request finding all of them busy waits for one.
+constexpr int kConnections = 16;
+std::unique_ptr<Store> openStore(const std::string& url, int connections = kConnections);
 
 }  // namespace server

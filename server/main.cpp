@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: octogrid-server [--port N] [--db sqlite:FILE | --db postgresql://...] [--maps DIR]\n"
-    "                       [--rate N] [--threads N] [--behind-proxy]\n";
+    "                       [--rate N] [--threads N] [--connections N] [--behind-proxy]\n";
 
 struct Settings {
     int port = 8787;
@@ -25,6 +25,7 @@ struct Settings {
     std::string maps = OCTO_MAPS_DIR;
     double rate = 10;
     int threads = 64;
+    int connections = server::kConnections;
     bool behindProxy = false;
 };
 
@@ -60,6 +61,10 @@ std::optional<Settings> parse(int argc, char** argv) {
             const auto n = whole(argv[++i], 1, 1024);
             if (!n) return std::nullopt;
             s.threads = int(*n);
+        } else if (a == "--connections") {
+            const auto n = whole(argv[++i], 1, 1024);
+            if (!n) return std::nullopt;
+            s.connections = int(*n);
         } else {
             return std::nullopt;
         }
@@ -111,7 +116,7 @@ int main(int argc, char** argv) {
     std::string url;
     try {
         url = settings->db.empty() ? defaultDatabase() : settings->db;
-        store = server::openStore(url);
+        store = server::openStore(url, settings->connections);
     } catch (const std::invalid_argument& e) {
         std::cerr << e.what() << "\n" << kUsage;
         return 2;

@@ -220,7 +220,9 @@ TEST(ServerFaults, PostgresRestartedUnderLoadTheServerRecoversWithoutARestartOfI
     std::ifstream in(cluster + "/url");
     std::string url;
     std::getline(in, url);
-    ServerProcess server({"--db", url, "--rate", "100000"}, dir.path() + "/server.log");
+    // Fewer connections than clients: each cut connection must give its place back, or the server's
+    // requests would wait for a connection forever.
+    ServerProcess server({"--db", url, "--rate", "100000", "--connections", "2"}, dir.path() + "/server.log");
     ASSERT_GT(server.port(), 0);
     httplib::Client http = server.client();
     const std::vector<Client> who = players(http, 4);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "game/levelgen/Daily.h"
@@ -551,6 +552,25 @@ TEST_P(ServiceTest, ADatabaseOfAnEarlierServerHasItsCountsMadeAtStart) {
         ASSERT_EQ(mine.size(), 1u);
         EXPECT_EQ(mine[0].rank, rank) << id;
     }
+}
+
+// Many requests at once on a store of two connections: each waits its turn and has its answer.
+TEST_P(ServiceTest, RequestsBeyondTheConnectionsWaitTheirTurn) {
+    const std::unique_ptr<server::Store> narrow = server::openStore(url, 2);
+    const std::string id = "p_" + std::string(32, '1');
+    narrow->createPlayer(id, "Ann", id, 0);
+    narrow->submit({rules::newId(), id, {"classic"}, 700, 1});
+    std::atomic<int> right{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                const std::vector<server::Entry> mine = narrow->around("classic", id, 2);
+                if (mine.size() == 1 && mine[0].rank == 1 && mine[0].score == 700) ++right;
+            }
+        });
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(right.load(), 8 * 20);
 }
 
 class RateLimitTest : public ServiceFixture {

@@ -6,6 +6,9 @@
 # PostgreSQL refuses to run as root: as root the cluster runs as the unprivileged user nobody.
 set -euo pipefail
 bin=/usr/lib/postgresql/15/bin
+# shared_buffers holds a board of a million entries, its players and their indexes (556 MB) in
+# memory, so a read never waits on the page cache behind PostgreSQL's small default.
+settings="-c listen_addresses=127.0.0.1 -c max_connections=400 -c shared_buffers=1GB"
 command=$1
 dir=$(realpath -m "$2")
 as() {
@@ -21,7 +24,7 @@ case "$command" in
     for attempt in 1 2 3 4 5 6 7 8; do
       port=$((20000 + RANDOM % 30000))
       if as "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-          -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=400" start >/dev/null; then
+          -o "-p $port -k $dir $settings" start >/dev/null; then
         as "$bin/createdb" -h 127.0.0.1 -p "$port" -U octo octo
         echo "postgresql://octo@127.0.0.1:$port/octo" >"$dir/url"
         echo "$port" >"$dir/port"
@@ -35,7 +38,7 @@ case "$command" in
     port=$(cat "$dir/port")
     as "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
     as "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=400" start >/dev/null
+      -o "-p $port -k $dir $settings" start >/dev/null
     ;;
   stop)
     [[ -d "$dir/data" ]] && as "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
