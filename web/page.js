@@ -222,15 +222,20 @@
   // Test mode, as `--test` on the desktop: stages come from the level server, through the browser's
   // fetch. `level-url` may name another server on this same site only, so that a link cannot send the
   // page to someone else's.
+  // A link's URL, relative to this page; null where it is not one.
+  const urlOn = (text) => {
+    try {
+      return new URL(text, location.href);
+    } catch (e) {
+      return null;
+    }
+  };
   const query = new URLSearchParams(location.search);
   if (query.has("test")) {
     args.push("--test");
     const wanted = query.get("level-url");
     if (wanted) {
-      let url = null;
-      try {
-        url = new URL(wanted, location.href);
-      } catch (e) {}
+      const url = urlOn(wanted);
       if (url && url.origin === location.origin) args.push("--level-url", url.href);
       else log(`level-url refused: ${wanted} is not on this site`);
     }
@@ -241,10 +246,7 @@
   // itself insists: a token never crosses a network in the clear.
   const gamesServer = query.get("games-server");
   if (gamesServer) {
-    let url = null;
-    try {
-      url = new URL(gamesServer, location.href);
-    } catch (e) {}
+    const url = urlOn(gamesServer);
     const local = url && ["127.0.0.1", "localhost", "[::1]"].includes(url.hostname);
     if (url && (url.protocol === "https:" || (url.origin === location.origin && local)))
       args.push("--games-server", url.href);
