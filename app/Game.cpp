@@ -87,13 +87,30 @@ std::optional<rules::Record> readRecord(const std::string& path) {
 
 }  // namespace
 
-Game::Game(Options options) : options_(std::move(options)) {
+Game::Game(Options options) : Game(std::move(options), Stepwise{}) {
+    while (!advanceStart()) {
+    }
+}
+
+Game::Game(Options options, Stepwise) : options_(std::move(options)) {}
+
+bool Game::advanceStart() {
+    // SDL's video and the drawing context, the folder read, the first screen built: each long on a
+    // slow device, so a page takes them one a turn.
+    static constexpr bool (Game::*steps[])() = {&Game::prepare, &Game::openPlatform, &Game::openRuntime,
+                                                 &Game::openScreen};
+    if (startStep_ >= int(std::size(steps))) return true;
+    if (!(this->*steps[startStep_++])()) startStep_ = int(std::size(steps));
+    return startStep_ == int(std::size(steps));
+}
+
+bool Game::prepare() {
     Vars::reset();  // a game is a fresh start of the program, also when a test runs several
     GameRecords::start(options_.seed, options_.recordFile);
-    std::optional<rules::Record> replay;
     if (!options_.replayFile.empty()) {
-        replay = readRecord(options_.replayFile);
-        if (!replay) return;
+        replay_ = readRecord(options_.replayFile);
+        if (!replay_) return false;
+        const rules::Record* replay = &*replay_;
         // The record's game is the first one dealt: its mode's screen opens on it.
         GameRecords::start(replay->seed, options_.recordFile);
         GameRecords::dealing().skip(replay->offset);
@@ -122,8 +139,10 @@ Game::Game(Options options) : options_(std::move(options)) {
     }
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();
-    if (!holdDataDir()) return;
+    return holdDataDir();
+}
 
+bool Game::openPlatform() {
     plat::PlatformOptions po;
     po.width = options_.width;
     po.height = options_.height;
@@ -138,16 +157,19 @@ Game::Game(Options options) : options_(std::move(options)) {
     if (!options_.headless)
         po.icon = [] { return art::drawIcon(64); };  // a window icon; the desktop's own come from the install
     platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
-    if (!platform_) return;
+    if (!platform_) return false;
     eng::Platform* p = platform_.get();
     eng::setLogSink([p](const std::string& line) { p->log(line); });
+    return true;
+}
 
+bool Game::openRuntime() {
     runtime_ = std::make_unique<eng::Runtime>(*platform_);
     eng::Runtime& rt = *runtime_;
     if (options_.seed) rt.random().seed(*options_.seed);
     rt.setPrefs(eng::Prefs(options_.dataDir));
     rt.setResources(eng::Resources(options_.assetsDir));
-    if (!loadArt()) return;
+    if (!loadArt()) return false;
     rt.setClearColor(art::palette::clear);
 
     rt.addDumpProvider([&rt](nlohmann::json& j) {
@@ -159,19 +181,24 @@ Game::Game(Options options) : options_(std::move(options)) {
     });
     layouts::installDumpProviders(rt);
     rt.addDumpProvider([](nlohmann::json& j) { servicesDump(j); });
+    return true;
+}
 
+bool Game::openScreen() {
+    eng::Runtime& rt = *runtime_;
     std::ostream& out = options_.out ? *options_.out : std::cout;
     std::unique_ptr<eng::Script> script;
     if (!options_.scriptFile.empty()) {
         script = eng::Script::load(options_.scriptFile, out);
-        if (!script) return;
+        if (!script) return false;
     } else if (!options_.scriptText.empty()) {
         script = eng::Script::parse(options_.scriptText, out);
-        if (!script) return;
+        if (!script) return false;
     }
-    if (replay) {
+    if (replay_) {
         if (!script) script = eng::Script::parse("", out);
-        script->lead(replayLead(std::move(*replay)));
+        script->lead(replayLead(std::move(*replay_)));
+        replay_.reset();
     }
     if (script) {
         layouts::installScriptCommands(*script);
@@ -183,7 +210,7 @@ Game::Game(Options options) : options_(std::move(options)) {
     const auto& list = rt.screenList();
     if (std::find(list.begin(), list.end(), options_.screen) == list.end()) {
         eng::log("no screen named " + options_.screen);
-        return;
+        return false;
     }
     rt.loadScreen(options_.screen);
     eng::Object& keeper = rt.createRoot("ArtKeeper");
@@ -191,6 +218,7 @@ Game::Game(Options options) : options_(std::move(options)) {
     keeper.add<ArtKeeper>(*this);
     ensureMusic(rt, kSampleRate);
     ok_ = true;
+    return true;
 }
 
 // One game per data folder: a second one would overwrite what the first saves.

@@ -12,6 +12,7 @@
 #include "app/AtlasOwner.h"
 #include "app/Options.h"
 #include "engine/FolderLock.h"
+#include "game/rules/Record.h"
 
 namespace eng {
 class Platform;
@@ -23,10 +24,16 @@ namespace app {
 class Game {
 public:
     explicit Game(Options options);
+    // A game whose start is run by advanceStart, a step at a time: a page takes one a turn, where the
+    // whole start would hold it for a long while.
+    struct Stepwise {};
+    Game(Options options, Stepwise);
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
+    // Runs the start's next step; true once the start is over, ok() then telling whether it got through.
+    bool advanceStart();
     bool ok() const { return ok_; }
     eng::Runtime& runtime() { return *runtime_; }
     eng::Platform& platform() { return *platform_; }
@@ -40,10 +47,17 @@ public:
     AtlasOwner& atlas() { return *atlas_; }
 
 private:
+    // The start's steps, in order; each false when the start cannot go on.
+    bool prepare();
+    bool openPlatform();
+    bool openRuntime();
+    bool openScreen();
     bool loadArt();
     bool holdDataDir();
     Options options_;
     eng::FolderLock dataLock_;
+    std::optional<rules::Record> replay_;  // the record to replay, read at the start, led by the script
+    int startStep_ = 0;
     int failureCode_ = 1;  // what run() returns when the start did not get through
     std::unique_ptr<eng::Platform> platform_;
     std::unique_ptr<eng::Runtime> runtime_;

@@ -29,8 +29,21 @@ bool started = false;  // the first frame is drawn
 // own: a page whose script holds it for 50 ms or more answers its player late.
 constexpr double kStartTurn = 0.02;
 
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*);
+
 void frame() {
     if (!started) {
+        // The start's steps (SDL's video and the drawing context, the folder, the first screen) a turn
+        // each; a start that does not get through stops the loop, as a failed main would.
+        if (!game->ok()) {
+            if (!game->advanceStart()) return;
+            if (!game->ok()) {
+                emscripten_cancel_main_loop();
+                return;
+            }
+            emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
+            return;
+        }
         // The first screen's pictures, in turns that follow one another at once (no animation frame
         // to wait for in between); the first frame in the turn that finishes them.
         if (!game->atlas().drawShown(kStartTurn)) return;
@@ -153,9 +166,7 @@ int main(int argc, char** argv) {
         std::cerr << "octogrid: " << error << "\n";
         return 2;
     }
-    game = std::make_unique<app::Game>(options);
-    if (!game->ok()) return 1;
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
+    game = std::make_unique<app::Game>(options, app::Game::Stepwise{});
     // Until the first frame, the turns of the start as fast as they come: the first after a timeout of
     // a millisecond (a loop set at the browser's rate would wait for its next animation frame), the
     // others at once. Then at the browser's own rate, in step with its drawing (see frame).

@@ -209,6 +209,25 @@
   if (data) data.catch(failed(dataFile));
   alive();
 
+  // The canvas's WebGL context, made while the program downloads, each step a task of its own: made
+  // in the program's start (by SDL, with the same attributes, which then finds this one: a canvas
+  // has one context of a kind), it held that task some 80 ms on a slow phone. Its extensions are
+  // those the program's start enables (all it is offered but the debugging and context-losing ones),
+  // a few a task; one enabled already is handed back at once.
+  const CONTEXT = { alpha: false, depth: true, stencil: false, antialias: false };
+  const EXTENSIONS_TURN_MS = 10;
+  const enable = (gl, names) => {
+    const until = performance.now() + EXTENSIONS_TURN_MS;
+    while (names.length && performance.now() < until) gl.getExtension(names.shift());
+    if (names.length) setTimeout(() => enable(gl, names), 0);
+  };
+  setTimeout(() => {
+    const gl = canvas.getContext("webgl", CONTEXT);
+    if (!gl) return; // the program finds out, and says so
+    const names = (gl.getSupportedExtensions() || []).filter((n) => !/lose_context|debug/.test(n));
+    setTimeout(() => enable(gl, names), 0);
+  }, 0);
+
   // A script that did not load (its error does not bubble: it is caught on the way down).
   window.addEventListener(
     "error",

@@ -171,8 +171,30 @@ async function phone(browser, base, requests) {
   const page = await browser.newPage();
   await page.setViewport(PHONE);
   const before = new Map(requests);
+  // Who asks the canvas for a drawing context, with what, and whether it is the one made first.
+  await page.evaluateOnNewDocument(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    window.contextsAsked = [];
+    HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+      const context = get.call(this, type, attributes);
+      window.contextsAsked.push({ type, attributes: { ...attributes }, context });
+      return context;
+    };
+  });
   let state = await open(page, `${base}?seed=7`);
   check(true, "the page drew its first frame", `${Math.round(await page.evaluate(() => window.octogrid.firstFrame))} ms`);
+  // The page makes the WebGL context early; the program's own request must find one just as it asks.
+  const contexts = await page.evaluate(() => {
+    const [early, ...later] = window.contextsAsked;
+    const made = early && early.context && early.context.getContextAttributes();
+    return {
+      asked: window.contextsAsked.length,
+      same: later.length > 0 && later.every((c) => c.type === early.type && c.context === early.context),
+      differ: later.flatMap((c) => Object.keys(c.attributes).filter((k) => k in made && made[k] !== c.attributes[k])),
+    };
+  });
+  check(contexts.same && contexts.differ.length === 0, "the program draws on the WebGL context the page made early, as it asks for it",
+    `${contexts.asked} requests${contexts.differ.length ? `; differing: ${contexts.differ.join(" ")}` : ""}`);
   // The page preloads them; the program's own requests must take the preloaded copies.
   const big = fs.readdirSync(site).filter((name) => /\.(wasm|data)$/.test(name)).map((name) => `/${name}`);
   const fetched = big.map((name) => (requests.get(name) || 0) - (before.get(name) || 0));
