@@ -35,6 +35,11 @@ namespace app {
 namespace {
 
 constexpr int kSampleRate = 44100;
+#ifdef __EMSCRIPTEN__
+constexpr bool kPage = true;
+#else
+constexpr bool kPage = false;
+#endif
 
 // The specified cues, then the moments' own.
 std::vector<eng::SoundData> allCues() {
@@ -154,8 +159,8 @@ bool Game::openPlatform() {
     cacheDir_ =
         !options_.cacheDir.empty() ? options_.cacheDir : (options_.headless ? "" : plat::defaultCacheDir());
     po.cacheDir = cacheDir_;
-    if (!options_.headless)
-        po.icon = [] { return art::drawIcon(64); };  // a window icon; the desktop's own come from the install
+    // A window icon; the desktop's own come from the install, a page's from its manifest.
+    if (!options_.headless && !kPage) po.icon = [] { return art::drawIcon(64); };
     platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
     if (!platform_) return false;
     eng::Platform* p = platform_.get();

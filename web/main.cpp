@@ -36,12 +36,15 @@ void frame() {
         // The start's steps (SDL's video and the drawing context, the folder, the first screen) a turn
         // each; a start that does not get through stops the loop, as a failed main would.
         if (!game->ok()) {
-            if (!game->advanceStart()) return;
-            if (!game->ok()) {
+            const bool over = game->advanceStart();
+            if (over && !game->ok()) {
                 emscripten_cancel_main_loop();
                 return;
             }
-            emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
+            // SDL's renderer, asked to wait for the display, sets the loop to the browser's rate: the
+            // start's turns would each wait for an animation frame, and the browser's drawing of it.
+            emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+            if (over) emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
             return;
         }
         // The first screen's pictures, in turns that follow one another at once (no animation frame
