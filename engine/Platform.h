@@ -99,6 +99,13 @@ public:
     // software renderer flips through a copy made for every draw), pictures are given whole instead.
     virtual bool flipsFreely() const { return true; }
     virtual void present(const DrawList& frame) = 0;
+    // Makes ready what presenting `frame` would make first (its labels), for about `seconds`: true
+    // once all of it is. A start with no thread beside its first frame does this in turns before it.
+    virtual bool prepare(const DrawList& frame, double seconds) {
+        (void)frame;
+        (void)seconds;
+        return true;
+    }
     // The frame would show what is on the screen already, so it is not drawn: the backend may wait
     // until the next frame is due instead of presenting.
     virtual void skipPresent() {}

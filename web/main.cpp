@@ -23,7 +23,9 @@
 namespace {
 
 std::unique_ptr<app::Game> game;
-bool started = false;  // the first frame is drawn
+bool started = false;        // the first frame is drawn
+bool picturesReady = false;  // the first screen's pictures are drawn
+bool labelsReady = false;    // and its labels rendered
 
 // Work before the first frame is done in turns of about this long, each a task of the browser's of its
 // own: a page whose script holds it for 50 ms or more answers its player late.
@@ -47,9 +49,16 @@ void frame() {
             if (over) emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
             return;
         }
-        // The first screen's pictures, in turns that follow one another at once (no animation frame
-        // to wait for in between); the first frame in the turn that finishes them.
-        if (!game->atlas().drawShown(kStartTurn)) return;
+        // The first screen's pictures, then its labels, in turns that follow one another at once (no
+        // animation frame to wait for in between); the first frame in a turn of its own.
+        if (!picturesReady) {
+            picturesReady = game->atlas().drawShown(kStartTurn);
+            return;
+        }
+        if (!labelsReady) {
+            labelsReady = game->platform().prepare(game->runtime().buildDrawList(), kStartTurn);
+            return;
+        }
         started = true;
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);  // from now on at the browser's rate
         EM_ASM(Module.octoStarting = false);

@@ -51,16 +51,10 @@ float MainManager::scrollTargetFor(int clearLevel, int maxLevel) {
     return float(c);
 }
 
-void MainManager::start() {
+// The strip is there as the screen is made, so that what its first frame shows (the buttons'
+// pictures and numbers) is known before that frame.
+void MainManager::awake() {
     eng::Runtime& rt = runtime();
-    if (exitPanel) exitPanel->setActive(false);
-    if (eng::Object* parent = btns.get())
-        for (auto& child : parent->children()) child->destroy();
-    ads(&AdMobManager::bannerShow);
-    if (blind) blind->setActive(false);
-    if (bgObj) bgObj->scale = {Vars::screenWid, 1, 1};
-    showBest();
-
     stagebtns.assign(size_t(std::max(0, Vars::maxLevel)), {});
     for (int i = 0; i < Vars::maxLevel && btns && btnTemplate; ++i) {
         const int n = i + 1;
@@ -79,17 +73,25 @@ void MainManager::start() {
     }
     // A stage left in progress waits on its button, and the strip goes to its row rather than the
     // current stage's.
-    int shown = Vars::clearLevel;
+    shownStage_ = Vars::clearLevel;
     if (std::optional<SavedGame> g = waitingGame(rt, "stage"))
         if (StageBtn* stage = stagebtns[size_t(g->level - 1)].get()) {
             stage->showWaiting(true);
-            shown = g->level - 1;
+            shownStage_ = g->level - 1;
         }
     if (dragBg) dragBg->height = float((Vars::maxLevel / kPerRow) * int(kRowStep) + 90);
+}
+
+void MainManager::start() {
+    if (exitPanel) exitPanel->setActive(false);
+    ads(&AdMobManager::bannerShow);
+    if (blind) blind->setActive(false);
+    if (bgObj) bgObj->scale = {Vars::screenWid, 1, 1};
+    showBest();
 
     if (eng::SpringMover* s = spring.get()) {
         s->target = s->object().position;
-        s->target.y = scrollTargetFor(shown, Vars::maxLevel);
+        s->target.y = scrollTargetFor(shownStage_, Vars::maxLevel);
         s->enabled = true;
     }
     setSoundImg();

@@ -26,6 +26,7 @@ public:
     eng::Ref<eng::Label> bestTxt;  // the classic best score, filled at start; hidden while there is none
     eng::Ref<eng::Object> crown;   // beside the best score
 
+    void awake() override;  // the stage strip
     void start() override;
     void onResize() override;  // the menu is built again for the screen's new shape
     void update() override;
@@ -50,4 +51,7 @@ public:
     static float scrollTargetFor(int clearLevel, int maxLevel);
 
     const eng::MethodTable* methods() const override;
+
+private:
+    int shownStage_ = 0;  // the stage whose row the strip scrolls to (0-based)
 };

@@ -343,6 +343,22 @@ void SdlRenderer::dropStretchedOf(SDL_Texture* texture) {
     }
 }
 
+bool SdlRenderer::prepare(const eng::DrawList& frame, double seconds) {
+    if (text_.openNow()) return false;  // a step of its own: the fonts are read and parsed
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double now = clock_();
+    bool rendered = false;  // one label at least, however long it takes
+    for (const eng::DrawItem& item : frame.items) {
+        if (!item.isText || toByte(item.text.color.a) == 0) continue;
+        const int before = text_.renders();
+        if (rendered && double(SDL_GetPerformanceCounter() - start) >= seconds * double(SDL_GetPerformanceFrequency()))
+            return false;
+        text_.get(item.text, now);
+        rendered = rendered || text_.renders() != before;
+    }
+    return true;
+}
+
 void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out) {
     out.clear();
     const double now = clock_();

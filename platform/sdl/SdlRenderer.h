@@ -46,6 +46,9 @@ public:
 
     // Clears and draws the frame; the caller presents it.
     void draw(const eng::DrawList& frame);
+    // Opens the fonts, or renders the frame's labels into the cache for about `seconds` (one at
+    // least); true once every one is there.
+    bool prepare(const eng::DrawList& frame, double seconds);
     // The frame as plain quads, texts included (rendered through the cache).
     void resolve(const eng::DrawList& frame, std::vector<RawQuad>& out);
     static void submit(SDL_Renderer* renderer, const eng::Color& clear, const std::vector<RawQuad>& quads);

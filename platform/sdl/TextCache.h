@@ -46,6 +46,12 @@ public:
     // The label's texture, its fill and outline baked in at full opacity (the caller applies the
     // label's alpha). `now` is in seconds.
     const Rendered& get(const eng::DrawText& text, double now);
+    // Opens the fonts ahead of the first label, unless they are open already: true when it did.
+    bool openNow() {
+        if (opened_) return false;
+        openFonts();
+        return true;
+    }
     // Drops the textures not used since `now - kKeepSeconds`, and writes the store once its time has
     // come. Cheap to call every frame.
     void sweep(double now);

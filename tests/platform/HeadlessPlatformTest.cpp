@@ -295,6 +295,36 @@ TEST_F(HeadlessPlatformTest, TextIsRenderedOnceAndKeptWhileTheCacheHasRoom) {
     EXPECT_EQ(platform->textRenders(), 2);
 }
 
+// Before a first frame its labels are rendered in turns, the fonts opened in one of their own, each
+// turn rendering one at least; the frame then draws them as they were rendered, rendering none again.
+TEST_F(HeadlessPlatformTest, LabelsPreparedInTurnsAreDrawnAsTheyWereRendered) {
+    eng::DrawItem hidden = label("hidden", 32, 20, 0.5f, 0.5f);
+    hidden.text.color.a = 0;
+    const std::vector<eng::DrawItem> items = {label("12", 20, 30, 0.5f, 0.5f), hidden,
+                                              label("AB", 40, 60, 0.5f, 0.5f, 20), label("7", 32, 80, 0.5f, 0.5f)};
+    const eng::DrawList frame{kBlue, items};
+    plat::SdlRenderer& renderer = platform->drawer();
+    std::vector<int> renders;
+    bool ready = false;
+    for (int turn = 0; turn < 10 && !ready; ++turn) {
+        ready = renderer.prepare(frame, 0);
+        renders.push_back(platform->textRenders());
+    }
+    EXPECT_EQ(renders, (std::vector<int>{0, 1, 2, 3})) << "the fonts, then a label a turn; none for the hidden one";
+    EXPECT_TRUE(renderer.prepare(frame, 0));
+    const eng::Image inTurns = draw(items);
+    EXPECT_EQ(platform->textRenders(), 3);
+
+    open(64, 96);
+    EXPECT_FALSE(platform->drawer().prepare(frame, 1)) << "the fonts";
+    EXPECT_TRUE(platform->drawer().prepare(frame, 1)) << "then every label, given the time";
+    const eng::Image atOnce = draw(items);
+    open(64, 96);
+    const eng::Image unprepared = draw(items);
+    EXPECT_TRUE(inTurns.rgba == unprepared.rgba);
+    EXPECT_TRUE(atOnce.rgba == unprepared.rgba);
+}
+
 // SDL_ttf keeps the glyphs it drew while a font's size and outline stay as they are: a label comes
 // out the same after any other labels as it does alone.
 TEST_F(HeadlessPlatformTest, ALabelLooksTheSameWhateverWasRenderedBeforeIt) {

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
+#include "app/Game.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "game/classic/SavedGame.h"
 #include "game/ground/Names.h"
@@ -28,6 +31,39 @@ scenario::Start menu(int clearLevel = 0) {
 Json dumpAt(scenario::Game& game, double t) {
     auto d = game.play("at " + std::to_string(t) + " dump\n");
     return d.empty() ? Json() : d.back();
+}
+
+// A start with no thread beside its first frame draws that frame's pictures and labels before it, from
+// the screen as it is built: everything the first frame shows must be there already, the stage
+// buttons' pictures and numbers too.
+TEST(MainMenu, WhatTheFirstFrameShowsIsKnownBeforeIt) {
+    for (int clearLevel : {0, 4}) {
+        SCOPED_TRACE(clearLevel);
+        scenario::DataDir dir;
+        if (clearLevel) eng::Prefs(dir.path()).set("clearLevel", clearLevel);
+        app::Game game(scenario::headlessOptions(menu(clearLevel), dir.path()));
+        ASSERT_TRUE(game.ok());
+        eng::Runtime& rt = game.runtime();
+        const auto shown = [&rt](const eng::DrawList& frame) {
+            std::set<std::string> out;
+            for (const eng::DrawItem& item : frame.items) {
+                if (item.isText) {
+                    out.insert("text " + item.text.text);
+                    continue;
+                }
+                for (const auto& [name, sprites] : rt.atlas().all())
+                    for (const eng::AtlasSprite& s : sprites)
+                        if (!item.quad.fill && s.texture == item.quad.texture) out.insert(name);
+            }
+            return out;
+        };
+        const std::set<std::string> ahead = shown(rt.buildDrawList());
+        rt.frame();
+        const std::set<std::string> first = shown(rt.lastDrawList());
+        for (const char* wanted : {"bt_level_02", "bt_level_03", "text 5", "text 12"})
+            EXPECT_TRUE(first.count(wanted)) << wanted;
+        for (const std::string& name : first) EXPECT_TRUE(ahead.count(name)) << name << " is shown only once it starts";
+    }
 }
 
 TEST(MainMenu, TheStripShowsClearedCurrentAndLockedStagesAndScrollsToTheCurrentRow) {
