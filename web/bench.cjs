@@ -8,6 +8,9 @@
 //    precompressed copies; target: gzip under 3 MB;
 //  - the longest task in the page's first 5 s with the CPU slowed 4 times (Emulation.setCPUThrottlingRate,
 //    the browser's long tasks observed from before the page's scripts run); target: none of 50 ms;
+//    beside it the empty page's, the least an SDL2 page has (SDL's start with its WebGL context, and
+//    the browser's drawing of each new frame of a WebGL canvas, read back from the GPU process where
+//    it composites in software, as headless chromium does), and their ratio;
 //  - the first frame over a slow 4G link (Network.emulateNetworkConditions), the files as the site's
 //    compressed copies.
 //   node web/bench.cjs SITE EMPTY_PAGE_DIR [RUNS]
@@ -142,8 +145,9 @@ async function main() {
   const browser = await launch(puppeteer, profile);
   const game = [];
   const empty = [];
-  const longest = []; // each start's longest early task, 0 when none reached 50 ms
-  const long = []; // how many early tasks of 50 ms or more each start had
+  // Each start's longest early task (0 when none reached 50 ms) and how many of 50 ms or more it had,
+  // for the game's page and the empty one.
+  const slowed = { game: { longest: [], long: [] }, empty: { longest: [], long: [] } };
   const on4G = [];
   try {
     // One untimed start of each warms the browser and the machine's file cache.
@@ -153,9 +157,11 @@ async function main() {
       if (i >= 0) game.push(g), empty.push(e);
     }
     for (let i = 0; i < SLOW_RUNS; i++) {
-      const tasks = await longTasks(browser, `${base}index.html`);
-      longest.push(Math.max(0, ...tasks.map(([, ms]) => ms)));
-      long.push(tasks.length);
+      for (const [which, page] of [["game", "index.html"], ["empty", "empty.html"]]) {
+        const tasks = await longTasks(browser, `${base}${page}`);
+        slowed[which].longest.push(Math.max(0, ...tasks.map(([, ms]) => ms)));
+        slowed[which].long.push(tasks.length);
+      }
       on4G.push(await firstFrameOn4G(browser, `${base}index.html`));
     }
   } finally {
@@ -178,11 +184,16 @@ async function main() {
     `web download: ${(size.raw / MB).toFixed(2)} MB, gzip ${(size.gzip / MB).toFixed(2)} MB, ` +
       `brotli ${(size.brotli / MB).toFixed(2)} MB (target gzip < 3 MB) ${size.gzip < 3 * MB ? "ok" : "MISSED"}`,
   );
-  const l = median(longest);
+  const tasks = (which) => {
+    const { longest, long } = slowed[which];
+    return `${median(longest).toFixed(0)} ms (worst ${Math.max(...longest).toFixed(0)} ms; ${median(long)} ` +
+      "tasks of 50 ms or more a start)";
+  };
+  const worst = Math.max(...slowed.game.longest);
+  const longestRatio = median(slowed.game.longest) / Math.max(1, median(slowed.empty.longest));
   console.log(
-    `web longest task in the first ${EARLY_MS / 1000} s, the CPU ${THROTTLE} x slower: ${l.toFixed(0)} ms ` +
-      `(worst ${Math.max(...longest).toFixed(0)} ms; ${median(long)} tasks of 50 ms or more a start) ` +
-      `(target < 50 ms) ${Math.max(...longest) < 50 ? "ok" : "MISSED"}`,
+    `web longest task in the first ${EARLY_MS / 1000} s, the CPU ${THROTTLE} x slower: game ${tasks("game")}, ` +
+      `empty page ${tasks("empty")}, ratio ${longestRatio.toFixed(2)} (target < 50 ms) ${worst < 50 ? "ok" : "MISSED"}`,
   );
   console.log(
     `web first frame on a slow 4G link (${SLOW_4G.download * 8 / 1e6} Mbit/s down, ${SLOW_4G.latency} ms away), ` +
