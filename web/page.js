@@ -213,7 +213,8 @@
   // in the program's start (by SDL, with the same attributes, which then finds this one: a canvas
   // has one context of a kind), it held that task some 80 ms on a slow phone. Its extensions are
   // those the program's start enables (all it is offered but the debugging and context-losing ones),
-  // a few a task; one enabled already is handed back at once.
+  // a few a task; one enabled already is handed back at once. Cleared to the page's background: a
+  // new context shows black until something is drawn on it.
   const CONTEXT = { alpha: false, depth: true, stencil: false, antialias: false };
   const EXTENSIONS_TURN_MS = 10;
   const enable = (gl, names) => {
@@ -224,6 +225,9 @@
   setTimeout(() => {
     const gl = canvas.getContext("webgl", CONTEXT);
     if (!gl) return; // the program finds out, and says so
+    gl.clearColor(14 / 255, 18 / 255, 40 / 255, 1); // #0e1228
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.clearColor(0, 0, 0, 0); // as a new context has it, for the program
     const names = (gl.getSupportedExtensions() || []).filter((n) => !/lose_context|debug/.test(n));
     setTimeout(() => enable(gl, names), 0);
   }, 0);

@@ -64,6 +64,20 @@ async function open(page, url) {
   return dump(page);
 }
 
+// The colour of the page at CSS pixel (x, y), as [r, g, b]. The first pixel of a PNG's first row is
+// stored as it is whatever its row's filter, so it is read straight from the inflated data.
+async function pixelAt(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } });
+  const data = [];
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at);
+    if (png.toString("ascii", at + 4, at + 8) === "IDAT") data.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(data));
+  return [rows[1], rows[2], rows[3]];
+}
+
 async function shot(page, name) {
   if (!shotsDir) return;
   const viewport = page.viewport();
@@ -564,6 +578,7 @@ async function slowStart(browser, base) {
   await page.emulateNetworkConditions({ download: 400 * 1024, upload: 400 * 1024, latency: 200 });
   await page.goto(base, { waitUntil: "domcontentloaded" });
   const seen = [];
+  let loadingColour = null;
   while (seen.length < 200) {
     const now = await page.evaluate(() => ({
       text: document.getElementById("note").textContent,
@@ -573,6 +588,7 @@ async function slowStart(browser, base) {
     }));
     if (now.started || now.failed) break;
     seen.push(now);
+    if (seen.length === 10) loadingColour = await pixelAt(page, 5, 5);
     if (seen.length === 20) await shot(page, "loading");
     await sleep(100);
   }
@@ -582,6 +598,9 @@ async function slowStart(browser, base) {
   check(shown.length >= 3 && new Set(shown.map((s) => s.text)).size >= 3 &&
     shown.every((s) => s.text.endsWith(` of ${total.toFixed(1)} MB`)), "a slow link: the page shows the bytes loaded, of every file",
     [...new Set(shown.map((s) => `${s.text} (${s.bar})`))].slice(0, 4).join(", "));
+  // The canvas has its drawing context by then, which shows black until something is drawn on it.
+  check(loadingColour && loadingColour.every((c, i) => Math.abs(c - [14, 18, 40][i]) <= 2),
+    "and the page keeps its own colour behind it", loadingColour && loadingColour.join(" "));
   check(await waitFor(page, () => window.octogrid.firstFrame !== null, 30000), "and the game starts, however long it takes",
     await page.evaluate(() => window.octogrid.failed || `${Math.round(window.octogrid.firstFrame)} ms`));
   await context.close();
