@@ -9,9 +9,9 @@ namespace {
 TEST(Monkey, RandomPlayOnEveryScreenBreaksNoInvariantAndReachesTheEndOfGames) {
     monkey::Figures figures;
     for (uint32_t seed = 1; seed <= 4; ++seed) {
-        auto failure = monkey::play(seed, 1800, figures, OCTO_ASSETS_DIR);
+        auto failure = monkey::play(seed, 3600, figures, OCTO_ASSETS_DIR);
         ASSERT_FALSE(failure) << "seed " << seed << ": " << *failure
-                              << "\nreproduce with: octo_monkey --seed " << seed << " --runs 1 --frames 1800";
+                              << "\nreproduce with: octo_monkey --seed " << seed << " --runs 1 --frames 3600";
     }
     std::cout << "monkey: " << figures.text() << "\n";
     EXPECT_GT(figures.gameOvers, 0) << "the steering no longer reaches a lost game";
