@@ -35,12 +35,8 @@ AtlasDrawing::AtlasDrawing(float pixelsPerUnit, const std::string& fontDir, cons
 }
 
 AtlasDrawing::~AtlasDrawing() {
-    {
-        // Under the lock, so that a worker about to wait for the last pictures sees it.
-        std::lock_guard<std::mutex> g(lock_);
-        stop_ = true;
-    }
-    drawn_.notify_all();
+    stop();
+    if (lead_.joinable()) lead_.join();
     for (std::thread& t : workers_) t.join();
 }
 
@@ -72,9 +68,20 @@ const art::SpriteArt& AtlasDrawing::picture(std::size_t i) {
         return pictures_[i];
     }
     // Before the workers start, a big picture is drawn by bands on every core.
-    if (!claim(i, threads_ && workers_.empty() ? cores() : 1)) {
-        std::unique_lock<std::mutex> g(lock_);
-        drawn_.wait(g, [&] { return states_[i] == kDrawn; });
+    if (claim(i, threads_ && workers_.empty() ? cores() : 1)) return pictures_[i];
+    std::unique_lock<std::mutex> g(lock_);
+    while (states_[i] != kDrawn) {
+        // Being drawn: rather than wait, this thread takes another of the first screen's.
+        const auto other =
+            std::find_if(first_.begin(), first_.end(), [&](std::size_t j) { return states_[j] == kWaiting; });
+        if (other == first_.end()) {
+            drawn_.wait(g);
+            continue;
+        }
+        const std::size_t j = *other;
+        g.unlock();
+        claim(j, 1);
+        g.lock();
     }
     return pictures_[i];
 }
@@ -86,6 +93,7 @@ void AtlasDrawing::release(std::size_t i) {
 }
 
 void AtlasDrawing::putFirst(const std::vector<std::size_t>& pictures) {
+    std::lock_guard<std::mutex> g(lock_);
     first_.insert(first_.end(), pictures.begin(), pictures.end());
 }
 
@@ -106,9 +114,44 @@ std::optional<std::size_t> AtlasDrawing::nextWaiting(bool firstOnly) {
     return std::nullopt;
 }
 
+void AtlasDrawing::stop() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        stop_ = true;
+    }
+    drawn_.notify_all();
+}
+
+void AtlasDrawing::drawEarly() {
+    if (threads_ && !lead_.joinable() && workers_.empty()) lead_ = std::thread([this] { lead(); });
+}
+
+void AtlasDrawing::lead() {
+    // Its own walk through the biggest-first order: the workers start theirs from the beginning, and
+    // pass over what is drawn already.
+    const unsigned bands = std::max(1u, cores() - 1);
+    std::size_t k = 0;
+    while (!stop_ && !handedOver_) {
+        std::optional<std::size_t> i;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            for (std::size_t j : first_)
+                if (states_[j] == kWaiting) {
+                    i = j;
+                    break;
+                }
+            for (; !i && k < order_.size(); ++k)
+                if (states_[order_[k]] == kWaiting) i = order_[k];
+        }
+        if (!i) break;
+        claim(*i, bands);
+    }
+}
+
 std::vector<std::size_t> AtlasDrawing::drawBehind(double seconds, bool firstOnly) {
     if (threads_) {
         if (workers_.empty() && !finished_) {
+            handedOver_ = true;
             const unsigned count = std::max(1u, cores() - 1);  // one core stays with the frames
             working_ = count;
             for (unsigned w = 0; w < count; ++w) workers_.emplace_back([this] { work(); });
@@ -164,6 +207,7 @@ void AtlasDrawing::finish() {
     if (finished_) return;
     if (threads_) {
         drawBehind(0);
+        if (lead_.joinable()) lead_.join();
         for (std::thread& t : workers_) t.join();
         workers_.clear();
     } else {

@@ -114,6 +114,32 @@ TEST(AtlasCache, ReadsBackWhatItWroteAndNothingElse) {
     fs::remove_all(dir);
 }
 
+// The note of what a first screen showed is read back for that file and screen only, and only whole:
+// a note that is damaged, cut short, of another screen or naming a picture past the index is none.
+TEST(AtlasCache, TheFirstScreensPicturesAreReadBackForThatScreenAndFileOnly) {
+    const std::string dir = scratch("-shown");
+    const app::AtlasCache cache(dir, "key 1");
+    EXPECT_TRUE(cache.firstShown("MAIN", 20).empty()) << "none yet";
+    const std::vector<uint32_t> shown = {7, 0, 19, 3};
+    ASSERT_TRUE(cache.keepFirstShown("MAIN", shown));
+    EXPECT_EQ(cache.firstShown("MAIN", 20), shown);
+    EXPECT_TRUE(cache.firstShown("CLASSIC", 20).empty());
+    EXPECT_TRUE(app::AtlasCache(dir, "key 2").firstShown("MAIN", 20).empty());
+    EXPECT_TRUE(cache.firstShown("MAIN", 19).empty()) << "19 is past an index of 19";
+    std::string file;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("shown-", 0) == 0) file = entry.path().string();
+    ASSERT_FALSE(file.empty());
+    const std::string good = bytes(file);
+    std::string flipped = good;
+    flipped[good.size() - 12] = char(flipped[good.size() - 12] ^ 0x01);
+    for (const std::string& damaged : {good.substr(0, good.size() - 1), good + "x", flipped}) {
+        put(file, damaged);
+        EXPECT_TRUE(cache.firstShown("MAIN", 20).empty()) << damaged.size();
+    }
+    fs::remove_all(dir);
+}
+
 // A window-sized picture is read by bands, on several threads, into rows further apart than its own
 // (a texture's): every row lands in its place once, and damage in any band is caught.
 TEST(AtlasCache, ReadsABigPictureByBandsIntoRowsApart) {
