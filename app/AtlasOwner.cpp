@@ -194,7 +194,26 @@ void AtlasOwner::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& s
 void AtlasOwner::readAhead(const AtlasCache& cache,
                            std::shared_ptr<const std::vector<AtlasCache::Entry>> entries,
                            const std::vector<uint32_t>& first) {
-    for (uint32_t number : first) {
+    // Each band made whole and put in the texture's order while it is still in the processor's cache.
+    auto read = [cache, entries](ReadAhead& r) {
+        const AtlasCache::Entry& entry = (*entries)[std::size_t(r.number)];
+        const std::size_t pitch = std::size_t(r.open.pitch);
+        const int width = r.unfold ? entry.sprite.mirroredWidth : entry.sprite.image.width;
+        r.ok = cache.load(entry, r.open.rgba, r.open.pitch, [&](int from, int count) {
+            uint8_t* rows = r.open.rgba + std::size_t(from) * pitch;
+            if (r.unfold) art::unfoldRows(rows, pitch, width, count);
+            if (r.open.finishRows) r.open.finishRows(rows, r.open.pitch, width, count);
+        });
+    };
+    // The biggest (the background) is read from the moment its texture is there, while this thread
+    // opens the others'.
+    std::vector<uint32_t> order = first;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const eng::Image &x = (*entries)[a].sprite.image, &y = (*entries)[b].sprite.image;
+        return long(x.width) * x.height > long(y.width) * y.height;
+    });
+    readAhead_.reserve(order.size());  // (the readers hold its elements)
+    for (uint32_t number : order) {
         const art::SpriteArt& kept = (*entries)[number].sprite;
         if (kept.flat) continue;
         const bool unfold = kept.mirroredWidth > 0 && !platform_.flipsFreely();
@@ -202,23 +221,14 @@ void AtlasOwner::readAhead(const AtlasCache& cache,
             unfold ? kept.mirroredWidth : kept.image.width, kept.image.height, kept.image.opaque);
         if (open.texture < 0) break;  // (the backend hands out none)
         readAhead_.push_back({int(number), open, unfold});
+        if (readAhead_.size() == 1)
+            reading_.push_back(eng::inParallel([&r = readAhead_.back(), read] { read(r); }));
     }
-    if (readAhead_.empty()) return;
+    if (readAhead_.size() < 2) return;
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
-    reading_ = eng::inParallel([this, cache, entries, threads] {
-        eng::forEachOn(threads, readAhead_.size(), [&](std::size_t i) {
-            ReadAhead& r = readAhead_[i];
-            const AtlasCache::Entry& entry = (*entries)[std::size_t(r.number)];
-            const std::size_t pitch = std::size_t(r.open.pitch);
-            const int width = r.unfold ? entry.sprite.mirroredWidth : entry.sprite.image.width;
-            // Each band made whole and put in the texture's order while it is still in the cache.
-            r.ok = cache.load(entry, r.open.rgba, r.open.pitch, [&](int first, int count) {
-                uint8_t* rows = r.open.rgba + std::size_t(first) * pitch;
-                if (r.unfold) art::unfoldRows(rows, pitch, width, count);
-                if (r.open.finishRows) r.open.finishRows(rows, r.open.pitch, width, count);
-            });
-        });
-    });
+    reading_.push_back(eng::inParallel([rest = &readAhead_[1], count = readAhead_.size() - 1, read, threads] {
+        eng::forEachOn(threads, count, [&](std::size_t i) { read(rest[i]); });
+    }));
 }
 
 bool AtlasOwner::takeAhead(eng::AtlasSprite& sprite) {
@@ -226,7 +236,8 @@ bool AtlasOwner::takeAhead(eng::AtlasSprite& sprite) {
         return r.number == sprite.pending && r.open.texture >= 0;
     });
     if (it == readAhead_.end()) return false;
-    if (reading_.valid()) reading_.get();
+    for (std::future<void>& reading : reading_)
+        if (reading.valid()) reading.get();
     const int texture = std::exchange(it->open.texture, -1);
     if (!platform_.closeTexture(texture, it->ok)) return false;
     sprite.texture = texture;
@@ -234,7 +245,9 @@ bool AtlasOwner::takeAhead(eng::AtlasSprite& sprite) {
 }
 
 void AtlasOwner::dropAhead() {
-    if (reading_.valid()) reading_.get();
+    for (std::future<void>& reading : reading_)
+        if (reading.valid()) reading.get();
+    reading_.clear();
     for (ReadAhead& r : readAhead_)
         if (r.open.texture >= 0) platform_.closeTexture(r.open.texture, false);
     readAhead_.clear();

@@ -134,7 +134,7 @@ private:
         bool ok = false;
     };
     std::vector<ReadAhead> readAhead_;
-    std::future<void> reading_;
+    std::vector<std::future<void>> reading_;
 };
 
 }  // namespace app
