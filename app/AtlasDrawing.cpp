@@ -80,7 +80,7 @@ const art::SpriteArt& AtlasDrawing::picture(std::size_t i) {
         }
         const std::size_t j = *other;
         g.unlock();
-        claim(j, 1);
+        claim(j, cores());
         g.lock();
     }
     return pictures_[i];
@@ -93,8 +93,11 @@ void AtlasDrawing::release(std::size_t i) {
 }
 
 void AtlasDrawing::putFirst(const std::vector<std::size_t>& pictures) {
-    std::lock_guard<std::mutex> g(lock_);
-    first_.insert(first_.end(), pictures.begin(), pictures.end());
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        first_.insert(first_.end(), pictures.begin(), pictures.end());
+    }
+    drawn_.notify_all();  // (the early drawing waits for them)
 }
 
 bool AtlasDrawing::firstDrawn() const {
@@ -127,31 +130,31 @@ void AtlasDrawing::drawEarly() {
 }
 
 void AtlasDrawing::lead() {
-    // Its own walk through the biggest-first order: the workers start theirs from the beginning, and
-    // pass over what is drawn already.
+    // Only what is put first: before the first frame the others would hold the cores it waits for.
     const unsigned bands = std::max(1u, cores() - 1);
-    std::size_t k = 0;
+    std::unique_lock<std::mutex> g(lock_);
     while (!stop_ && !handedOver_) {
-        std::optional<std::size_t> i;
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            for (std::size_t j : first_)
-                if (states_[j] == kWaiting) {
-                    i = j;
-                    break;
-                }
-            for (; !i && k < order_.size(); ++k)
-                if (states_[order_[k]] == kWaiting) i = order_[k];
+        const auto i =
+            std::find_if(first_.begin(), first_.end(), [&](std::size_t j) { return states_[j] == kWaiting; });
+        if (i == first_.end()) {
+            drawn_.wait(g);
+            continue;
         }
-        if (!i) break;
-        claim(*i, bands);
+        const std::size_t picture = *i;
+        g.unlock();
+        claim(picture, bands);
+        g.lock();
     }
 }
 
 std::vector<std::size_t> AtlasDrawing::drawBehind(double seconds, bool firstOnly) {
     if (threads_) {
         if (workers_.empty() && !finished_) {
-            handedOver_ = true;
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                handedOver_ = true;
+            }
+            drawn_.notify_all();
             const unsigned count = std::max(1u, cores() - 1);  // one core stays with the frames
             working_ = count;
             for (unsigned w = 0; w < count; ++w) workers_.emplace_back([this] { work(); });

@@ -46,9 +46,8 @@ public:
     // numbers of the pictures it finished. With `firstOnly`, only those put first.
     std::vector<std::size_t> drawBehind(double seconds, bool firstOnly = false);
     // With threads, before the first frame (while the window opens and the first screen is built):
-    // one thread draws the pictures, each by bands on every core but this one, the biggest first
-    // (the window-sized ones every screen shows) and those put first as soon as they are named,
-    // until the workers take over behind the first frame.
+    // one thread draws the pictures put first as they are named, each by bands on every core but
+    // this one, and nothing else, until the workers take over behind the first frame.
     void drawEarly();
     // Stops drawing (a drawing for a screen the window did not get): the workers and the early
     // drawing end after the picture each is drawing, without being waited for here.

@@ -50,21 +50,28 @@ AtlasAhead::AtlasAhead(const eng::Runtime& runtime, std::string fontDir, std::st
     width_ = controls.screenWidth();
     height_ = controls.screenHeight();
     // The sizes the screens show sprites at are the game's to say, here; the rest is files and paint.
-    found_ =
-        eng::inParallel([ppu = ppu_, showing = layouts::shownSizes(runtime), fontDir = std::move(fontDir),
-                         cacheDir = std::move(cacheDir), screen = std::move(screen)] {
-            Found found;
-            found.cache.emplace(cacheDir, atlasKey(ppu, showing, fontDir));
-            found.index = found.cache->index();
-            if (found.index) found.first = found.cache->firstShown(screen, found.index->size());
-            if (!found.index) {
-                std::error_code ec;
-                found.unbelieved = std::filesystem::exists(found.cache->path(), ec);
-                found.drawing = std::make_shared<AtlasDrawing>(ppu, fontDir, showing, found.cache);
-                found.drawing->drawEarly();
+    found_ = eng::inParallel([ppu = ppu_, width = width_, height = height_,
+                              showing = layouts::shownSizes(runtime), fontDir = std::move(fontDir),
+                              cacheDir = std::move(cacheDir), screen = std::move(screen)] {
+        Found found;
+        found.cache.emplace(cacheDir, atlasKey(ppu, showing, fontDir));
+        found.index = found.cache->index();
+        if (found.index) found.first = found.cache->firstShown(screen, found.index->size());
+        if (!found.index) {
+            std::error_code ec;
+            found.unbelieved = std::filesystem::exists(found.cache->path(), ec);
+            found.drawing = std::make_shared<AtlasDrawing>(ppu, fontDir, showing, found.cache);
+            // What fills the window (the background every screen shows) before anything else.
+            std::vector<std::size_t> windowSized;
+            for (std::size_t i = 0; i < found.drawing->plan().size(); ++i) {
+                const art::SpriteArt& planned = found.drawing->plan()[i];
+                if (planned.pixelWidth() >= width && planned.image.height >= height) windowSized.push_back(i);
             }
-            return found;
-        });
+            found.drawing->putFirst(windowSized);
+            found.drawing->drawEarly();
+        }
+        return found;
+    });
 }
 
 AtlasAhead::~AtlasAhead() {

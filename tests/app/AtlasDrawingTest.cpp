@@ -101,10 +101,10 @@ TEST(AtlasDrawing, WithoutThreadsDrawsThePicturesPutFirstBeforeTheOthers) {
     for (std::size_t i : first) expectSame(drawing.picture(i), i);
 }
 
-// With threads, a start draws before its first frame, the biggest first and those put first as soon
-// as they are named, while the frames' thread draws what it asks for or, while that is under way,
-// another of those put first; the workers then take over, and the file is kept. Every picture comes
-// out as the whole atlas drawn at once holds it.
+// With threads, a start draws before its first frame those put first as soon as they are named, while
+// the frames' thread draws what it asks for or, while that is under way, another of those put first;
+// the workers then take over, and the file is kept. Every picture comes out as the whole atlas drawn
+// at once holds it.
 TEST(AtlasDrawing, WithThreadsDrawsEarlyHandsOverToTheWorkersAndKeepsTheFile) {
     const std::vector<art::SpriteArt>& whole = wholeAtlas();
     const std::string dir = testing::TempDir() + "octogrid-early-" + std::to_string(::getpid());
