@@ -30,10 +30,23 @@ struct Broken : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+struct Statement {
+    std::string sql;
+    std::vector<Value> params;
+};
+
 class Connection {
 public:
     virtual ~Connection() = default;
     virtual Result run(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+    // Runs the statements in order and gives their results; the first to fail throws and none after it
+    // runs. A database across a socket sends them all before it waits for the first answer: one trip
+    // for the lot.
+    virtual std::vector<Result> runAll(const std::vector<Statement>& statements) {
+        std::vector<Result> out;
+        for (const Statement& s : statements) out.push_back(run(s.sql, s.params));
+        return out;
+    }
 };
 
 struct Dialect {
