@@ -442,25 +442,29 @@ private:
 
     // The rank of the entry at (neg, reached, player) as an expression, its parameters added to
     // `params`: one more than the entries with a higher score, summed from the counts, and the ties
-    // reached before it.
+    // reached before it. The levels' ranges are the rows of one list, each summed by the same
+    // subquery: one index scan run again for each, where a subquery of its own for each level cost the
+    // database a third more.
     std::string rankOf(const std::string& board, const std::string& player, int64_t neg, int64_t reached,
                        std::vector<Value>& params) {
         const int64_t score = -neg;
-        params.insert(params.end(), {board, neg, reached, player});
+        params.insert(params.end(), {board, neg, reached, player, board});
         for (int level = 0; level < kLevels; ++level) {
             // Within the parent's cell, or anywhere above on the top level.
             const int64_t last = level + 1 < kLevels
                                      ? (cell(score, level + 1) << kCellBits) | ((1 << kCellBits) - 1)
                                      : std::numeric_limits<int64_t>::max();
-            params.insert(params.end(), {board, int64_t(level), cell(score, level), last});
+            params.insert(params.end(), {int64_t(level), cell(score, level), last});
         }
         static const std::string sql = [] {
             std::string q =
-                "(1 + (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?))";
+                "(1 + (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?)) + "
+                "(SELECT SUM((SELECT COALESCE(SUM(n), 0) FROM rank_counts r WHERE r.board = ? AND r.level = "
+                "v.column1 AND r.cell > v.column2 AND r.cell <= v.column3)) FROM (VALUES ";
             for (int level = 0; level < kLevels; ++level)
-                q += " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = ? AND level = ? AND cell > ? "
-                     "AND cell <= ?)";
-            return q + ")";
+                q += std::string(level ? ", " : "") +
+                     "(CAST(? AS INTEGER), CAST(? AS BIGINT), CAST(? AS BIGINT))";
+            return q + ") AS v))";
         }();
         return sql;
     }
