@@ -443,8 +443,8 @@ private:
     // The rank of the entry at (neg, reached, player) as an expression, its parameters added to
     // `params`: one more than the entries with a higher score, summed from the counts, and the ties
     // reached before it. The levels' ranges are the rows of one list, each summed by the same
-    // subquery: one index scan run again for each, where a subquery of its own for each level cost the
-    // database a third more.
+    // subquery: one index scan run again for each, a third cheaper for the database than a subquery
+    // of its own for each level.
     std::string rankOf(const std::string& board, const std::string& player, int64_t neg, int64_t reached,
                        std::vector<Value>& params) {
         const int64_t score = -neg;
