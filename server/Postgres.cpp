@@ -81,23 +81,28 @@ public:
 
     // In one pipeline: every statement sent, then the answers read in order. After a failure the
     // database skips the rest up to the pipeline's end, where it takes statements again.
-    std::vector<Result> runAll(const std::vector<Statement>& statements) override {
-        if (statements.size() == 1) return {run(statements[0].sql, statements[0].params)};
+    void send(std::vector<Statement> statements) override {
+        sent_ = std::move(statements);
         std::vector<const std::string*> names;
-        for (const Statement& s : statements) names.push_back(s.params.empty() ? nullptr : &prepared(s.sql));
+        for (const Statement& s : sent_) names.push_back(s.params.empty() ? nullptr : &prepared(s.sql));
         if (PQenterPipelineMode(conn_) != 1) throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
-        for (size_t i = 0; i < statements.size(); ++i) {
-            const Texts t(statements[i].params);
+        for (size_t i = 0; i < sent_.size(); ++i) {
+            const Texts t(sent_[i].params);
             const int sent = names[i] ? PQsendQueryPrepared(conn_, names[i]->c_str(), int(t.pointers.size()),
                                                             t.pointers.data(), nullptr, nullptr, 0)
-                                      : PQsendQueryParams(conn_, statements[i].sql.c_str(), 0, nullptr, nullptr,
+                                      : PQsendQueryParams(conn_, sent_[i].sql.c_str(), 0, nullptr, nullptr,
                                                           nullptr, nullptr, 0);
             if (sent != 1) throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
         }
         if (PQpipelineSync(conn_) != 1) throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+    }
+
+    std::vector<Result> receive() override {
+        const size_t count = sent_.size();
+        sent_.clear();
         std::vector<Result> out;
         std::exception_ptr failure;
-        for (size_t i = 0; i < statements.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             PGresult* r = PQgetResult(conn_);
             if (!r) throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
             {
@@ -190,6 +195,7 @@ private:
 
     PGconn* conn_ = nullptr;
     std::map<std::string, std::string> names_;
+    std::vector<Statement> sent_;
 };
 
 class PostgresDatabase : public Database {

@@ -42,11 +42,23 @@ public:
     // Runs the statements in order and gives their results; the first to fail throws and none after it
     // runs. A database across a socket sends them all before it waits for the first answer: one trip
     // for the lot.
-    virtual std::vector<Result> runAll(const std::vector<Statement>& statements) {
+    std::vector<Result> runAll(std::vector<Statement> statements) {
+        send(std::move(statements));
+        return receive();
+    }
+    // runAll() in two halves: the statements sent, and their results, with the caller free between
+    // the two while a database across a socket runs them. Nothing else runs on the connection between.
+    virtual void send(std::vector<Statement> statements) { sent_ = std::move(statements); }
+    virtual std::vector<Result> receive() {
+        const std::vector<Statement> statements = std::move(sent_);
+        sent_.clear();
         std::vector<Result> out;
         for (const Statement& s : statements) out.push_back(run(s.sql, s.params));
         return out;
     }
+
+private:
+    std::vector<Statement> sent_;
 };
 
 struct Dialect {

@@ -348,8 +348,7 @@ private:
     using Key = std::pair<std::string, std::string>;  // (board, player)
 
     // The first trip adds the records (a record id already there adds nothing) and locks and reads the
-    // entries they may raise; the second writes the entries and their counts, commits, then reads the
-    // ranks. Rows are taken records first, then entries, then counts, each kind in the order of its
+    // entries they may raise; the second writes the entries and their counts and commits. Rows are taken records first, then entries, then counts, each kind in the order of its
     // key, so that batches in flight at once never wait for each other's rows the other way round.
     void writeBatch(Connection& c, const std::vector<Pending*>& batch) {
         std::vector<size_t> byId(batch.size());
@@ -411,30 +410,47 @@ private:
         }
         recount(counts, second);
         second.push_back({"COMMIT", {}});
-        // The ranks once committed, outside the transaction: its rows are not held while they are summed.
-        // Where the database takes one writer, the writer's turn is not spent on them: the service reads
-        // them after, beside the other writes.
+        c.send(std::move(second));
+        const std::vector<int64_t> ranks = ranksOf(batch, added, now);
+        const std::vector<Result> wrote = c.receive();
         for (size_t i = 0; i < batch.size(); ++i) {
-            if (!added[i] || d_.oneWriter) continue;
+            const Submission& s = *batch[i]->s;
+            batch[i]->error = nullptr;
+            batch[i]->result = Stored{false, s.player, s.boards.front(), s.score, ranks[i]};
+            if (!added[i]) {
+                const Row& row = wrote[answer[i]].rows.at(0);
+                batch[i]->result = Stored{true, *row[0], *row[1], number(row[2]), 0};
+            }
+        }
+    }
+
+    // The rank each added record's entry will have, read on another connection while the batch's
+    // commit waits for the disk: the entries above an entry are the same whether its own rise is
+    // committed yet or not. 0 for one not read (the service reads it after): where the database takes
+    // one writer, whose turn is not spent on them, or with a single connection, which the batch holds.
+    std::vector<int64_t> ranksOf(const std::vector<Pending*>& batch, const std::vector<bool>& added,
+                                 const std::map<Key, std::optional<Held>>& now) {
+        std::vector<int64_t> ranks(batch.size(), 0);
+        if (d_.oneWriter || connections_ < 2) return ranks;
+        std::vector<Statement> sums;
+        std::vector<size_t> of;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!added[i]) continue;
             const Submission& s = *batch[i]->s;
             const Held& e = *now.at({s.boards.front(), s.player});
             std::vector<Value> params;
             std::string sql = "SELECT " + rankOf(s.boards.front(), s.player, -e.score, e.reached, params);
-            answer[i] = second.size();
-            second.push_back({std::move(sql), std::move(params)});
+            sums.push_back({std::move(sql), std::move(params)});
+            of.push_back(i);
         }
-        const std::vector<Result> wrote = c.runAll(second);
-        for (size_t i = 0; i < batch.size(); ++i) {
-            const Submission& s = *batch[i]->s;
-            batch[i]->error = nullptr;
-            batch[i]->result = Stored{false, s.player, s.boards.front(), s.score, 0};
-            if (!added[i]) {
-                const Row& row = wrote[answer[i]].rows.at(0);
-                batch[i]->result = Stored{true, *row[0], *row[1], number(row[2]), 0};
-            } else if (!d_.oneWriter) {
-                batch[i]->result.rank = number(wrote[answer[i]].rows.at(0)[0]);
-            }
+        if (sums.empty()) return ranks;
+        try {
+            const std::vector<Result> got = read([&](Connection& other) { return other.runAll(sums); });
+            for (size_t k = 0; k < of.size(); ++k) ranks[of[k]] = number(got[k].rows.at(0)[0]);
+        } catch (const std::exception&) {
+            // The batch stands all the same; the service reads the ranks itself.
         }
+        return ranks;
     }
 
     static constexpr int kLevels = 16, kCellBits = 4;  // 64 bits
