@@ -12,6 +12,7 @@
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Parallel.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Script.h"
 #include "game/art/Art.h"
@@ -90,6 +91,25 @@ std::optional<rules::Record> readRecord(const std::string& path) {
     return record;
 }
 
+// A window where threads can start opens in two steps: what is sized for its screen and the files a
+// start reads begin on threads of their own first, and SDL's start and the window go on beside them
+// on this thread.
+bool opensEarly(const Options& options) {
+    return !options.headless && eng::kThreads;
+}
+
+plat::PlatformOptions platformOptions(const Options& options, const std::string& cacheDir) {
+    plat::PlatformOptions po;
+    po.width = options.width;
+    po.height = options.height;
+    po.androidOverride = options.platform;
+    po.assetsDir = options.assetsDir;
+    po.cacheDir = cacheDir;
+    // A window icon; the desktop's own come from the install, a page's from its manifest.
+    if (!options.headless && !kPage) po.icon = [] { return art::drawIcon(64); };
+    return po;
+}
+
 }  // namespace
 
 Game::Game(Options options) : Game(std::move(options), Stepwise{}) {
@@ -103,7 +123,7 @@ bool Game::advanceStart() {
     // SDL's video and the drawing context, the folder read, the first screen built: each long on a
     // slow device, so a page takes them one a turn.
     static constexpr bool (Game::*steps[])() = {&Game::prepare, &Game::openPlatform, &Game::openRuntime,
-                                                 &Game::openScreen};
+                                                &Game::openScreen};
     if (startStep_ >= int(std::size(steps))) return true;
     if (!(this->*steps[startStep_++])()) startStep_ = int(std::size(steps));
     return startStep_ == int(std::size(steps));
@@ -144,24 +164,19 @@ bool Game::prepare() {
     }
     if (options_.assetsDir.empty()) options_.assetsDir = plat::findAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = plat::defaultDataDir();
-    return holdDataDir();
-}
-
-bool Game::openPlatform() {
-    plat::PlatformOptions po;
-    po.width = options_.width;
-    po.height = options_.height;
-    po.androidOverride = options_.platform;
-    po.assetsDir = options_.assetsDir;
     // A window keeps what it draws in the cache folder (the atlas, the cues, its first labels) and reads
     // it back on the next start; headless runs (tests, screenshots) keep theirs in the process unless
     // they are given a cache folder.
     cacheDir_ =
         !options_.cacheDir.empty() ? options_.cacheDir : (options_.headless ? "" : plat::defaultCacheDir());
-    po.cacheDir = cacheDir_;
-    // A window icon; the desktop's own come from the install, a page's from its manifest.
-    if (!options_.headless && !kPage) po.icon = [] { return art::drawIcon(64); };
-    platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
+    return holdDataDir();
+}
+
+bool Game::openPlatform() {
+    const plat::PlatformOptions po = platformOptions(options_, cacheDir_);
+    platform_ = options_.headless      ? plat::makeHeadlessPlatform(po)
+                : opensEarly(options_) ? plat::makeUnopenedSdlPlatform(po)
+                                       : plat::makeSdlPlatform(po);
     if (!platform_) return false;
     eng::Platform* p = platform_.get();
     eng::setLogSink([p](const std::string& line) { p->log(line); });
@@ -172,9 +187,21 @@ bool Game::openRuntime() {
     runtime_ = std::make_unique<eng::Runtime>(*platform_);
     eng::Runtime& rt = *runtime_;
     if (options_.seed) rt.random().seed(*options_.seed);
-    rt.setPrefs(eng::Prefs(options_.dataDir));
+    std::future<eng::Prefs> prefs;
+    std::unique_ptr<AtlasAhead> atlasAhead;
+    if (opensEarly(options_)) {
+        prefs = eng::inParallel([dir = options_.dataDir] { return eng::Prefs(dir); });
+        startCues();
+        if (!cacheDir_.empty())
+            atlasAhead =
+                std::make_unique<AtlasAhead>(rt, options_.assetsDir + "/fonts", cacheDir_, options_.screen);
+        if (!plat::openSdlPlatform(*platform_, platformOptions(options_, cacheDir_))) return false;
+    } else {
+        startCues();
+    }
+    rt.setPrefs(prefs.valid() ? prefs.get() : eng::Prefs(options_.dataDir));
     rt.setResources(eng::Resources(options_.assetsDir));
-    if (!loadArt()) return false;
+    loadArt(std::move(atlasAhead));
     rt.setClearColor(art::palette::clear);
 
     rt.addDumpProvider([&rt](nlohmann::json& j) {
@@ -218,6 +245,7 @@ bool Game::openScreen() {
         return false;
     }
     rt.loadScreen(options_.screen);
+    atlas_->screenBuilt();
     eng::Object& keeper = rt.createRoot("ArtKeeper");
     rt.keepAcrossScreens(keeper);
     keeper.add<ArtKeeper>(*this);
@@ -259,12 +287,15 @@ Game::~Game() {
     eng::setLogSink(nullptr);
 }
 
-bool Game::loadArt() {
+void Game::startCues() {
     // A window with no thread to make them beside it (a page), and no folder to read them from, makes
     // them between its frames, one a frame: all at once, they would hold one frame for a long while.
-    if (!eng::kThreads && cacheDir_.empty() && !options_.headless) nextCue_ = 0;
+    if (!eng::kThreads && cacheDir_.empty() && !options_.headless) {
+        nextCue_ = 0;
+        return;
+    }
     // Else they are synthesised (or read) while the atlas is read or drawn, and the first frame too.
-    if (nextCue_ < 0) cues_ = eng::inParallel([dir = cacheDir_] {
+    cues_ = eng::inParallel([dir = cacheDir_] {
         if (dir.empty()) return cues();
         const CueCache cache(dir, kSampleRate);
         std::vector<eng::SoundData> out = cache.read();
@@ -274,12 +305,14 @@ bool Game::loadArt() {
         }
         return out;
     });
+}
+
+void Game::loadArt(std::unique_ptr<AtlasAhead> ahead) {
     atlas_ = std::make_unique<AtlasOwner>(*platform_, *runtime_, options_.assetsDir + "/fonts", cacheDir_,
-                                          options_.headless);
+                                          options_.headless, std::move(ahead));
     // Headless runs hold the cues in the process already, and a script may sound one in its first
     // frame; a window (a page too) shows its first screen first (see ArtKeeper).
     if (cacheDir_.empty() && options_.headless) addCues();
-    return true;
 }
 
 void Game::addCues() {

@@ -52,7 +52,10 @@ private:
     bool openPlatform();
     bool openRuntime();
     bool openScreen();
-    bool loadArt();
+    // Begins reading or making the cues, on a thread where there are threads.
+    void startCues();
+    // The atlas, taking up what `ahead` began before the window opened.
+    void loadArt(std::unique_ptr<AtlasAhead> ahead);
     bool holdDataDir();
     Options options_;
     eng::FolderLock dataLock_;
