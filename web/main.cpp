@@ -46,7 +46,8 @@ void frame() {
             // SDL's renderer, asked to wait for the display, sets the loop to the browser's rate: the
             // start's turns would each wait for an animation frame, and the browser's drawing of it.
             emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
-            if (over) emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);  // in place of SDL's
+            // The page's own visibility callback, in place of SDL's.
+            if (over) emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
             return;
         }
         // The first screen's pictures, then its labels, in turns that follow one another at once (no

@@ -45,7 +45,9 @@ public:
     bool flipsFreely() const override { return renderer_->flipsFreely(); }
     void destroyTexture(int texture) override;
     void present(const eng::DrawList& frame) override;
-    bool prepare(const eng::DrawList& frame, double seconds) override { return renderer_->prepare(frame, seconds); }
+    bool prepare(const eng::DrawList& frame, double seconds) override {
+        return renderer_->prepare(frame, seconds);
+    }
     void skipPresent() override;
     bool takeLostFrame() override;
     bool screenshot(const std::string& path) override;

@@ -396,7 +396,8 @@ bool SdlRenderer::prepare(const eng::DrawList& frame, double seconds) {
     for (const eng::DrawItem& item : frame.items) {
         if (!item.isText || toByte(item.text.color.a) == 0) continue;
         const int before = text_.renders();
-        if (rendered && double(SDL_GetPerformanceCounter() - start) >= seconds * double(SDL_GetPerformanceFrequency()))
+        if (rendered &&
+            double(SDL_GetPerformanceCounter() - start) >= seconds * double(SDL_GetPerformanceFrequency()))
             return false;
         text_.get(item.text, now);
         rendered = rendered || text_.renders() != before;

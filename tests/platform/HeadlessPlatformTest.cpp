@@ -301,7 +301,8 @@ TEST_F(HeadlessPlatformTest, LabelsPreparedInTurnsAreDrawnAsTheyWereRendered) {
     eng::DrawItem hidden = label("hidden", 32, 20, 0.5f, 0.5f);
     hidden.text.color.a = 0;
     const std::vector<eng::DrawItem> items = {label("12", 20, 30, 0.5f, 0.5f), hidden,
-                                              label("AB", 40, 60, 0.5f, 0.5f, 20), label("7", 32, 80, 0.5f, 0.5f)};
+                                              label("AB", 40, 60, 0.5f, 0.5f, 20),
+                                              label("7", 32, 80, 0.5f, 0.5f)};
     const eng::DrawList frame{kBlue, items};
     plat::SdlRenderer& renderer = platform->drawer();
     std::vector<int> renders;
@@ -310,7 +311,8 @@ TEST_F(HeadlessPlatformTest, LabelsPreparedInTurnsAreDrawnAsTheyWereRendered) {
         ready = renderer.prepare(frame, 0);
         renders.push_back(platform->textRenders());
     }
-    EXPECT_EQ(renders, (std::vector<int>{0, 1, 2, 3})) << "the fonts, then a label a turn; none for the hidden one";
+    EXPECT_EQ(renders, (std::vector<int>{0, 1, 2, 3}))
+        << "the fonts, then a label a turn; none for the hidden one";
     EXPECT_TRUE(renderer.prepare(frame, 0));
     const eng::Image inTurns = draw(items);
     EXPECT_EQ(platform->textRenders(), 3);

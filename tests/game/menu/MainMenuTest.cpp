@@ -62,7 +62,8 @@ TEST(MainMenu, WhatTheFirstFrameShowsIsKnownBeforeIt) {
         const std::set<std::string> first = shown(rt.lastDrawList());
         for (const char* wanted : {"bt_level_02", "bt_level_03", "text 5", "text 12"})
             EXPECT_TRUE(first.count(wanted)) << wanted;
-        for (const std::string& name : first) EXPECT_TRUE(ahead.count(name)) << name << " is shown only once it starts";
+        for (const std::string& name : first)
+            EXPECT_TRUE(ahead.count(name)) << name << " is shown only once it starts";
     }
 }
 
