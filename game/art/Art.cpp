@@ -89,6 +89,10 @@ constexpr int kBandPixels = 1 << 16;
 // A picture drawn a band at a time between frames takes bands of about this many pixels, a few
 // milliseconds of drawing on a phone, unless its masks make every band cost the whole picture's.
 constexpr int kPartialBandPixels = 1 << 13;
+// A picture that several workers draw at once, while the first frame waits for it, is cut finer, so
+// that a button's is shared too (a band of this many pixels is still a tenth of a millisecond or more
+// of painting, against the few microseconds of handing it out).
+constexpr int kSharedBandPixels = 1 << 12;
 
 int bandRows(int pixelWidth, int pixels) {
     return std::max(1, pixels / pixelWidth);
@@ -233,10 +237,11 @@ AtlasPainter::AtlasPainter(float pixelsPerUnit, const std::string& fontDir, cons
 
 AtlasPainter::~AtlasPainter() = default;
 
-std::vector<AtlasPainter::Band> AtlasPainter::bandsOf(std::size_t target) const {
+std::vector<AtlasPainter::Band> AtlasPainter::bandsOf(std::size_t target, int pixels) const {
     const Target& t = targets_[target];
     std::vector<Band> bands;
-    const int rows = bandRows(t.pixelWidth, kBandPixels);
+    // (a picture painted through masks costs about the whole of them in every band)
+    const int rows = bandRows(t.pixelWidth, t.recipe->masked ? kBandPixels : pixels);
     for (int y = t.firstRow; y < t.pixelHeight; y += rows)
         bands.push_back({target, y, std::min(t.pixelHeight, y + rows)});
     return bands;
@@ -270,7 +275,7 @@ void AtlasPainter::finish(std::size_t target, bool anyClear, SpriteArt& out) con
 SpriteArt AtlasPainter::draw(std::size_t i, unsigned workers) const {
     SpriteArt out = plan_[i];
     out.image.rgba.resize(std::size_t(out.image.width) * std::size_t(out.image.height) * 4);
-    const std::vector<Band> bands = bandsOf(i);
+    const std::vector<Band> bands = bandsOf(i, workers > 1 ? kSharedBandPixels : kBandPixels);
     std::atomic<bool> anyClear{false};
     runJobs(bands.size(), std::min(workers, atlasWorkers(bands.size())), [&](unsigned, std::size_t b) {
         const FontPool::Lease fonts = fonts_->take();
@@ -307,7 +312,7 @@ bool AtlasPainter::drawBand(Partial& p) const {
 std::vector<SpriteArt> AtlasPainter::drawAll() const {
     std::vector<Band> bands;
     for (std::size_t i = 0; i < targets_.size(); ++i) {
-        std::vector<Band> own = bandsOf(i);
+        std::vector<Band> own = bandsOf(i, kBandPixels);
         bands.insert(bands.end(), own.begin(), own.end());
     }
     // The biggest first, so that no worker is left with a big one at the end.

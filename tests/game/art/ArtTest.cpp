@@ -267,7 +267,8 @@ TEST(RowPictures, KeepEveryPixelAtEachWindowSize) {
     }
 }
 
-// The same for the pictures of the menu's first frame that are painted through shapes.
+// The same for the pictures of the menu's first frame that are painted through shapes, which several
+// workers share in finer bands.
 TEST(FirstPictures, KeepEveryPixel) {
     struct Case {
         const char* name;
@@ -283,10 +284,12 @@ TEST(FirstPictures, KeepEveryPixel) {
         showing.scale = 0.82f;
         const art::AtlasPainter painter(2340 / 1280.0f, kFonts, showing, c.name);
         ASSERT_EQ(painter.plan().size(), 1u) << c.name;
-        const art::SpriteArt drawn = painter.draw(0);
-        eng::CacheHash hash;
-        hash.add(drawn.image.rgba.data(), drawn.image.rgba.size());
-        EXPECT_EQ(hash.value(), c.digest) << c.name << ": 0x" << std::hex << hash.value();
+        for (unsigned workers : {1u, 4u}) {
+            const art::SpriteArt drawn = painter.draw(0, workers);
+            eng::CacheHash hash;
+            hash.add(drawn.image.rgba.data(), drawn.image.rgba.size());
+            EXPECT_EQ(hash.value(), c.digest) << c.name << " on " << workers << ": 0x" << std::hex << hash.value();
+        }
     }
 }
 
