@@ -104,21 +104,26 @@ bool isFlat(const eng::Image& img) {
     return true;
 }
 
-bool isOpaque(const eng::Image& img) {
+// Whether bytes [from, to) of the picture (whole pixels) are all opaque.
+bool isOpaque(const eng::Image& img, std::size_t from, std::size_t to) {
     // Blocks of eight pixels, their words put together before a single test: the full-window
     // background is read whole here.
     constexpr uint8_t kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
     uint64_t alphas;
     std::memcpy(&alphas, kAlphaBytes, 8);
-    const std::size_t size = img.rgba.size(), blocks = size / 32 * 32;
-    for (std::size_t i = 0; i < blocks; i += 32) {
+    const std::size_t blocks = from + (to - from) / 32 * 32;
+    for (std::size_t i = from; i < blocks; i += 32) {
         uint64_t words[4];
         std::memcpy(words, &img.rgba[i], 32);
         if ((words[0] & words[1] & words[2] & words[3] & alphas) != alphas) return false;
     }
-    for (std::size_t i = blocks + 3; i < size; i += 4)
+    for (std::size_t i = blocks + 3; i < to; i += 4)
         if (img.rgba[i] != 255) return false;
     return true;
+}
+
+bool isOpaque(const eng::Image& img) {
+    return isOpaque(img, 0, img.rgba.size());
 }
 
 }  // namespace
@@ -277,11 +282,28 @@ SpriteArt AtlasPainter::draw(std::size_t i, unsigned workers) const {
     out.image.rgba.resize(std::size_t(out.image.width) * std::size_t(out.image.height) * 4);
     const std::vector<Band> bands = bandsOf(i, workers > 1 ? kSharedBandPixels : kBandPixels);
     std::atomic<bool> anyClear{false};
-    runJobs(bands.size(), std::min(workers, atlasWorkers(bands.size())), [&](unsigned, std::size_t b) {
+    const unsigned sharing = std::min(workers, atlasWorkers(bands.size()));
+    runJobs(bands.size(), sharing, [&](unsigned, std::size_t b) {
         const FontPool::Lease fonts = fonts_->take();
         if (paintBand(bands[b], *fonts, out)) anyClear = true;
     });
-    finish(i, anyClear, out);
+    if (sharing <= 1) {
+        finish(i, anyClear, out);
+        return out;
+    }
+    // What `finish` does, by the same bands side by side, once every row is painted (a row's bleed
+    // reads the rows beside it).
+    const Target& t = targets_[i];
+    const std::size_t rowBytes = std::size_t(out.image.width) * 4;
+    std::atomic<bool> opaque{true};
+    runJobs(bands.size(), sharing, [&](unsigned, std::size_t b) {
+        const int first = bands[b].row0 - t.firstRow, end = bands[b].row1 - t.firstRow;
+        if (anyClear) Canvas::bleed(out.image, first, end);
+        if (opaque && !isOpaque(out.image, std::size_t(first) * rowBytes, std::size_t(end) * rowBytes))
+            opaque = false;
+    });
+    out.image.opaque = opaque;
+    out.flat = !t.recipe->sliced() && isFlat(out.image);
     return out;
 }
 
@@ -356,9 +378,17 @@ void unfoldRows(uint8_t* rgba, std::size_t pitch, int width, int height) {
 void writeWhole(const SpriteArt& s, uint8_t* rgba, std::size_t pitch) {
     const int width = s.pixelWidth();
     const std::size_t columns = std::size_t(s.image.width) * 4;
-    for (int y = 0; y < s.image.height; ++y)
-        std::memcpy(rgba + std::size_t(y) * pitch, &s.image.rgba[std::size_t(y) * columns], columns);
-    if (s.mirroredWidth > 0) unfoldRows(rgba, pitch, width, s.image.height);
+    // A window's worth is written by bands on a few threads (starting one costs some of what it saves).
+    constexpr std::size_t kSpreadBytes = std::size_t(1) << 20;
+    constexpr int kBandRows = 64;
+    const unsigned threads = s.image.rgba.size() >= kSpreadBytes ? std::min(4u, atlasWorkers(4)) : 1;
+    eng::forEachOn(threads, std::size_t((s.image.height + kBandRows - 1) / kBandRows), [&](std::size_t band) {
+        const int first = int(band) * kBandRows, rows = std::min(s.image.height - first, kBandRows);
+        uint8_t* to = rgba + std::size_t(first) * pitch;
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(to + std::size_t(y) * pitch, &s.image.rgba[std::size_t(first + y) * columns], columns);
+        if (s.mirroredWidth > 0) unfoldRows(to, pitch, width, rows);
+    });
 }
 
 eng::Image wholePicture(const SpriteArt& s) {

@@ -263,6 +263,9 @@ TEST(RowPictures, KeepEveryPixelAtEachWindowSize) {
             hash.add(drawn.image.rgba.data(), drawn.image.rgba.size());
             EXPECT_EQ(hash.value(), c.digest) << c.name << " at " << c.pixelsPerUnit << " x " << c.wide
                                               << " on " << workers << ": 0x" << std::hex << hash.value();
+            // The background is copied without blending; the fading foot is not opaque.
+            EXPECT_EQ(drawn.image.opaque, std::string(c.name) == "bg") << c.name << " on " << workers;
+            EXPECT_FALSE(drawn.flat) << c.name;
         }
     }
 }
@@ -289,6 +292,8 @@ TEST(FirstPictures, KeepEveryPixel) {
             eng::CacheHash hash;
             hash.add(drawn.image.rgba.data(), drawn.image.rgba.size());
             EXPECT_EQ(hash.value(), c.digest) << c.name << " on " << workers << ": 0x" << std::hex << hash.value();
+            EXPECT_FALSE(drawn.image.opaque) << c.name << " on " << workers;
+            EXPECT_FALSE(drawn.flat) << c.name;
         }
     }
 }
