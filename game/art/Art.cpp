@@ -386,7 +386,8 @@ void writeWhole(const SpriteArt& s, uint8_t* rgba, std::size_t pitch) {
         const int first = int(band) * kBandRows, rows = std::min(s.image.height - first, kBandRows);
         uint8_t* to = rgba + std::size_t(first) * pitch;
         for (int y = 0; y < rows; ++y)
-            std::memcpy(to + std::size_t(y) * pitch, &s.image.rgba[std::size_t(first + y) * columns], columns);
+            std::memcpy(to + std::size_t(y) * pitch, &s.image.rgba[std::size_t(first + y) * columns],
+                        columns);
         if (s.mirroredWidth > 0) unfoldRows(to, pitch, width, rows);
     });
 }

@@ -116,7 +116,9 @@ public:
     bool writeRows(eng::Image& image, bool dither = false, int imageTop = 0) const;
     // How pixel (x, y) of a dithered picture rounds to 8 bits: hash noise spread over one 8-bit step
     // breaks up banding in long, gentle gradients.
-    [[gnu::always_inline]] static float ditherAt(int x, int y) { return ditherOf(ditherColumn(x) + ditherRow(y)); }
+    [[gnu::always_inline]] static float ditherAt(int x, int y) {
+        return ditherOf(ditherColumn(x) + ditherRow(y));
+    }
     // Its parts, for code that works a column's and a row's out once: the hash of (x, y) is the sum
     // of the two, and `ditherOf` spreads it.
     static uint32_t ditherColumn(int x) { return uint32_t(x) * 374761393u; }

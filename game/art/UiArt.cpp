@@ -31,8 +31,11 @@ constexpr int kBlock = 8;
 
 struct BackgroundColumns {
     explicit BackgroundColumns(const Canvas& cv, int width)
-        : padded((width + kBlock - 1) / kBlock * kBlock), lift(std::size_t(padded)), edge(lift.size()),
-          hash(lift.size()), row(lift.size()) {
+        : padded((width + kBlock - 1) / kBlock * kBlock),
+          lift(std::size_t(padded)),
+          edge(lift.size()),
+          hash(lift.size()),
+          row(lift.size()) {
         for (int x = 0; x < padded; ++x) {
             const float px = cv.unitAt(x, 0).x;
             const float gx = (px - 360) / 520, vx = (px - 360) / 360;
@@ -75,7 +78,8 @@ void backgroundRow(const BackgroundColumns& c, const BackgroundRow w, uint32_t* 
             const int32_t red = int32_t(std::min(std::max(r * a * k + round, 0.0f), 255.0f));
             const int32_t green = int32_t(std::min(std::max(g * a * k + round, 0.0f), 255.0f));
             const int32_t blue = int32_t(std::min(std::max(b * a * k + round, 0.0f), 255.0f));
-            const uint32_t cover = Partial ? uint32_t(int32_t(std::min(shown * 255.0f + round, 255.0f))) : opaque;
+            const uint32_t cover =
+                Partial ? uint32_t(int32_t(std::min(shown * 255.0f + round, 255.0f))) : opaque;
             out[x] = uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16 | cover << 24;
         }
     }

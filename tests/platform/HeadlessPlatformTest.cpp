@@ -214,7 +214,8 @@ TEST_F(HeadlessPlatformTest, AnOpaqueCopyRepeatedOverItselfDrawsTheFrameAsGiven)
     eng::Image picture{64, 96, {}};
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            picture.rgba.insert(picture.rgba.end(), {uint8_t(x * 4), uint8_t(y * 2), uint8_t(255 - x - y), 255});
+            picture.rgba.insert(picture.rgba.end(),
+                                {uint8_t(x * 4), uint8_t(y * 2), uint8_t(255 - x - y), 255});
     picture.opaque = true;  // copied without blending
     const int whole = platform->createTexture(picture);
     const int red = platform->createTexture(solid(8, 8, {255, 0, 0, 255}));
@@ -235,7 +236,8 @@ TEST_F(HeadlessPlatformTest, AnOpaqueCopyRepeatedOverItselfDrawsTheFrameAsGiven)
         {"moved down", 60, 4, pixelAt(picture, 12, 8)},
     };
     for (const Case& c : cases) {
-        const eng::DrawList frame{kBlack, {quad(whole, 0, 0, 64, 96), quad(red, 10, c.redY, 8, 8), top(c.topY)}};
+        const eng::DrawList frame{kBlack,
+                                  {quad(whole, 0, 0, 64, 96), quad(red, 10, c.redY, 8, 8), top(c.topY)}};
         // SDL given every copy as it is.
         std::vector<plat::RawQuad> raw;
         platform->drawer().resolve(frame, raw);

@@ -278,8 +278,10 @@ TEST(FirstPictures, KeepEveryPixel) {
         uint64_t digest;
     };
     const Case cases[] = {
-        {"ic_gear", 0x85793a1a9894b814ull}, {"bt_level_01", 0x4bd1bdf38bc151f0ull}, {"bt_level_02", 0xddbb4a5e1ea89d4full}, {"bt_level_03", 0x62473088fc269f75ull},
-        {"btn_disc", 0x283431d11687c727ull}, {"bt_sound_01", 0x804dd67d00e87689ull}, {"ic_trophy", 0x56fe44a3ae133934ull}, {"ic_medal", 0xb9e43f53880ea8e3ull},
+        {"ic_gear", 0x85793a1a9894b814ull},     {"bt_level_01", 0x4bd1bdf38bc151f0ull},
+        {"bt_level_02", 0xddbb4a5e1ea89d4full}, {"bt_level_03", 0x62473088fc269f75ull},
+        {"btn_disc", 0x283431d11687c727ull},    {"bt_sound_01", 0x804dd67d00e87689ull},
+        {"ic_trophy", 0x56fe44a3ae133934ull},   {"ic_medal", 0xb9e43f53880ea8e3ull},
         {"ic_calendar", 0x1634ba35a7fbb9b0ull},
     };
     for (const Case& c : cases) {
@@ -291,7 +293,8 @@ TEST(FirstPictures, KeepEveryPixel) {
             const art::SpriteArt drawn = painter.draw(0, workers);
             eng::CacheHash hash;
             hash.add(drawn.image.rgba.data(), drawn.image.rgba.size());
-            EXPECT_EQ(hash.value(), c.digest) << c.name << " on " << workers << ": 0x" << std::hex << hash.value();
+            EXPECT_EQ(hash.value(), c.digest)
+                << c.name << " on " << workers << ": 0x" << std::hex << hash.value();
             EXPECT_FALSE(drawn.image.opaque) << c.name << " on " << workers;
             EXPECT_FALSE(drawn.flat) << c.name;
         }
