@@ -89,10 +89,12 @@ constexpr int kBandPixels = 1 << 16;
 // A picture drawn a band at a time between frames takes bands of about this many pixels, a few
 // milliseconds of drawing on a phone, unless its masks make every band cost the whole picture's.
 constexpr int kPartialBandPixels = 1 << 13;
-// A picture that several workers draw at once, while the first frame waits for it, is cut finer, so
-// that a button's is shared too (a band of this many pixels is still a tenth of a millisecond or more
-// of painting, against the few microseconds of handing it out).
+// A picture of one band that several workers draw at once, while the first frame waits for it, is cut
+// finer, so that a button's is shared too (a band of this many pixels is still a tenth of a
+// millisecond or more of painting), with a thread for every few bands at most (starting one costs
+// some of what a band saves).
 constexpr int kSharedBandPixels = 1 << 12;
+constexpr std::size_t kBandsAThread = 3;
 
 int bandRows(int pixelWidth, int pixels) {
     return std::max(1, pixels / pixelWidth);
@@ -280,9 +282,11 @@ void AtlasPainter::finish(std::size_t target, bool anyClear, SpriteArt& out) con
 SpriteArt AtlasPainter::draw(std::size_t i, unsigned workers) const {
     SpriteArt out = plan_[i];
     out.image.rgba.resize(std::size_t(out.image.width) * std::size_t(out.image.height) * 4);
-    const std::vector<Band> bands = bandsOf(i, workers > 1 ? kSharedBandPixels : kBandPixels);
+    const bool finer = workers > 1 && oneBand(i);
+    const std::vector<Band> bands = bandsOf(i, finer ? kSharedBandPixels : kBandPixels);
     std::atomic<bool> anyClear{false};
-    const unsigned sharing = std::min(workers, atlasWorkers(bands.size()));
+    const unsigned sharing = std::min(
+        workers, atlasWorkers(finer ? (bands.size() + kBandsAThread - 1) / kBandsAThread : bands.size()));
     runJobs(bands.size(), sharing, [&](unsigned, std::size_t b) {
         const FontPool::Lease fonts = fonts_->take();
         if (paintBand(bands[b], *fonts, out)) anyClear = true;
