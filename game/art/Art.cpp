@@ -89,12 +89,6 @@ constexpr int kBandPixels = 1 << 16;
 // A picture drawn a band at a time between frames takes bands of about this many pixels, a few
 // milliseconds of drawing on a phone, unless its masks make every band cost the whole picture's.
 constexpr int kPartialBandPixels = 1 << 13;
-// A picture of one band that several workers draw at once, while the first frame waits for it, is cut
-// finer, so that a button's is shared too (a band of this many pixels is still a tenth of a
-// millisecond or more of painting), with a thread for every few bands at most (starting one costs
-// some of what a band saves).
-constexpr int kSharedBandPixels = 1 << 12;
-constexpr std::size_t kBandsAThread = 3;
 
 int bandRows(int pixelWidth, int pixels) {
     return std::max(1, pixels / pixelWidth);
@@ -106,26 +100,21 @@ bool isFlat(const eng::Image& img) {
     return true;
 }
 
-// Whether bytes [from, to) of the picture (whole pixels) are all opaque.
-bool isOpaque(const eng::Image& img, std::size_t from, std::size_t to) {
+bool isOpaque(const eng::Image& img) {
     // Blocks of eight pixels, their words put together before a single test: the full-window
     // background is read whole here.
     constexpr uint8_t kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
     uint64_t alphas;
     std::memcpy(&alphas, kAlphaBytes, 8);
-    const std::size_t blocks = from + (to - from) / 32 * 32;
-    for (std::size_t i = from; i < blocks; i += 32) {
+    const std::size_t size = img.rgba.size(), blocks = size / 32 * 32;
+    for (std::size_t i = 0; i < blocks; i += 32) {
         uint64_t words[4];
         std::memcpy(words, &img.rgba[i], 32);
         if ((words[0] & words[1] & words[2] & words[3] & alphas) != alphas) return false;
     }
-    for (std::size_t i = blocks + 3; i < to; i += 4)
+    for (std::size_t i = blocks + 3; i < size; i += 4)
         if (img.rgba[i] != 255) return false;
     return true;
-}
-
-bool isOpaque(const eng::Image& img) {
-    return isOpaque(img, 0, img.rgba.size());
 }
 
 }  // namespace
@@ -244,11 +233,10 @@ AtlasPainter::AtlasPainter(float pixelsPerUnit, const std::string& fontDir, cons
 
 AtlasPainter::~AtlasPainter() = default;
 
-std::vector<AtlasPainter::Band> AtlasPainter::bandsOf(std::size_t target, int pixels) const {
+std::vector<AtlasPainter::Band> AtlasPainter::bandsOf(std::size_t target) const {
     const Target& t = targets_[target];
     std::vector<Band> bands;
-    // (a picture painted through masks costs about the whole of them in every band)
-    const int rows = bandRows(t.pixelWidth, t.recipe->masked ? kBandPixels : pixels);
+    const int rows = bandRows(t.pixelWidth, kBandPixels);
     for (int y = t.firstRow; y < t.pixelHeight; y += rows)
         bands.push_back({target, y, std::min(t.pixelHeight, y + rows)});
     return bands;
@@ -282,32 +270,13 @@ void AtlasPainter::finish(std::size_t target, bool anyClear, SpriteArt& out) con
 SpriteArt AtlasPainter::draw(std::size_t i, unsigned workers) const {
     SpriteArt out = plan_[i];
     out.image.rgba.resize(std::size_t(out.image.width) * std::size_t(out.image.height) * 4);
-    const bool finer = workers > 1 && oneBand(i);
-    const std::vector<Band> bands = bandsOf(i, finer ? kSharedBandPixels : kBandPixels);
+    const std::vector<Band> bands = bandsOf(i);
     std::atomic<bool> anyClear{false};
-    const unsigned sharing = std::min(
-        workers, atlasWorkers(finer ? (bands.size() + kBandsAThread - 1) / kBandsAThread : bands.size()));
-    runJobs(bands.size(), sharing, [&](unsigned, std::size_t b) {
+    runJobs(bands.size(), std::min(workers, atlasWorkers(bands.size())), [&](unsigned, std::size_t b) {
         const FontPool::Lease fonts = fonts_->take();
         if (paintBand(bands[b], *fonts, out)) anyClear = true;
     });
-    if (sharing <= 1) {
-        finish(i, anyClear, out);
-        return out;
-    }
-    // What `finish` does, by the same bands side by side, once every row is painted (a row's bleed
-    // reads the rows beside it).
-    const Target& t = targets_[i];
-    const std::size_t rowBytes = std::size_t(out.image.width) * 4;
-    std::atomic<bool> opaque{true};
-    runJobs(bands.size(), sharing, [&](unsigned, std::size_t b) {
-        const int first = bands[b].row0 - t.firstRow, end = bands[b].row1 - t.firstRow;
-        if (anyClear) Canvas::bleed(out.image, first, end);
-        if (opaque && !isOpaque(out.image, std::size_t(first) * rowBytes, std::size_t(end) * rowBytes))
-            opaque = false;
-    });
-    out.image.opaque = opaque;
-    out.flat = !t.recipe->sliced() && isFlat(out.image);
+    finish(i, anyClear, out);
     return out;
 }
 
@@ -338,7 +307,7 @@ bool AtlasPainter::drawBand(Partial& p) const {
 std::vector<SpriteArt> AtlasPainter::drawAll() const {
     std::vector<Band> bands;
     for (std::size_t i = 0; i < targets_.size(); ++i) {
-        std::vector<Band> own = bandsOf(i, kBandPixels);
+        std::vector<Band> own = bandsOf(i);
         bands.insert(bands.end(), own.begin(), own.end());
     }
     // The biggest first, so that no worker is left with a big one at the end.

@@ -90,10 +90,8 @@ private:
     struct Target;
     struct Band;
     class FontPool;
-    // `target` cut into bands of about `pixels` pixels.
-    std::vector<Band> bandsOf(std::size_t target, int pixels) const;
-    // Whether `target` fits one band of the usual size (then it is painted on a canvas of its natural
-    // density, however it is cut).
+    std::vector<Band> bandsOf(std::size_t target) const;
+    // Whether `target` is drawn in one band (then on a canvas of its natural density).
     bool oneBand(std::size_t target) const;
     bool paintBand(const Band& band, Studio& fonts, SpriteArt& out) const;
     void finish(std::size_t target, bool anyClear, SpriteArt& out) const;

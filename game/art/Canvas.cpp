@@ -96,12 +96,12 @@ bool Canvas::writeRows(eng::Image& img, bool dither, int imageTop) const {
     return anyClear;
 }
 
-void Canvas::bleed(eng::Image& img, int firstRow, int endRow) {
+void Canvas::bleed(eng::Image& img) {
     // Only clear pixels change, and only their colour, so the visible pixels they read are as they
     // were. A clear pixel with nothing visible in the three columns around it is left at once.
     const int w = img.width, h = img.height;
     std::vector<uint8_t> seen(std::size_t(w) + 2);  // a visible pixel in column x - 1, in rows y - 1 .. y + 1
-    for (int y = std::max(0, firstRow), end = endRow < 0 ? h : std::min(h, endRow); y < end; ++y) {
+    for (int y = 0; y < h; ++y) {
         std::fill(seen.begin(), seen.end(), uint8_t(0));
         for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j) {
             const uint8_t* row = &img.rgba[std::size_t(j) * w * 4];

@@ -143,9 +143,7 @@ public:
     }
     // Fully transparent pixels take the colour of their visible neighbours, so filtering a scaled
     // sprite does not pull dark fringes in from the transparent black around it.
-    // Rows [firstRow, endRow) only (all below firstRow when endRow is negative): a row's clear pixels
-    // read only visible ones, which stay as they are, so bands of rows may bleed side by side.
-    static void bleed(eng::Image& image, int firstRow = 0, int endRow = -1);
+    static void bleed(eng::Image& image);
 
 private:
     void pixelRange(const Box& box, int& x0, int& y0, int& x1, int& y1) const;

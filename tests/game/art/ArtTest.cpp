@@ -270,8 +270,7 @@ TEST(RowPictures, KeepEveryPixelAtEachWindowSize) {
     }
 }
 
-// The same for the pictures of the menu's first frame that are painted through shapes, which several
-// workers share in finer bands.
+// The same for the pictures of the menu's first frame that are painted through shapes.
 TEST(FirstPictures, KeepEveryPixel) {
     struct Case {
         const char* name;
