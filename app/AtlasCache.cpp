@@ -18,12 +18,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kMagic[8] = {'O', 'C', 'T', 'O', 'A', 'T', 'L', '6'};
+constexpr char kShownMagic[8] = {'O', 'C', 'T', 'O', 'S', 'H', 'W', '1'};
 constexpr char kCueMagic[8] = {'O', 'C', 'T', 'O', 'C', 'U', 'E', '3'};
 constexpr uint32_t kMaxSamples = 1u << 24;
 // Far above anything the game draws, so a damaged count or size is caught before it is believed.
 constexpr uint32_t kMaxSprites = 100000, kMaxName = 256;
 constexpr int32_t kMaxSide = 16384;
 constexpr int kKept = 4;  // atlases kept (a few densities, for a resized window)
+constexpr int kShownKept = 8;  // first screens' pictures kept (a few screens at those densities)
 constexpr std::size_t kBandBytes = std::size_t(128) << 10;
 // A picture this big (the background, a window's worth) is read on several threads.
 constexpr uint64_t kSpreadBytes = uint64_t(1) << 20;
@@ -169,6 +171,30 @@ bool AtlasCache::write(const std::vector<art::SpriteArt>& sprites) const {
     if (!out.close()) return false;
     // Only the latest few are kept: another density (a resized window) or an older build.
     eng::pruneCacheFiles(dir_, "atlas", kKept);
+    return true;
+}
+
+std::vector<uint32_t> AtlasCache::firstShown(const std::string& screen, std::size_t pictures) const {
+    const std::string key = key_ + "\n" + screen;
+    eng::CacheReader in(eng::cacheFileFor(dir_, "shown", key));
+    uint32_t count = 0;
+    if (!in.header(kShownMagic, key) || !in.value(count) || count > pictures) return {};
+    std::vector<uint32_t> shown(count);
+    if (!in.take(shown.data(), shown.size() * sizeof(uint32_t)) || !in.footer()) return {};
+    for (uint32_t n : shown)
+        if (n >= pictures) return {};
+    return shown;
+}
+
+bool AtlasCache::keepFirstShown(const std::string& screen, const std::vector<uint32_t>& shown) const {
+    const std::string key = key_ + "\n" + screen;
+    eng::CacheWriter out(eng::cacheFileFor(dir_, "shown", key));
+    out.header(kShownMagic, key);
+    out.value(uint32_t(shown.size()));
+    out.put(shown.data(), shown.size() * sizeof(uint32_t));
+    out.finish();
+    if (!out.close()) return false;
+    eng::pruneCacheFiles(dir_, "shown", kShownKept);
     return true;
 }
 

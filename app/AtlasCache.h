@@ -43,6 +43,11 @@ public:
     bool load(const Entry& entry, uint8_t* rgba, int pitch, const Placed& placed = {}) const;
     // Replaces the file (through a temporary one, so a reader never sees half of it); false on failure.
     bool write(const std::vector<art::SpriteArt>& sprites) const;
+    // The pictures (numbered as in the index, below `pictures`) the first frame of `screen` showed,
+    // as an earlier start kept them beside this file, so that a start can read them before it asks;
+    // none when none were kept or what was kept is damaged.
+    std::vector<uint32_t> firstShown(const std::string& screen, std::size_t pictures) const;
+    bool keepFirstShown(const std::string& screen, const std::vector<uint32_t>& shown) const;
 
     const std::string& path() const { return path_; }
 

@@ -35,12 +35,8 @@ AtlasDrawing::AtlasDrawing(float pixelsPerUnit, const std::string& fontDir, cons
 }
 
 AtlasDrawing::~AtlasDrawing() {
-    {
-        // Under the lock, so that a worker about to wait for the last pictures sees it.
-        std::lock_guard<std::mutex> g(lock_);
-        stop_ = true;
-    }
-    drawn_.notify_all();
+    stop();
+    if (lead_.joinable()) lead_.join();
     for (std::thread& t : workers_) t.join();
 }
 
@@ -72,9 +68,20 @@ const art::SpriteArt& AtlasDrawing::picture(std::size_t i) {
         return pictures_[i];
     }
     // Before the workers start, a big picture is drawn by bands on every core.
-    if (!claim(i, threads_ && workers_.empty() ? cores() : 1)) {
-        std::unique_lock<std::mutex> g(lock_);
-        drawn_.wait(g, [&] { return states_[i] == kDrawn; });
+    if (claim(i, threads_ && workers_.empty() ? cores() : 1)) return pictures_[i];
+    std::unique_lock<std::mutex> g(lock_);
+    while (states_[i] != kDrawn) {
+        // Being drawn: rather than wait, this thread takes another of the first screen's.
+        const auto other =
+            std::find_if(first_.begin(), first_.end(), [&](std::size_t j) { return states_[j] == kWaiting; });
+        if (other == first_.end()) {
+            drawn_.wait(g);
+            continue;
+        }
+        const std::size_t j = *other;
+        g.unlock();
+        claim(j, cores());
+        g.lock();
     }
     return pictures_[i];
 }
@@ -86,7 +93,11 @@ void AtlasDrawing::release(std::size_t i) {
 }
 
 void AtlasDrawing::putFirst(const std::vector<std::size_t>& pictures) {
-    first_.insert(first_.end(), pictures.begin(), pictures.end());
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        first_.insert(first_.end(), pictures.begin(), pictures.end());
+    }
+    drawn_.notify_all();  // (the early drawing waits for them)
 }
 
 bool AtlasDrawing::firstDrawn() const {
@@ -106,9 +117,44 @@ std::optional<std::size_t> AtlasDrawing::nextWaiting(bool firstOnly) {
     return std::nullopt;
 }
 
+void AtlasDrawing::stop() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        stop_ = true;
+    }
+    drawn_.notify_all();
+}
+
+void AtlasDrawing::drawEarly() {
+    if (threads_ && !lead_.joinable() && workers_.empty()) lead_ = std::thread([this] { lead(); });
+}
+
+void AtlasDrawing::lead() {
+    // Only what is put first: before the first frame the others would hold the cores it waits for.
+    const unsigned bands = std::max(1u, cores() - 1);
+    std::unique_lock<std::mutex> g(lock_);
+    while (!stop_ && !handedOver_) {
+        const auto i =
+            std::find_if(first_.begin(), first_.end(), [&](std::size_t j) { return states_[j] == kWaiting; });
+        if (i == first_.end()) {
+            drawn_.wait(g);
+            continue;
+        }
+        const std::size_t picture = *i;
+        g.unlock();
+        claim(picture, bands);
+        g.lock();
+    }
+}
+
 std::vector<std::size_t> AtlasDrawing::drawBehind(double seconds, bool firstOnly) {
     if (threads_) {
         if (workers_.empty() && !finished_) {
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                handedOver_ = true;
+            }
+            drawn_.notify_all();
             const unsigned count = std::max(1u, cores() - 1);  // one core stays with the frames
             working_ = count;
             for (unsigned w = 0; w < count; ++w) workers_.emplace_back([this] { work(); });
@@ -164,6 +210,7 @@ void AtlasDrawing::finish() {
     if (finished_) return;
     if (threads_) {
         drawBehind(0);
+        if (lead_.joinable()) lead_.join();
         for (std::thread& t : workers_) t.join();
         workers_.clear();
     } else {

@@ -24,7 +24,7 @@ public:
     // `threads`: whether workers may draw (else slices of frames do).
     AtlasDrawing(float pixelsPerUnit, const std::string& fontDir, const art::Showing& showing,
                  std::optional<AtlasCache> cache, bool threads = eng::kThreads);
-    // Stops the workers; each may finish the picture it is drawing first.
+    // Stops the workers (and the early drawing); each may finish the picture it is drawing first.
     ~AtlasDrawing();
     AtlasDrawing(const AtlasDrawing&) = delete;
     AtlasDrawing& operator=(const AtlasDrawing&) = delete;
@@ -35,8 +35,8 @@ public:
     const art::Showing& showing() const { return showing_; }
     const std::optional<AtlasCache>& cache() const { return cache_; }
     bool threads() const { return threads_; }
-    // Picture `i`, drawn now unless it is drawn already (a worker drawing it is waited for, one half
-    // drawn in slices finished).
+    // Picture `i`, drawn now unless it is drawn already (one half drawn in slices finished). While
+    // a worker draws it, this thread draws the pictures put first that nobody has started.
     const art::SpriteArt& picture(std::size_t i);
     // Lets picture `i`'s pixels go once they are in a texture, unless the cache file still wants them.
     void release(std::size_t i);
@@ -45,7 +45,14 @@ public:
     // this thread until `seconds` have gone by (at least one band of a picture) and returns the
     // numbers of the pictures it finished. With `firstOnly`, only those put first.
     std::vector<std::size_t> drawBehind(double seconds, bool firstOnly = false);
-    // Without threads: these pictures are drawn before the others (what the first frame shows).
+    // With threads, before the first frame (while the window opens and the first screen is built):
+    // one thread draws the pictures put first as they are named, each by bands on every core but
+    // this one, and nothing else, until the workers take over behind the first frame.
+    void drawEarly();
+    // Stops drawing (a drawing for a screen the window did not get): the workers and the early
+    // drawing end after the picture each is drawing, without being waited for here.
+    void stop();
+    // These pictures are drawn before the others (what the first frame shows).
     void putFirst(const std::vector<std::size_t>& pictures);
     // Every picture put first is drawn.
     bool firstDrawn() const;
@@ -65,6 +72,7 @@ private:
     std::optional<std::size_t> nextWaiting(bool firstOnly);
     void store(std::size_t i, art::SpriteArt drawn);
     void work();
+    void lead();
     void keep();
 
     std::string fontDir_;
@@ -77,12 +85,14 @@ private:
     mutable std::mutex lock_;
     std::condition_variable drawn_;
     std::vector<std::size_t> order_;  // the order workers or slices take the pictures in
-    std::vector<std::size_t> first_;  // without threads: the ones to draw before them
+    std::vector<std::size_t> first_;  // the ones to draw before them (under lock_)
     std::optional<art::AtlasPainter::Partial> partial_;  // without threads: the one being drawn
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false}, finished_{false}, kept_{false};
     std::atomic<unsigned> working_{0};
     std::vector<std::thread> workers_;
+    std::thread lead_;                     // the early drawing, until the workers start
+    std::atomic<bool> handedOver_{false};  // the workers have started: the early drawing stops
 };
 
 }  // namespace app

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "app/AtlasDrawing.h"
 #include "engine/Atlas.h"
 #include "engine/Controls.h"
 #include "engine/Faces.h"
 #include "engine/Log.h"
+#include "engine/Parallel.h"
 #include "engine/Platform.h"
 #include "engine/Runtime.h"  // the draw list, to know which pictures the first frame shows
 #include "game/layouts/Screens.h"
@@ -40,18 +43,69 @@ std::shared_ptr<const std::vector<art::SpriteArt>> atlasFor(float ppu, const std
 
 }  // namespace
 
+AtlasAhead::AtlasAhead(const eng::Runtime& runtime, std::string fontDir, std::string cacheDir,
+                       std::string screen) {
+    const eng::Controls& controls = eng::controlsOf(runtime);
+    ppu_ = controls.pixelsPerUnit();
+    width_ = controls.screenWidth();
+    height_ = controls.screenHeight();
+    // The sizes the screens show sprites at are the game's to say, here; the rest is files and paint.
+    found_ = eng::inParallel([ppu = ppu_, width = width_, height = height_,
+                              showing = layouts::shownSizes(runtime), fontDir = std::move(fontDir),
+                              cacheDir = std::move(cacheDir), screen = std::move(screen)] {
+        Found found;
+        found.cache.emplace(cacheDir, atlasKey(ppu, showing, fontDir));
+        found.index = found.cache->index();
+        if (found.index) found.first = found.cache->firstShown(screen, found.index->size());
+        if (!found.index) {
+            std::error_code ec;
+            found.unbelieved = std::filesystem::exists(found.cache->path(), ec);
+            found.drawing = std::make_shared<AtlasDrawing>(ppu, fontDir, showing, found.cache);
+            // What fills the window (the background every screen shows) before anything else.
+            std::vector<std::size_t> windowSized;
+            for (std::size_t i = 0; i < found.drawing->plan().size(); ++i) {
+                const art::SpriteArt& planned = found.drawing->plan()[i];
+                if (planned.pixelWidth() >= width && planned.image.height >= height) windowSized.push_back(i);
+            }
+            found.drawing->putFirst(windowSized);
+            found.drawing->drawEarly();
+        }
+        return found;
+    });
+}
+
+AtlasAhead::~AtlasAhead() {
+    if (found_.valid()) {
+        Found found = found_.get();
+        if (found.drawing) found.drawing->stop();
+    }
+}
+
+std::optional<AtlasAhead::Found> AtlasAhead::take(float pixelsPerUnit, int width, int height) {
+    if (!found_.valid()) return std::nullopt;
+    Found found = found_.get();
+    if (pixelsPerUnit == ppu_ && width == width_ && height == height_) return found;
+    // The window is not the size it was asked for (fitted to a smaller display, or of another
+    // density): what was begun is of no use. Its drawing stops, and is let go once its threads are.
+    if (found.drawing) found.drawing->stop();
+    stopped_ = std::move(found.drawing);
+    return std::nullopt;
+}
+
 AtlasOwner::AtlasOwner(eng::Platform& platform, eng::Runtime& runtime, std::string fontDir,
-                       std::string cacheDir, bool headless)
+                       std::string cacheDir, bool headless, std::unique_ptr<AtlasAhead> ahead)
     : platform_(platform),
       runtime_(runtime),
       fontDir_(std::move(fontDir)),
       cacheDir_(std::move(cacheDir)),
       headless_(headless),
-      textureResets_(platform.textureResets()) {
+      textureResets_(platform.textureResets()),
+      ahead_(std::move(ahead)) {
     drawSprites(false);
 }
 
 AtlasOwner::~AtlasOwner() {
+    dropAhead();
     // A first start that ends early still leaves the whole atlas for the next one.
     if (drawing_ && drawing_->cache()) {
         drawing_->finish();
@@ -110,7 +164,8 @@ void AtlasOwner::readPending(const AtlasCache& cache,
                              std::shared_ptr<const std::vector<AtlasCache::Entry>> entries,
                              const std::string& fontDir, const art::Showing& showing) {
     eng::atlasOf(runtime_).setLoader([this, cache, entries, fontDir, showing](eng::AtlasSprite& a) {
-        loadPending((*entries)[std::size_t(a.pending)], a, cache, fontDir, showing);
+        if (firstIn_) firstAsked_.push_back(uint32_t(a.pending));
+        if (!takeAhead(a)) loadPending((*entries)[std::size_t(a.pending)], a, cache, fontDir, showing);
     });
 }
 
@@ -143,8 +198,90 @@ void AtlasOwner::loadPending(const AtlasCache::Entry& entry, eng::AtlasSprite& s
     }
 }
 
+void AtlasOwner::readAhead(const AtlasCache& cache,
+                           std::shared_ptr<const std::vector<AtlasCache::Entry>> entries,
+                           const std::vector<uint32_t>& first) {
+    // Each band made whole and put in the texture's order while it is still in the processor's cache.
+    auto read = [cache, entries](ReadAhead& r) {
+        const AtlasCache::Entry& entry = (*entries)[std::size_t(r.number)];
+        const std::size_t pitch = std::size_t(r.open.pitch);
+        const int width = r.unfold ? entry.sprite.mirroredWidth : entry.sprite.image.width;
+        r.ok = cache.load(entry, r.open.rgba, r.open.pitch, [&](int from, int count) {
+            uint8_t* rows = r.open.rgba + std::size_t(from) * pitch;
+            if (r.unfold) art::unfoldRows(rows, pitch, width, count);
+            if (r.open.finishRows) r.open.finishRows(rows, r.open.pitch, width, count);
+        });
+    };
+    // The biggest (the background) is read from the moment its texture is there, while this thread
+    // opens the others'.
+    std::vector<uint32_t> order = first;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const eng::Image &x = (*entries)[a].sprite.image, &y = (*entries)[b].sprite.image;
+        return long(x.width) * x.height > long(y.width) * y.height;
+    });
+    readAhead_.reserve(order.size());  // (the readers hold its elements)
+    for (uint32_t number : order) {
+        const art::SpriteArt& kept = (*entries)[number].sprite;
+        if (kept.flat) continue;
+        const bool unfold = kept.mirroredWidth > 0 && !platform_.flipsFreely();
+        const eng::Platform::OpenTexture open = platform_.openTexture(
+            unfold ? kept.mirroredWidth : kept.image.width, kept.image.height, kept.image.opaque);
+        if (open.texture < 0) break;  // (the backend hands out none)
+        readAhead_.push_back({int(number), open, unfold});
+        if (readAhead_.size() == 1)
+            reading_.push_back(eng::inParallel([&r = readAhead_.back(), read] { read(r); }));
+    }
+    if (readAhead_.size() < 2) return;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+    reading_.push_back(eng::inParallel([rest = &readAhead_[1], count = readAhead_.size() - 1, read, threads] {
+        eng::forEachOn(threads, count, [&](std::size_t i) { read(rest[i]); });
+    }));
+}
+
+bool AtlasOwner::takeAhead(eng::AtlasSprite& sprite) {
+    const auto it = std::find_if(readAhead_.begin(), readAhead_.end(), [&](const ReadAhead& r) {
+        return r.number == sprite.pending && r.open.texture >= 0;
+    });
+    if (it == readAhead_.end()) return false;
+    for (std::future<void>& reading : reading_)
+        if (reading.valid()) reading.get();
+    const int texture = std::exchange(it->open.texture, -1);
+    if (!platform_.closeTexture(texture, it->ok)) return false;
+    sprite.texture = texture;
+    return true;
+}
+
+void AtlasOwner::dropAhead() {
+    for (std::future<void>& reading : reading_)
+        if (reading.valid()) reading.get();
+    reading_.clear();
+    for (ReadAhead& r : readAhead_)
+        if (r.open.texture >= 0) platform_.closeTexture(r.open.texture, false);
+    readAhead_.clear();
+}
+
+void AtlasOwner::firstShown() {
+    if (!firstIn_) return;
+    const AtlasCache cache = std::move(*firstIn_);
+    firstIn_.reset();
+    // Read ahead for the first screen but not shown by it: the sprites have their pictures anyway.
+    std::vector<int> left;
+    for (const ReadAhead& r : readAhead_)
+        if (r.open.texture >= 0) left.push_back(r.number);
+    for (int number : left) eng::atlasOf(runtime_).load(number);
+    dropAhead();
+    if (firstAsked_ != firstKept_ && !cache.keepFirstShown(runtime_.screenName(), firstAsked_))
+        eng::log("cannot keep the first screen's pictures in " + cacheDir_);
+    firstAsked_.clear();
+    firstKept_.clear();
+}
+
 void AtlasOwner::drawSprites(bool texturesLost) {
     eng::Atlas& atlas = eng::atlasOf(runtime_);
+    // Only a start's first frame is kept; pictures read ahead for it are done with.
+    const bool start = !spritesH_;
+    dropAhead();
+    firstIn_.reset();
     const eng::Controls& controls = eng::controlsOf(runtime_);
     std::vector<int> old;
     for (const auto& [name, sprites] : atlas.all())
@@ -161,22 +298,41 @@ void AtlasOwner::drawSprites(bool texturesLost) {
         return dropTextures(old, texturesLost);
     }
     std::optional<AtlasCache> cache;
-    if (!cacheDir_.empty()) {
+    std::optional<std::vector<AtlasCache::Entry>> index;
+    bool unbelieved = false;
+    std::optional<AtlasAhead::Found> found =
+        ahead_ ? ahead_->take(spritesPpu_, spritesW_, spritesH_) : std::nullopt;
+    if (found) {
+        // Begun before the window opened, for this very screen.
+        ahead_.reset();
+        cache = std::move(found->cache);
+        index = std::move(found->index);
+        unbelieved = found->unbelieved;
+        drawing_ = std::move(found->drawing);
+    } else if (!cacheDir_.empty()) {
         cache.emplace(cacheDir_, atlasKey(spritesPpu_, showing, fontDir_));
-        if (auto index = cache->index()) {
-            // Only the index is read now; each picture is read the first time it is shown.
-            auto entries = std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index));
-            for (std::size_t i = 0; i < entries->size(); ++i) addPending((*entries)[i], int(i), *cache);
-            readPending(*cache, entries, fontDir_, showing);
-            return dropTextures(old, texturesLost);
-        }
+        index = cache->index();
         std::error_code ec;
-        if (std::filesystem::exists(cache->path(), ec))
-            eng::log("the atlas in " + cache->path() +
-                     " is not for this build or is damaged; drawing it again");
+        unbelieved = !index && std::filesystem::exists(cache->path(), ec);
     }
+    if (start && cache && eng::kThreads) {
+        firstIn_ = cache;
+        if (found) firstKept_ = std::move(found->first);
+    }
+    if (index) {
+        // Only the index is read now; each picture is read the first time it is shown, but those the
+        // first screen showed last time, which are read while it is built.
+        auto entries = std::make_shared<const std::vector<AtlasCache::Entry>>(std::move(*index));
+        for (std::size_t i = 0; i < entries->size(); ++i) addPending((*entries)[i], int(i), *cache);
+        readPending(*cache, entries, fontDir_, showing);
+        if (firstIn_) readAhead(*cache, entries, firstKept_);
+        return dropTextures(old, texturesLost);
+    }
+    if (unbelieved)
+        eng::log("the atlas in " + cache->path() + " is not for this build or is damaged; drawing it again");
     // Each picture is drawn the first time it is shown, the others after the first frame.
-    drawing_ = std::make_shared<AtlasDrawing>(spritesPpu_, fontDir_, showing, std::move(cache));
+    if (!drawing_)
+        drawing_ = std::make_shared<AtlasDrawing>(spritesPpu_, fontDir_, showing, std::move(cache));
     for (std::size_t i = 0; i < drawing_->plan().size(); ++i) addSprite(drawing_->plan()[i], int(i));
     shownFirst_ = false;
     atlas.setLoader([this, drawing = drawing_](eng::AtlasSprite& a) {
@@ -184,6 +340,7 @@ void AtlasOwner::drawSprites(bool texturesLost) {
             asked_->push_back({&a, a.pending});
             return;
         }
+        if (firstIn_) firstAsked_.push_back(uint32_t(a.pending));
         give(a, drawing->picture(std::size_t(a.pending)));
         drawing->release(std::size_t(a.pending));
     });
@@ -197,6 +354,8 @@ void AtlasOwner::dropTextures(const std::vector<int>& old, bool texturesLost) {
 }
 
 void AtlasOwner::drawAhead() {
+    ahead_.reset();  // a drawing begun for another size has stopped by now, or stops with this
+    firstShown();
     if (!drawing_) return;
     eng::Atlas& atlas = eng::atlasOf(runtime_);
     // A slice of a frame, so that the frames keep coming.
@@ -240,6 +399,13 @@ bool AtlasOwner::drawShown(double seconds) {
     // Each made a texture as it is done, so that the first frame has only to show them.
     for (std::size_t i : drawing_->drawBehind(seconds, true)) eng::atlasOf(runtime_).load(int(i));
     return drawing_->firstDrawn();
+}
+
+void AtlasOwner::screenBuilt() {
+    if (!drawing_ || !drawing_->threads() || shownFirst_) return;
+    shownFirst_ = true;
+    drawing_->putFirst(shownPictures());
+    drawing_->drawEarly();
 }
 
 void AtlasOwner::followDensity(bool settled) {

@@ -12,6 +12,7 @@
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Parallel.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/Script.h"
 #include "game/art/Art.h"
@@ -137,7 +138,13 @@ Game::Game(Options options) : options_(std::move(options)) {
     po.cacheDir = cacheDir_;
     if (!options_.headless)
         po.icon = [] { return art::drawIcon(64); };  // a window icon; the desktop's own come from the install
-    platform_ = options_.headless ? plat::makeHeadlessPlatform(po) : plat::makeSdlPlatform(po);
+    // A window where threads can start opens in two steps: what is sized for its screen and the files
+    // a start reads begin on threads of their own first, and SDL's start and the window go on beside
+    // them on this thread.
+    const bool early = !options_.headless && eng::kThreads;
+    platform_ = options_.headless ? plat::makeHeadlessPlatform(po)
+                : early           ? plat::makeUnopenedSdlPlatform(po)
+                                  : plat::makeSdlPlatform(po);
     if (!platform_) return;
     eng::Platform* p = platform_.get();
     eng::setLogSink([p](const std::string& line) { p->log(line); });
@@ -145,9 +152,21 @@ Game::Game(Options options) : options_(std::move(options)) {
     runtime_ = std::make_unique<eng::Runtime>(*platform_);
     eng::Runtime& rt = *runtime_;
     if (options_.seed) rt.random().seed(*options_.seed);
-    rt.setPrefs(eng::Prefs(options_.dataDir));
+    std::future<eng::Prefs> prefs;
+    std::unique_ptr<AtlasAhead> atlasAhead;
+    if (early) {
+        prefs = eng::inParallel([dir = options_.dataDir] { return eng::Prefs(dir); });
+        startCues();
+        if (!cacheDir_.empty())
+            atlasAhead =
+                std::make_unique<AtlasAhead>(rt, options_.assetsDir + "/fonts", cacheDir_, options_.screen);
+        if (!plat::openSdlPlatform(*platform_, po)) return;
+    } else {
+        startCues();
+    }
+    rt.setPrefs(prefs.valid() ? prefs.get() : eng::Prefs(options_.dataDir));
     rt.setResources(eng::Resources(options_.assetsDir));
-    if (!loadArt()) return;
+    loadArt(std::move(atlasAhead));
     rt.setClearColor(art::palette::clear);
 
     rt.addDumpProvider([&rt](nlohmann::json& j) {
@@ -186,6 +205,7 @@ Game::Game(Options options) : options_(std::move(options)) {
         return;
     }
     rt.loadScreen(options_.screen);
+    atlas_->screenBuilt();
     eng::Object& keeper = rt.createRoot("ArtKeeper");
     rt.keepAcrossScreens(keeper);
     keeper.add<ArtKeeper>(*this);
@@ -226,12 +246,15 @@ Game::~Game() {
     eng::setLogSink(nullptr);
 }
 
-bool Game::loadArt() {
+void Game::startCues() {
     // A window with no thread to make them beside it (a page), and no folder to read them from, makes
     // them between its frames, one a frame: all at once, they would hold one frame for a long while.
-    if (!eng::kThreads && cacheDir_.empty() && !options_.headless) nextCue_ = 0;
+    if (!eng::kThreads && cacheDir_.empty() && !options_.headless) {
+        nextCue_ = 0;
+        return;
+    }
     // Else they are synthesised (or read) while the atlas is read or drawn, and the first frame too.
-    if (nextCue_ < 0) cues_ = eng::inParallel([dir = cacheDir_] {
+    cues_ = eng::inParallel([dir = cacheDir_] {
         if (dir.empty()) return cues();
         const CueCache cache(dir, kSampleRate);
         std::vector<eng::SoundData> out = cache.read();
@@ -241,12 +264,14 @@ bool Game::loadArt() {
         }
         return out;
     });
+}
+
+void Game::loadArt(std::unique_ptr<AtlasAhead> ahead) {
     atlas_ = std::make_unique<AtlasOwner>(*platform_, *runtime_, options_.assetsDir + "/fonts", cacheDir_,
-                                          options_.headless);
+                                          options_.headless, std::move(ahead));
     // Headless runs hold the cues in the process already, and a script may sound one in its first
     // frame; a window (a page too) shows its first screen first (see ArtKeeper).
     if (cacheDir_.empty() && options_.headless) addCues();
-    return true;
 }
 
 void Game::addCues() {

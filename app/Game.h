@@ -40,7 +40,10 @@ public:
     AtlasOwner& atlas() { return *atlas_; }
 
 private:
-    bool loadArt();
+    // Begins reading or making the cues, on a thread where there are threads.
+    void startCues();
+    // The atlas, taking up what `ahead` began before the window opened.
+    void loadArt(std::unique_ptr<AtlasAhead> ahead);
     bool holdDataDir();
     Options options_;
     eng::FolderLock dataLock_;

@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace eng {
 namespace {
@@ -12,9 +13,15 @@ LogCapture*& capture() {
     static LogCapture* c = nullptr;
     return c;
 }
+// A start reads its files on threads beside SDL's start, and they log too: one line at a time.
+std::mutex& lock() {
+    static std::mutex m;
+    return m;
+}
 }  // namespace
 
 void log(const std::string& line) {
+    std::lock_guard<std::mutex> g(lock());
     if (LogCapture* c = capture()) {
         const_cast<std::vector<std::string>&>(c->lines()).push_back(line);
         return;
@@ -27,13 +34,17 @@ void log(const std::string& line) {
 }
 
 void setLogSink(LogSink s) {
+    std::lock_guard<std::mutex> g(lock());
     sink() = std::move(s);
 }
 
-LogCapture::LogCapture() : previous_(capture()) {
+LogCapture::LogCapture() {
+    std::lock_guard<std::mutex> g(lock());
+    previous_ = capture();
     capture() = this;
 }
 LogCapture::~LogCapture() {
+    std::lock_guard<std::mutex> g(lock());
     capture() = previous_;
 }
 

@@ -94,6 +94,27 @@ public:
                     std::vector<uint8_t>(std::size_t(std::max(width, 0)) * std::max(height, 0) * 4), opaque};
         return fill(image.rgba.data(), width * 4) ? createTexture(image) : -1;
     }
+    // A texture whose pixels are written after it is made, from any thread, where the backend keeps
+    // them in memory of its own that it can hand out (a software renderer): RGBA rows as for a fill,
+    // `pitch` bytes apart, to be written until `closeTexture`, which comes (on this thread) before the
+    // texture is drawn or destroyed. Where it cannot, `texture` is -1: make it with createTexture.
+    struct OpenTexture {
+        int texture = -1;
+        uint8_t* rgba = nullptr;
+        int pitch = 0;
+        // Turns `count` rows written as RGBA into the texture's own order, in place and on any thread,
+        // as soon as they are whole; none where RGBA is its order.
+        void (*finishRows)(uint8_t* rows, int pitch, int width, int count) = nullptr;
+    };
+    virtual OpenTexture openTexture(int width, int height, bool opaque) {
+        (void)width, (void)height, (void)opaque;
+        return {};
+    }
+    // `filled`: its pixels are written, and it may be drawn (true); else it is destroyed (false).
+    virtual bool closeTexture(int texture, bool filled) {
+        (void)texture, (void)filled;
+        return false;
+    }
     virtual void destroyTexture(int texture) = 0;
     // A quad drawn mirrored (DrawQuad::flipX) costs what it costs as it is. Where it does not (a
     // software renderer flips through a copy made for every draw), pictures are given whole instead.

@@ -23,6 +23,21 @@ std::unique_ptr<eng::Platform> makeSdlPlatform(const PlatformOptions& options) {
     return platform;
 }
 
+std::unique_ptr<eng::Platform> makeUnopenedSdlPlatform(const PlatformOptions& options) {
+    auto platform = std::make_unique<SdlPlatform>();
+    platform->expect(options);
+    return platform;
+}
+
+bool openSdlPlatform(eng::Platform& platform, const PlatformOptions& options) {
+    auto* sdl = dynamic_cast<SdlPlatform*>(&platform);
+    if (!sdl) {
+        SDL_Log("only a window's backend opens a window");
+        return false;
+    }
+    return sdl->open(options);
+}
+
 std::unique_ptr<eng::Platform> makeHeadlessPlatform(const PlatformOptions& options) {
     auto platform = std::make_unique<HeadlessPlatform>();
     if (!platform->open(options)) return nullptr;

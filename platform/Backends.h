@@ -22,6 +22,13 @@ struct PlatformOptions {
 std::unique_ptr<eng::Platform> makeSdlPlatform(const PlatformOptions& options);
 std::unique_ptr<eng::Platform> makeHeadlessPlatform(const PlatformOptions& options);
 
+// The window in two steps, so that what is sized for the screen can begin before SDL starts: made,
+// the backend answers the screen's size (the size asked for) and "is this Android?" as the window
+// will, and nothing else may be asked of it; opened (once), SDL has started and the window is there.
+// Opening returns false, after a log line, when SDL cannot start or `platform` is not such a one.
+std::unique_ptr<eng::Platform> makeUnopenedSdlPlatform(const PlatformOptions& options);
+bool openSdlPlatform(eng::Platform& platform, const PlatformOptions& options);
+
 // Tells the player something in a small window of its own, for a start that ends before the game's
 // window opens. False when there is no display to show it on.
 bool tellPlayer(const std::string& text);

@@ -1,5 +1,6 @@
 #include <libpq-fe.h>
 
+#include <exception>
 #include <map>
 
 #include "server/Sql.h"
@@ -65,30 +66,95 @@ public:
     ~PostgresConnection() override { PQfinish(conn_); }
 
     Result run(const std::string& sql, const std::vector<Value>& params) override {
-        std::vector<std::string> texts;
-        texts.reserve(params.size());
-        for (const Value& v : params) {
-            if (const auto* n = std::get_if<int64_t>(&v))
-                texts.push_back(std::to_string(*n));
-            else if (const auto* d = std::get_if<double>(&v))
-                texts.push_back(std::to_string(*d));
-            else
-                texts.push_back(std::get<std::string>(v));
-        }
-        std::vector<const char*> pointers;
-        for (const std::string& t : texts) pointers.push_back(t.c_str());
+        const Texts t(params);
         PGresult* r = nullptr;
         if (params.empty()) {
             r = PQexec(conn_, sql.c_str());
         } else {
             const std::string& name = prepared(sql);
-            r = PQexecPrepared(conn_, name.c_str(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+            r = PQexecPrepared(conn_, name.c_str(), int(t.pointers.size()), t.pointers.data(), nullptr, nullptr, 0);
         }
-        struct Clear {
-            PGresult* r;
-            ~Clear() { PQclear(r); }
-        } clear{r};
+        const Clear clear{r};
         check(r);
+        return collect(r);
+    }
+
+    // In one pipeline: every statement sent, then the answers read in order. After a failure the
+    // database skips the rest up to the pipeline's end, where it takes statements again.
+    void send(std::vector<Statement> statements) override {
+        sent_ = std::move(statements);
+        std::vector<const std::string*> names;
+        for (const Statement& s : sent_) names.push_back(s.params.empty() ? nullptr : &prepared(s.sql));
+        if (PQenterPipelineMode(conn_) != 1) throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+        for (size_t i = 0; i < sent_.size(); ++i) {
+            const Texts t(sent_[i].params);
+            const int sent = names[i] ? PQsendQueryPrepared(conn_, names[i]->c_str(), int(t.pointers.size()),
+                                                            t.pointers.data(), nullptr, nullptr, 0)
+                                      : PQsendQueryParams(conn_, sent_[i].sql.c_str(), 0, nullptr, nullptr,
+                                                          nullptr, nullptr, 0);
+            if (sent != 1) throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+        }
+        if (PQpipelineSync(conn_) != 1) throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+    }
+
+    std::vector<Result> receive() override {
+        const size_t count = sent_.size();
+        sent_.clear();
+        std::vector<Result> out;
+        std::exception_ptr failure;
+        for (size_t i = 0; i < count; ++i) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+            {
+                const Clear clear{r};
+                if (PQresultStatus(r) != PGRES_PIPELINE_ABORTED && !failure) {
+                    try {
+                        check(r);
+                        out.push_back(collect(r));
+                    } catch (const Broken&) {
+                        throw;
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                }
+            }
+            // Each statement's answer ends with a null.
+            while ((r = PQgetResult(conn_)) != nullptr) PQclear(r);
+        }
+        PGresult* sync = PQgetResult(conn_);
+        const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        if (!synced || PQexitPipelineMode(conn_) != 1)
+            throw Broken("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+        if (failure) std::rethrow_exception(failure);
+        return out;
+    }
+
+private:
+    struct Clear {
+        PGresult* r;
+        ~Clear() { PQclear(r); }
+    };
+
+    // The parameters as the text PostgreSQL reads them.
+    struct Texts {
+        std::vector<std::string> texts;
+        std::vector<const char*> pointers;
+        explicit Texts(const std::vector<Value>& params) {
+            texts.reserve(params.size());
+            for (const Value& v : params) {
+                if (const auto* n = std::get_if<int64_t>(&v))
+                    texts.push_back(std::to_string(*n));
+                else if (const auto* d = std::get_if<double>(&v))
+                    texts.push_back(std::to_string(*d));
+                else
+                    texts.push_back(std::get<std::string>(v));
+            }
+            for (const std::string& t : texts) pointers.push_back(t.c_str());
+        }
+    };
+
+    static Result collect(PGresult* r) {
         Result result;
         for (int i = 0; i < PQntuples(r); ++i) {
             Row row;
@@ -104,15 +170,11 @@ public:
         return result;
     }
 
-private:
     const std::string& prepared(const std::string& sql) {
         if (auto it = names_.find(sql); it != names_.end()) return it->second;
         const std::string name = "s" + std::to_string(names_.size());
         PGresult* r = PQprepare(conn_, name.c_str(), numbered(sql).c_str(), 0, nullptr);
-        struct Clear {
-            PGresult* r;
-            ~Clear() { PQclear(r); }
-        } clear{r};
+        const Clear clear{r};
         check(r);
         return names_[sql] = name;
     }
@@ -125,12 +187,15 @@ private:
         const std::string why = PQerrorMessage(conn_);
         if (PQstatus(conn_) != CONNECTION_OK || state.rfind("08", 0) == 0 || state.rfind("57P", 0) == 0)
             throw Broken("PostgreSQL: " + why);
-        if (state == "40001" || state == "40P01") throw Retry(why);
+        // A key another transaction added since this one looked for it (23505) is there when it runs
+        // again; every other insert says what to do on a conflict.
+        if (state == "40001" || state == "40P01" || state == "23505") throw Retry(why);
         throw std::runtime_error("PostgreSQL: " + why);
     }
 
     PGconn* conn_ = nullptr;
     std::map<std::string, std::string> names_;
+    std::vector<Statement> sent_;
 };
 
 class PostgresDatabase : public Database {

@@ -350,10 +350,13 @@ Response Service::route(const Request& request) {
         const Stored stored = store_.submit(s);
         for (const std::string& board : s.boards) tops_.changed(board);
         if (stored.player != me->id) return error(409, "the record was sent by another player");
-        const std::vector<Entry> mine = store_.around(stored.board, me->id, 0);
+        int64_t rank = stored.rank;
+        if (rank == 0)
+            if (const std::vector<Entry> mine = store_.around(stored.board, me->id, 0); !mine.empty())
+                rank = mine[0].rank;
         Json body = {{"board", stored.board},
                      {"score", stored.score},
-                     {"rank", mine.empty() ? 0 : mine[0].rank},
+                     {"rank", rank},
                      {"duplicate", stored.duplicate}};
         if (isDailyBoard(stored.board)) {
             const DailyResult d = fromDailyKey(stored.score);

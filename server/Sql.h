@@ -30,10 +30,35 @@ struct Broken : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+struct Statement {
+    std::string sql;
+    std::vector<Value> params;
+};
+
 class Connection {
 public:
     virtual ~Connection() = default;
     virtual Result run(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+    // Runs the statements in order and gives their results; the first to fail throws and none after it
+    // runs. A database across a socket sends them all before it waits for the first answer: one trip
+    // for the lot.
+    std::vector<Result> runAll(std::vector<Statement> statements) {
+        send(std::move(statements));
+        return receive();
+    }
+    // runAll() in two halves: the statements sent, and their results, with the caller free between
+    // the two while a database across a socket runs them. Nothing else runs on the connection between.
+    virtual void send(std::vector<Statement> statements) { sent_ = std::move(statements); }
+    virtual std::vector<Result> receive() {
+        const std::vector<Statement> statements = std::move(sent_);
+        sent_.clear();
+        std::vector<Result> out;
+        for (const Statement& s : statements) out.push_back(run(s.sql, s.params));
+        return out;
+    }
+
+private:
+    std::vector<Statement> sent_;
 };
 
 struct Dialect {

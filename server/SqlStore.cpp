@@ -11,7 +11,10 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <numeric>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -88,27 +91,31 @@ class SqlStore : public Store {
         }
     }
 
+    // How a piece of work stands to its transaction: none (it reads), one opened and committed around
+    // it, or one it opens and commits itself among its own statements.
+    enum class Tx { none, around, own };
+
     // Runs `work` on a connection, again on a fresh one when the connection broke or the database asks
-    // for a retry; in a transaction when it writes.
+    // for a retry; a transaction that fails is rolled back.
     template <class F>
-    auto attempt(F&& work, bool transaction) -> decltype(work(std::declval<Connection&>())) {
+    auto attempt(F&& work, Tx tx) -> decltype(work(std::declval<Connection&>())) {
         for (int tries = 1;; ++tries) {
             Lease l = lease();
             try {
-                if (!transaction) return work(*l.c);
+                if (tx == Tx::none) return work(*l.c);
                 // One writer at a time waits here, woken at once, rather than in the database's lock,
                 // which polls with sleeps.
                 std::unique_lock writing(writer_, std::defer_lock);
                 if (d_.oneWriter) writing.lock();
-                l.c->run(d_.beginWrite, {});
+                if (tx == Tx::around) l.c->run(d_.beginWrite, {});
                 try {
                     if constexpr (std::is_void_v<decltype(work(*l.c))>) {
                         work(*l.c);
-                        l.c->run("COMMIT", {});
+                        if (tx == Tx::around) l.c->run("COMMIT", {});
                         return;
                     } else {
                         auto out = work(*l.c);
-                        l.c->run("COMMIT", {});
+                        if (tx == Tx::around) l.c->run("COMMIT", {});
                         return out;
                     }
                 } catch (const Broken&) {
@@ -132,21 +139,24 @@ class SqlStore : public Store {
 
     template <class F>
     auto read(F&& work) {
-        return attempt(std::forward<F>(work), false);
+        return attempt(std::forward<F>(work), Tx::none);
     }
     template <class F>
-    auto write(F&& work, bool transaction = true) {
-        return attempt(std::forward<F>(work), transaction);
+    auto write(F&& work, Tx tx = Tx::around) {
+        return attempt(std::forward<F>(work), tx);
     }
 
 public:
     SqlStore(std::unique_ptr<Database> db, int connections)
-        : db_(std::move(db)), d_(db_->dialect()), connections_(std::max(1, connections)) {
+        : db_(std::move(db)),
+          d_(db_->dialect()),
+          connections_(std::max(1, connections)),
+          mostLeaders_(d_.oneWriter ? 1 : std::max(1, connections_ / 2)) {
         write([&](Connection& c) {
             std::stringstream statements(d_.schema);
             for (std::string s; std::getline(statements, s, ';');)
                 if (s.find_first_not_of(" \n") != std::string::npos) c.run(s, {});
-        }, false);
+        }, Tx::none);
     }
 
     bool createPlayer(const std::string& id, const std::string& name, const std::string& tokenHash,
@@ -175,29 +185,37 @@ public:
         });
     }
 
-    // Submissions wait for one another: whoever finds none being written leads, and everything queued
-    // meanwhile goes in one transaction (each in a savepoint of its own, so one that fails takes
-    // nothing else with it), with one commit to the disk for them all. Each is answered only once it
-    // is committed.
+    // Submissions are written in batches. One that finds fewer batches being written than the bound
+    // leads one, and takes with it everything queued meanwhile (up to kMostBatch); one that finds them
+    // all busy waits for a leader. A batch is one transaction with one commit to the disk, in two
+    // trips to the database however many it holds. Each submission is answered once it is committed.
     Stored submit(const Submission& s) override {
         Pending me;
         me.s = &s;
         std::unique_lock lock(batchMutex_);
         queue_.push_back(&me);
-        if (!leading_) leading_ = me.lead = true;
-        batchTurn_.wait(lock, [&] { return me.finished || me.lead; });
-        if (!me.finished) {
-            std::vector<Pending*> batch;
-            batch.swap(queue_);
+        if (leaders_ < mostLeaders_) me.lead = true, ++leaders_;
+        for (;;) {
+            // A leader whose own submission another leader has taken helps with the rest meanwhile.
+            batchTurn_.wait(lock, [&] { return me.finished || (me.lead && !queue_.empty()); });
+            if (me.finished) break;
+            const auto end = queue_.begin() + std::ptrdiff_t(std::min(queue_.size(), kMostBatch));
+            const std::vector<Pending*> batch(queue_.begin(), end);
+            queue_.erase(queue_.begin(), end);
             lock.unlock();
             commit(batch);
             lock.lock();
             for (Pending* p : batch) p->finished = true;
-            if (!queue_.empty())
-                queue_.front()->lead = true;
-            else
-                leading_ = false;
             batchTurn_.notify_all();
+        }
+        if (me.lead) {
+            const auto next = std::find_if(queue_.begin(), queue_.end(), [](const Pending* p) { return !p->lead; });
+            if (next != queue_.end()) {
+                (*next)->lead = true;
+                batchTurn_.notify_all();
+            } else {
+                --leaders_;
+            }
         }
         if (me.error) std::rethrow_exception(me.error);
         return me.result;
@@ -308,68 +326,131 @@ private:
         bool finished = false, lead = false;
     };
 
+    // A batch in one transaction. When it fails for a reason of its own rather than the database's,
+    // each of its submissions is written again alone, so that one that fails takes nothing else with it.
     void commit(const std::vector<Pending*>& batch) {
         try {
-            write([&](Connection& c) {
-                for (Pending* p : batch) {
-                    p->error = nullptr;
-                    c.run("SAVEPOINT submission", {});
-                    try {
-                        p->result = stored(c, *p->s);
-                        c.run("RELEASE SAVEPOINT submission", {});
-                    } catch (const Broken&) {
-                        throw;
-                    } catch (const Retry&) {
-                        throw;
-                    } catch (...) {
-                        p->error = std::current_exception();
-                        c.run("ROLLBACK TO SAVEPOINT submission", {});
-                    }
-                }
-            });
-        } catch (...) {
+            write([&](Connection& c) { writeBatch(c, batch); }, Tx::own);
+        } catch (const Unavailable&) {
             for (Pending* p : batch) p->error = std::current_exception();
+        } catch (...) {
+            if (batch.size() == 1)
+                batch[0]->error = std::current_exception();
+            else
+                for (Pending* p : batch) commit({p});
         }
     }
 
-    Stored stored(Connection& c, const Submission& s) {
-        const std::string first = s.boards.front();
-        if (c.run("INSERT INTO records (id, player, board, score, at) VALUES (?, ?, ?, ?, ?) "
-                  "ON CONFLICT DO NOTHING",
-                  {s.recordId, s.player, first, s.score, s.at})
-                .changed == 0) {
-            const Result r = c.run("SELECT player, board, score FROM records WHERE id = ?", {s.recordId});
-            return Stored{true, *r.rows.at(0)[0], *r.rows.at(0)[1], number(r.rows.at(0)[2])};
-        }
-        // Boards in one order, so that two transactions never wait for each other's rows the other way
-        // round.
-        std::vector<std::string> boards = s.boards;
-        std::sort(boards.begin(), boards.end());
-        for (const std::string& board : boards) raise(c, board, s.player, s.score, s.at);
-        return Stored{false, s.player, first, s.score};
-    }
+    struct Held {
+        int64_t score = 0, reached = 0;
+        bool operator==(const Held&) const = default;
+    };
+    using Key = std::pair<std::string, std::string>;  // (board, player)
 
-    void raise(Connection& c, const std::string& board, const std::string& player, int64_t score, int64_t at) {
-        for (;;) {
-            const Result had = c.run("SELECT score FROM entries WHERE board = ? AND player = ?" + d_.lockRow,
-                                     {board, player});
-            if (had.rows.empty()) {
-                // Another instance may add the player's first entry at the same moment: then read it again.
-                if (c.run("INSERT INTO entries (board, player, score, neg, reached) VALUES (?, ?, ?, ?, ?) "
-                          "ON CONFLICT DO NOTHING",
-                          {board, player, score, -score, at})
-                        .changed == 0)
-                    continue;
-                recount(c, board, std::nullopt, score);
-                return;
+    // The first trip adds the records (a record id already there adds nothing) and locks and reads the
+    // entries they may raise; the second writes the entries and their counts and commits. Rows are taken records first, then entries, then counts, each kind in the order of its
+    // key, so that batches in flight at once never wait for each other's rows the other way round.
+    void writeBatch(Connection& c, const std::vector<Pending*>& batch) {
+        std::vector<size_t> byId(batch.size());
+        std::iota(byId.begin(), byId.end(), size_t(0));
+        std::stable_sort(byId.begin(), byId.end(),
+                         [&](size_t a, size_t b) { return batch[a]->s->recordId < batch[b]->s->recordId; });
+        std::vector<Statement> first{{d_.beginWrite, {}}};
+        for (size_t i : byId) {
+            const Submission& s = *batch[i]->s;
+            first.push_back({"INSERT INTO records (id, player, board, score, at) VALUES (?, ?, ?, ?, ?) "
+                             "ON CONFLICT DO NOTHING",
+                             {s.recordId, s.player, s.boards.front(), s.score, s.at}});
+        }
+        std::map<Key, std::optional<Held>> had;
+        for (const Pending* p : batch)
+            for (const std::string& board : p->s->boards) had[{board, p->s->player}];
+        for (const auto& [key, held] : had)
+            first.push_back({"SELECT score, reached FROM entries WHERE board = ? AND player = ?" + d_.lockRow,
+                             {key.first, key.second}});
+        const std::vector<Result> read = c.runAll(first);
+        std::vector<bool> added(batch.size());
+        for (size_t k = 0; k < byId.size(); ++k) added[byId[k]] = read[1 + k].changed == 1;
+        size_t at = 1 + byId.size();
+        for (auto& [key, held] : had)
+            if (const Result& r = read[at++]; !r.rows.empty()) held = Held{number(r.rows[0][0]), number(r.rows[0][1])};
+
+        // Each added record raises its boards in the order the batch came in: of two equal scores the
+        // first keeps its place. A record already there is answered with what it stored.
+        std::map<Key, std::optional<Held>> now = had;
+        std::vector<Statement> second;
+        std::vector<size_t> answer(batch.size());  // the statement that answers each submission
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const Submission& s = *batch[i]->s;
+            if (!added[i]) {
+                answer[i] = second.size();
+                second.push_back({"SELECT player, board, score FROM records WHERE id = ?", {s.recordId}});
+                continue;
             }
-            const int64_t old = number(had.rows[0][0]);
-            if (score <= old) return;
-            c.run("UPDATE entries SET score = ?, neg = ?, reached = ? WHERE board = ? AND player = ?",
-                  {score, -score, at, board, player});
-            recount(c, board, old, score);
-            return;
+            for (const std::string& board : s.boards)
+                if (std::optional<Held>& e = now[{board, s.player}]; !e || s.score > e->score) e = Held{s.score, s.at};
         }
+        std::map<std::tuple<std::string, int64_t, int64_t>, int64_t> counts;  // (board, level, cell): by
+        for (const auto& [key, e] : now) {
+            const std::optional<Held>& was = had.at(key);
+            if (!e || was == e) continue;
+            const auto& [board, player] = key;
+            // A first entry another instance adds meanwhile fails this insert, and the batch runs again.
+            if (!was)
+                second.push_back({"INSERT INTO entries (board, player, score, neg, reached) VALUES (?, ?, ?, ?, ?)",
+                                  {board, player, e->score, -e->score, e->reached}});
+            else
+                second.push_back({"UPDATE entries SET score = ?, neg = ?, reached = ? WHERE board = ? AND player = ?",
+                                  {e->score, -e->score, e->reached, board, player}});
+            for (int level = 0; level < kLevels; ++level) {
+                if (was && cell(was->score, level) == cell(e->score, level)) continue;
+                if (was) --counts[{board, level, cell(was->score, level)}];
+                ++counts[{board, level, cell(e->score, level)}];
+            }
+        }
+        recount(counts, second);
+        second.push_back({"COMMIT", {}});
+        c.send(std::move(second));
+        const std::vector<int64_t> ranks = ranksOf(batch, added, now);
+        const std::vector<Result> wrote = c.receive();
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const Submission& s = *batch[i]->s;
+            batch[i]->error = nullptr;
+            batch[i]->result = Stored{false, s.player, s.boards.front(), s.score, ranks[i]};
+            if (!added[i]) {
+                const Row& row = wrote[answer[i]].rows.at(0);
+                batch[i]->result = Stored{true, *row[0], *row[1], number(row[2]), 0};
+            }
+        }
+    }
+
+    // The rank each added record's entry will have, read on another connection while the batch's
+    // commit waits for the disk: the entries above an entry are the same whether its own rise is
+    // committed yet or not. 0 for one not read (the service reads it after): where the database takes
+    // one writer, whose turn is not spent on them, or with a single connection, which the batch holds.
+    std::vector<int64_t> ranksOf(const std::vector<Pending*>& batch, const std::vector<bool>& added,
+                                 const std::map<Key, std::optional<Held>>& now) {
+        std::vector<int64_t> ranks(batch.size(), 0);
+        if (d_.oneWriter || connections_ < 2) return ranks;
+        std::vector<Statement> sums;
+        std::vector<size_t> of;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!added[i]) continue;
+            const Submission& s = *batch[i]->s;
+            const Held& e = *now.at({s.boards.front(), s.player});
+            std::vector<Value> params;
+            std::string sql = "SELECT " + rankOf(s.boards.front(), s.player, -e.score, e.reached, params);
+            sums.push_back({std::move(sql), std::move(params)});
+            of.push_back(i);
+        }
+        if (sums.empty()) return ranks;
+        try {
+            const std::vector<Result> got = read([&](Connection& other) { return other.runAll(sums); });
+            for (size_t k = 0; k < of.size(); ++k) ranks[of[k]] = number(got[k].rows.at(0)[0]);
+        } catch (const std::exception&) {
+            // The batch stands all the same; the service reads the ranks itself.
+        }
+        return ranks;
     }
 
     static constexpr int kLevels = 16, kCellBits = 4;  // 64 bits
@@ -377,60 +458,69 @@ private:
 
     // The rank of the entry at (neg, reached, player) as an expression, its parameters added to
     // `params`: one more than the entries with a higher score, summed from the counts, and the ties
-    // reached before it.
+    // reached before it. The levels' ranges are the rows of one list, each summed by the same
+    // subquery: one index scan run again for each, a third cheaper for the database than a subquery
+    // of its own for each level.
     std::string rankOf(const std::string& board, const std::string& player, int64_t neg, int64_t reached,
                        std::vector<Value>& params) {
         const int64_t score = -neg;
-        params.insert(params.end(), {board, neg, reached, player});
+        params.insert(params.end(), {board, neg, reached, player, board});
         for (int level = 0; level < kLevels; ++level) {
             // Within the parent's cell, or anywhere above on the top level.
             const int64_t last = level + 1 < kLevels
                                      ? (cell(score, level + 1) << kCellBits) | ((1 << kCellBits) - 1)
                                      : std::numeric_limits<int64_t>::max();
-            params.insert(params.end(), {board, int64_t(level), cell(score, level), last});
+            params.insert(params.end(), {int64_t(level), cell(score, level), last});
         }
         static const std::string sql = [] {
             std::string q =
-                "(1 + (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?))";
+                "(1 + (SELECT COUNT(*) FROM entries WHERE board = ? AND neg = ? AND (reached, player) < (?, ?)) + "
+                "(SELECT SUM((SELECT COALESCE(SUM(n), 0) FROM rank_counts r WHERE r.board = ? AND r.level = "
+                "v.column1 AND r.cell > v.column2 AND r.cell <= v.column3)) FROM (VALUES ";
             for (int level = 0; level < kLevels; ++level)
-                q += " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = ? AND level = ? AND cell > ? "
-                     "AND cell <= ?)";
-            return q + ")";
+                q += std::string(level ? ", " : "") +
+                     "(CAST(? AS INTEGER), CAST(? AS BIGINT), CAST(? AS BIGINT))";
+            return q + ") AS v))";
         }();
         return sql;
     }
 
-    // An entry moved from `from` (none: a new entry) to `to`: each cell that changes in one statement,
-    // in the order of (level, cell), so that two transactions take the rows in one order and never
-    // wait for each other the other way round.
-    void recount(Connection& c, const std::string& board, std::optional<int64_t> from, int64_t to) {
-        std::vector<std::pair<std::pair<int64_t, int64_t>, int64_t>> changes;  // (level, cell), by
-        for (int level = 0; level < kLevels; ++level) {
-            if (from && cell(*from, level) == cell(to, level)) continue;
-            if (from) changes.push_back({{level, cell(*from, level)}, -1});
-            changes.push_back({{level, cell(to, level)}, 1});
+    // The counts' changes, none of them twice and in the order of (board, level, cell): at most
+    // kCountRows rows a statement, so that few statements' texts are ever prepared.
+    static void recount(const std::map<std::tuple<std::string, int64_t, int64_t>, int64_t>& counts,
+                        std::vector<Statement>& out) {
+        size_t rows = 0;
+        for (const auto& [at, by] : counts) {
+            if (by == 0) continue;
+            if (rows++ % kCountRows == 0) {
+                if (rows > 1) out.back().sql += kCountConflict;
+                out.push_back({"INSERT INTO rank_counts (board, level, cell, n) VALUES (?, ?, ?, ?)", {}});
+            } else {
+                out.back().sql += ", (?, ?, ?, ?)";
+            }
+            const auto& [board, level, cell] = at;
+            out.back().params.insert(out.back().params.end(), {board, level, cell, by});
         }
-        std::sort(changes.begin(), changes.end());
-        std::string sql = "INSERT INTO rank_counts (board, level, cell, n) VALUES ";
-        std::vector<Value> params;
-        for (size_t i = 0; i < changes.size(); ++i) {
-            sql += i ? ", (?, ?, ?, ?)" : "(?, ?, ?, ?)";
-            const auto& [at, by] = changes[i];
-            params.insert(params.end(), {board, at.first, at.second, by});
-        }
-        c.run(sql + " ON CONFLICT (board, level, cell) DO UPDATE SET n = rank_counts.n + excluded.n", params);
+        if (rows > 0) out.back().sql += kCountConflict;
     }
+    static constexpr size_t kCountRows = 32;
+    static constexpr const char* kCountConflict =
+        " ON CONFLICT (board, level, cell) DO UPDATE SET n = rank_counts.n + excluded.n";
 
     std::unique_ptr<Database> db_;
     const Dialect& d_;
     std::mutex mutex_, writer_, batchMutex_;
     std::condition_variable batchTurn_;
-    std::vector<Pending*> queue_;
-    bool leading_ = false;
+    std::deque<Pending*> queue_;
+    static constexpr size_t kMostBatch = 64;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::deque<Waiter*> waiting_;
     const int connections_;
     int open_ = 0;
+    // Batches in flight at once: one where the database takes one writer; elsewhere half the
+    // connections, the other half left to the reads.
+    const int mostLeaders_;
+    int leaders_ = 0;
 };
 
 }  // namespace

@@ -40,6 +40,7 @@ struct Stored {
     bool duplicate = false;
     std::string player, board;
     int64_t score = 0;
+    int64_t rank = 0;  // the player's on the board once stored; 0 when not read
 };
 
 class Store {

@@ -37,7 +37,10 @@ LabelStore::LabelStore(const std::string& dir, std::string key)
         pictures.emplace_back(e.offset, uint64_t(e.width) * uint64_t(e.height) * 4);
     if (!in.blocksFill(pictures)) return;
     index_ = std::move(index);
+    file_ = std::make_unique<eng::CacheBlocks>(path_);
 }
+
+LabelStore::~LabelStore() = default;
 
 bool LabelStore::size(const std::string& name, int& width, int& height) const {
     const auto it = index_.find(name);
@@ -51,8 +54,7 @@ bool LabelStore::read(const std::string& name, uint8_t* argb) const {
     const auto it = index_.find(name);
     if (it == index_.end()) return false;
     const Entry& e = it->second;
-    return eng::readCacheBlock(path_, e.offset, argb, std::size_t(e.width) * std::size_t(e.height) * 4,
-                               e.hash);
+    return file_->read(e.offset, argb, std::size_t(e.width) * std::size_t(e.height) * 4, e.hash);
 }
 
 bool LabelStore::read(const std::string& name, Label& out) const {
@@ -60,7 +62,7 @@ bool LabelStore::read(const std::string& name, Label& out) const {
     if (it == index_.end()) return false;
     const Entry& e = it->second;
     std::vector<uint8_t> argb(std::size_t(e.width) * std::size_t(e.height) * 4);
-    if (!eng::readCacheBlock(path_, e.offset, argb.data(), argb.size(), e.hash)) return false;
+    if (!file_->read(e.offset, argb.data(), argb.size(), e.hash)) return false;
     out = {name, e.width, e.height, std::move(argb)};
     return true;
 }

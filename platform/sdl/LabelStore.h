@@ -4,9 +4,14 @@
 // a start reads only that, and each label's pixels when the label is first shown. A file of another
 // key (build, fonts), cut short or damaged in any byte is not believed, and neither is a damaged label.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace eng {
+class CacheBlocks;
+}
 
 namespace plat {
 
@@ -21,6 +26,9 @@ public:
 
     // The store in `dir` for `key`; empty when there is none that can be believed.
     LabelStore(const std::string& dir, std::string key);
+    ~LabelStore();
+    LabelStore(const LabelStore&) = delete;
+    LabelStore& operator=(const LabelStore&) = delete;
 
     bool has(const std::string& name) const { return index_.count(name) > 0; }
     bool empty() const { return index_.empty(); }
@@ -42,6 +50,9 @@ private:
     };
     std::string dir_, key_, path_;
     std::unordered_map<std::string, Entry> index_;
+    // The file the index was read from, held open: each label is one read of it, and a file put in
+    // its place meanwhile is not mistaken for it.
+    std::unique_ptr<eng::CacheBlocks> file_;
 };
 
 }  // namespace plat

@@ -41,6 +41,8 @@ void logLine(const std::string& line) {
 // them page by page is most of what a start costs: in pages of 2 MB they take a few hundred times
 // fewer faults. Only advice: the kernel may say no.
 constexpr size_t kLarge = size_t(2) << 20;
+// A window's worth of pixels from this size up has its pages mapped ahead (540 x 960 is just under 2 MB).
+constexpr size_t kPrepared = size_t(1) << 20;
 void adviseLarge(void* p, size_t size) {
     if (!p || size < kLarge) return;
     const uintptr_t start = (uintptr_t(p) + kLarge - 1) & ~(kLarge - 1),
@@ -49,13 +51,15 @@ void adviseLarge(void* p, size_t size) {
 }
 // The first screen's biggest picture (the background, a window's worth) is one allocation of the
 // window's size, and the kernel's zeroing of its pages is most of what making it costs: a thread maps
-// them while the first screen is built and read, and that allocation takes them.
+// them while SDL starts, and once the renderer is there (its own window-sized surface is made
+// without them), that allocation takes them.
 class Prepared {
 public:
     void start(size_t bytes) {
         std::lock_guard<std::mutex> g(lock_);
-        if (block_.valid() || bytes < kLarge) return;
+        if (block_.valid() || bytes < kPrepared) return;
         bytes_ = bytes;
+        armed_ = false;
         block_ = eng::inParallel([bytes] {
             void* p = std::malloc(bytes + kSlack);
             adviseLarge(p, bytes + kSlack);
@@ -66,8 +70,13 @@ public:
     // The block, once it is ready, for an allocation of `size` bytes that it fits; else null.
     void* take(size_t size) {
         std::lock_guard<std::mutex> g(lock_);
-        if (!block_.valid() || size < bytes_ || size > bytes_ + kSlack) return nullptr;
+        if (!armed_ || !block_.valid() || size < bytes_ || size > bytes_ + kSlack) return nullptr;
         return block_.get();
+    }
+    // From now on the block may be taken.
+    void arm() {
+        std::lock_guard<std::mutex> g(lock_);
+        armed_ = true;
     }
     // Frees a block that nothing took.
     void drop() {
@@ -81,6 +90,7 @@ private:
     std::mutex lock_;
     std::future<void*> block_;
     size_t bytes_ = 0;
+    bool armed_ = false;
 };
 Prepared& prepared() {
     static Prepared p;
@@ -88,7 +98,7 @@ Prepared& prepared() {
 }
 
 void* largeMalloc(size_t size) {
-    if (void* ready = size >= kLarge ? prepared().take(size) : nullptr) return ready;
+    if (void* ready = size >= kPrepared ? prepared().take(size) : nullptr) return ready;
     void* p = std::malloc(size);
     adviseLarge(p, size);
     return p;
@@ -106,6 +116,9 @@ void* largeRealloc(void* old, size_t size) {
 void prepareWindowSized(size_t bytes) {
     prepared().start(bytes);
 }
+void armPrepared() {
+    prepared().arm();
+}
 void dropPrepared() {
     prepared().drop();
 }
@@ -116,6 +129,7 @@ void useLargePages() {
 #else
 void useLargePages() {}
 void prepareWindowSized(size_t) {}
+void armPrepared() {}
 void dropPrepared() {}
 #endif
 
@@ -124,14 +138,23 @@ void dropPrepared() {}
 SdlPlatform::SdlPlatform() : audio_(logLine) {}
 
 SdlPlatform::~SdlPlatform() {
+    dropPrepared();     // (a start that failed before its first frame)
     renderer_.reset();  // its textures belong to the SDL renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void SdlPlatform::expect(const PlatformOptions& options) {
+    android_ = answersAndroid(options);
+    pixelW_ = std::max(1, options.width);
+    pixelH_ = std::max(1, options.height);
+}
+
 bool SdlPlatform::open(const PlatformOptions& options) {
     useLargePages();
+    // The background's pages, for a software renderer (let go at once for another).
+    prepareWindowSized(size_t(std::max(1, options.width)) * size_t(std::max(1, options.height)) * 4);
     android_ = answersAndroid(options);
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -183,9 +206,17 @@ bool SdlPlatform::open(const PlatformOptions& options) {
         options.cacheDir);
     icon_ = options.icon;
     measureScreen();
-    // In software a picture's pixels are SDL's allocations: the background's pages are mapped ahead.
-    if (known && (info.flags & SDL_RENDERER_SOFTWARE))
-        prepareWindowSized(size_t(pixelW_) * size_t(pixelH_) * 4);
+    // In software a picture's pixels are SDL's allocations: the background takes the pages mapped for it
+    // (where the window is of another size than asked, a block of that size is mapped now instead).
+    if (known && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        if (size_t(pixelW_) != size_t(std::max(1, options.width)) || pixelH_ != std::max(1, options.height)) {
+            dropPrepared();
+            prepareWindowSized(size_t(pixelW_) * size_t(pixelH_) * 4);
+        }
+        armPrepared();
+    } else {
+        dropPrepared();
+    }
     return true;
 }
 

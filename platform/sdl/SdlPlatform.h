@@ -20,6 +20,9 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
+    // Before `open`: answers the screen's size and "is this Android?" as the window asked for will,
+    // so that work sized for the screen can begin while SDL starts.
+    void expect(const PlatformOptions& options);
     // Starts SDL and opens the window; false (after a log line) when that is impossible.
     bool open(const PlatformOptions& options);
     void setIcon(const eng::Image& icon);
@@ -35,6 +38,10 @@ public:
     void pollInput(eng::InputState& in) override;
     int createTexture(const eng::Image& image) override;
     int createTexture(int width, int height, bool opaque, const TextureFill& fill) override;
+    OpenTexture openTexture(int width, int height, bool opaque) override {
+        return renderer_->openTexture(width, height, opaque);
+    }
+    bool closeTexture(int texture, bool filled) override { return renderer_->closeTexture(texture, filled); }
     bool flipsFreely() const override { return renderer_->flipsFreely(); }
     void destroyTexture(int texture) override;
     void present(const eng::DrawList& frame) override;

@@ -99,7 +99,7 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
         log_("cannot create a texture of " + std::to_string(width) + "x" + std::to_string(height));
         return -1;
     }
-    if (freeSlots_.empty() && slots_.size() >= size_t(kMaxSlots)) {
+    if (slotsFull()) {
         log_("cannot create a texture: " + std::to_string(kMaxSlots) + " textures are alive");
         return -1;
     }
@@ -111,7 +111,14 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
         if (!texture) return -1;
         tiles.push_back({texture, {0, 0, width, height}});
     }
+    return keep(std::move(tiles), width, height, opaque);
+}
 
+bool SdlRenderer::slotsFull() const {
+    return freeSlots_.empty() && slots_.size() >= size_t(kMaxSlots);
+}
+
+int SdlRenderer::keep(std::vector<Tile> tiles, int width, int height, bool opaque) {
     int index;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -125,8 +132,46 @@ int SdlRenderer::createTexture(int width, int height, bool opaque, const eng::Pl
     slot.width = width;
     slot.height = height;
     slot.opaque = opaque;
+    slot.openPixels = nullptr;
     slot.generation = uint16_t(slot.generation % kMaxGeneration + 1);
     return int(slot.generation) << kSlotBits | index;
+}
+
+eng::Platform::OpenTexture SdlRenderer::openTexture(int width, int height, bool opaque) {
+    // Only a software texture's memory is its picture, and only one of a single piece.
+    if (!software_ || width <= 0 || height <= 0 || (maxW_ > 0 && width > maxW_) ||
+        (maxH_ > 0 && height > maxH_) || slotsFull())
+        return {};
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        if (texture) SDL_DestroyTexture(texture);
+        return {};
+    }
+    const int id = keep({{texture, {0, 0, width, height}}}, width, height, opaque);
+    Slot& slot = slots_[size_t(id & (kMaxSlots - 1))];
+    slot.openPixels = static_cast<uint8_t*>(pixels);
+    return {id, slot.openPixels, pitch, [](uint8_t* rows, int rowPitch, int rowWidth, int count) {
+                for (int y = 0; y < count; ++y) swapRedBlue(rows + size_t(y) * size_t(rowPitch), rowWidth);
+            }};
+}
+
+bool SdlRenderer::closeTexture(int id, bool filled) {
+    const Slot* found = find(id);
+    if (!found || !found->openPixels) return false;
+    Slot& slot = slots_[size_t(id & (kMaxSlots - 1))];
+    SDL_Texture* texture = slot.tiles.front().texture;
+    slot.openPixels = nullptr;
+    SDL_UnlockTexture(texture);
+    if (!filled) {
+        destroyTexture(id);
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return true;
 }
 
 SDL_Texture* SdlRenderer::makeWhole(int width, int height, const eng::Platform::TextureFill& fill,
@@ -407,7 +452,8 @@ void SdlRenderer::resolve(const eng::DrawList& frame, std::vector<RawQuad>& out)
                 continue;
             }
             const Slot* slot = find(quad.texture);
-            if (!slot || !wholePixels(quad, raw.dst)) continue;
+            // (one still being written is not drawn: its pixels are not all there)
+            if (!slot || slot->openPixels || !wholePixels(quad, raw.dst)) continue;
             raw.color = toSdl(quad.color);
             if (raw.color.a == 0) continue;
             // Copying an opaque picture need not blend.

@@ -42,6 +42,10 @@ public:
     // `ready`: the same pixels as a plain RGBA block, which a backend that uploads may take as they are.
     int createTexture(int width, int height, bool opaque, const eng::Platform::TextureFill& fill,
                       const uint8_t* ready = nullptr);
+    // With the software renderer, a texture locked for its pixels to be written later, from any
+    // thread (see eng::Platform::openTexture); elsewhere none.
+    eng::Platform::OpenTexture openTexture(int width, int height, bool opaque);
+    bool closeTexture(int texture, bool filled);
     void destroyTexture(int texture);
 
     // Clears and draws the frame; the caller presents it.
@@ -71,9 +75,14 @@ private:
         std::vector<Tile> tiles;  // none: the slot is free
         int width = 0, height = 0;
         bool opaque = false;
+        uint8_t* openPixels = nullptr;  // locked for its pixels to be written (openTexture): where they are
         uint16_t generation = 0;
     };
     const Slot* find(int texture) const;
+    // Keeps the picture's pieces in a slot: its id, or -1 when every slot is taken.
+    int keep(std::vector<Tile> tiles, int width, int height, bool opaque);
+    bool slotsFull() const;
+
     // One texture of the whole picture, in the format this renderer draws fastest.
     SDL_Texture* makeWhole(int width, int height, const eng::Platform::TextureFill& fill,
                            const uint8_t* ready);

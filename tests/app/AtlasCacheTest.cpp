@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "app/AtlasCache.h"
+#include "app/AtlasOwner.h"
 #include "engine/Runtime.h"
 #include "game/ground/Names.h"
 #include "game/ground/SoundSource.h"
 #include "game/ground/Vars.h"
+#include "platform/Backends.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "tests/support/Scenario.h"
 
@@ -110,6 +112,32 @@ TEST(AtlasCache, ReadsBackWhatItWroteAndNothingElse) {
         put(cache.path(), damaged[i]);
         readAll(cache, ok);
         EXPECT_FALSE(ok) << "damage " << i;
+    }
+    fs::remove_all(dir);
+}
+
+// The note of what a first screen showed is read back for that file and screen only, and only whole:
+// a note that is damaged, cut short, of another screen or naming a picture past the index is none.
+TEST(AtlasCache, TheFirstScreensPicturesAreReadBackForThatScreenAndFileOnly) {
+    const std::string dir = scratch("-shown");
+    const app::AtlasCache cache(dir, "key 1");
+    EXPECT_TRUE(cache.firstShown("MAIN", 20).empty()) << "none yet";
+    const std::vector<uint32_t> shown = {7, 0, 19, 3};
+    ASSERT_TRUE(cache.keepFirstShown("MAIN", shown));
+    EXPECT_EQ(cache.firstShown("MAIN", 20), shown);
+    EXPECT_TRUE(cache.firstShown("CLASSIC", 20).empty());
+    EXPECT_TRUE(app::AtlasCache(dir, "key 2").firstShown("MAIN", 20).empty());
+    EXPECT_TRUE(cache.firstShown("MAIN", 19).empty()) << "19 is past an index of 19";
+    std::string file;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("shown-", 0) == 0) file = entry.path().string();
+    ASSERT_FALSE(file.empty());
+    const std::string good = bytes(file);
+    std::string flipped = good;
+    flipped[good.size() - 12] = char(flipped[good.size() - 12] ^ 0x01);
+    for (const std::string& damaged : {good.substr(0, good.size() - 1), good + "x", flipped}) {
+        put(file, damaged);
+        EXPECT_TRUE(cache.firstShown("MAIN", 20).empty()) << damaged.size();
     }
     fs::remove_all(dir);
 }
@@ -260,6 +288,42 @@ TEST(AtlasCache, AFirstStartDrawsTheFirstScreenFirstAndTheRestBehindIt) {
     ASSERT_EQ(lazy.size(), whole.size());
     for (std::size_t i = 0; i < lazy.size(); ++i) EXPECT_TRUE(lazy[i] == whole[i]) << "frame " << i;
     fs::remove_all(dir);
+}
+
+// What a window's start begins before SDL starts is taken up when the window gets the size it asked
+// for (a first start's drawing, then a later start's index), and dropped when it does not: the atlas
+// is then the new size's, and the drawing begun for the old one is let go behind the first frame.
+TEST(AtlasCache, WhatIsBegunAheadIsTakenForItsSizeAndDroppedForAnother) {
+    const std::string dir = scratch("-ahead");
+    const std::string fonts = std::string(OCTO_ASSETS_DIR) + "/fonts";
+    plat::PlatformOptions po;
+    po.width = 270;
+    po.height = 480;
+    po.assetsDir = OCTO_ASSETS_DIR;
+    auto platform = plat::makeHeadlessPlatform(po);
+    ASSERT_TRUE(platform);
+    auto bgFits = [&](const eng::Runtime& rt, int w, int h) {
+        const eng::AtlasSprite* bg = rt.atlas().pick("bg", float(w), float(h));
+        return bg && eng::Atlas::fits(*bg, float(w), float(h));
+    };
+    for (const char* start : {"first", "later"}) {
+        SCOPED_TRACE(start);
+        eng::Runtime rt(*platform);
+        auto ahead = std::make_unique<app::AtlasAhead>(rt, fonts, dir, "MAIN");
+        {
+            app::AtlasOwner owner(*platform, rt, fonts, dir, false, std::move(ahead));
+            EXPECT_TRUE(bgFits(rt, 270, 480));
+        }
+        EXPECT_TRUE(holdsAtlas(dir)) << "the first start's drawing is kept";
+    }
+    eng::Runtime rt(*platform);
+    auto ahead = std::make_unique<app::AtlasAhead>(rt, fonts, dir + "-other", "MAIN");
+    platform->requestSize(360, 640);
+    app::AtlasOwner owner(*platform, rt, fonts, dir, false, std::move(ahead));
+    EXPECT_TRUE(bgFits(rt, 360, 640)) << "drawn for the size the window got";
+    owner.drawAhead();
+    fs::remove_all(dir);
+    fs::remove_all(dir + "-other");
 }
 
 // A start with a cache folder shows its first frame before it waits for the cues; they arrive in the

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,45 @@ TEST(AtlasDrawing, WithoutThreadsDrawsThePicturesPutFirstBeforeTheOthers) {
     EXPECT_EQ(rest.front(), 0u) << "then the others in the atlas's order";
     EXPECT_TRUE(drawing.finished());
     for (std::size_t i : first) expectSame(drawing.picture(i), i);
+}
+
+// With threads, a start draws before its first frame those put first as soon as they are named, while
+// the frames' thread draws what it asks for or, while that is under way, another of those put first;
+// the workers then take over, and the file is kept. Every picture comes out as the whole atlas drawn
+// at once holds it.
+TEST(AtlasDrawing, WithThreadsDrawsEarlyHandsOverToTheWorkersAndKeepsTheFile) {
+    const std::vector<art::SpriteArt>& whole = wholeAtlas();
+    const std::string dir = testing::TempDir() + "octogrid-early-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    const app::AtlasCache cache(dir, "early");
+    app::AtlasDrawing drawing(kPpu, kFonts, showing(), cache, true);
+    drawing.drawEarly();
+    const std::vector<std::size_t> first = {whole.size() - 1, 3, whole.size() / 2, 0};
+    drawing.putFirst(first);
+    for (std::size_t i : first) expectSame(drawing.picture(i), i);
+    drawing.drawBehind(0);
+    drawing.finish();
+    EXPECT_TRUE(drawing.finished());
+    ASSERT_TRUE(drawing.kept());
+    const auto index = cache.index();
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        expectSame(drawing.picture(i), i);
+        eng::Image read;
+        EXPECT_TRUE(cache.load((*index)[i], read) && read.rgba == whole[i].image.rgba) << whole[i].name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A drawing stopped (begun for a window that opened at another size) ends without being waited for,
+// whatever it is drawing, and is let go once its thread is.
+TEST(AtlasDrawing, AnEarlyDrawingStoppedEndsAfterThePictureUnderWay) {
+    auto drawing = std::make_unique<app::AtlasDrawing>(kPpu, kFonts, showing(), std::nullopt, true);
+    drawing->drawEarly();
+    drawing->stop();
+    drawing.reset();
+    SUCCEED();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,13 @@ struct Started {
 };
 
 // The game for a second and a half (its first second's labels are kept then), bounded by `timeout` so
-// that a hang fails the test instead of stalling it.
-Started start(const fs::path& cacheHome, const fs::path& data) {
+// that a hang fails the test instead of stalling it. With `shot`, its first frame is written there.
+Started start(const fs::path& cacheHome, const fs::path& data, const fs::path& shot = {}) {
     const fs::path script = data.parent_path() / "quit.txt";
-    std::ofstream(script) << "at 1.5 quit\n";
+    std::ofstream out(script);
+    if (!shot.empty()) out << "at 0 screenshot " << shot.string() << "\n";
+    out << "at 1.5 quit\n";
+    out.close();
     const std::string command = "timeout -k 5 30 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CACHE_HOME='" +
                                 cacheHome.string() + "' '" OCTO_GAME_BINARY "' --data-dir '" + data.string() +
                                 "' --script '" + script.string() + "' >/dev/null 2>&1";
@@ -32,6 +36,11 @@ Started start(const fs::path& cacheHome, const fs::path& data) {
     const int status = std::system(command.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds};
+}
+
+std::string bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<fs::path> cacheFiles(const fs::path& dir) {
@@ -74,6 +83,36 @@ TEST(CacheFiles, AFifoAFolderOrADeviceUnderACacheNameIsPassedOverAndTheStartFini
         for (const fs::path& f : files)
             EXPECT_EQ(fs::is_regular_file(fs::symlink_status(f)), kind != folder) << f.filename();
     }
+    fs::remove_all(root);
+}
+
+// A window begins its atlas before SDL starts: a first start draws it early, a later one reads the
+// pictures its first screen showed last time into their textures while that screen is built, and one
+// whose note of them is damaged reads each as it is asked for. Each shows the same first frame.
+TEST(CacheFiles, AWindowShowsTheSameFirstFrameWhetherItDrawsReadsAheadOrReadsWhenAsked) {
+    const fs::path root = fs::temp_directory_path() / ("octo-window-start-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path cache = root / "cache" / "octogrid";
+    ASSERT_EQ(start(root / "cache", root / "data", root / "drawn.png").code, 0);
+    fs::path shown;
+    for (const fs::path& f : cacheFiles(cache))
+        if (f.filename().string().rfind("shown-", 0) == 0) shown = f;
+    ASSERT_FALSE(shown.empty()) << "the first screen's pictures are noted";
+    const std::string note = bytes(shown);
+    const std::string drawn = bytes(root / "drawn.png");
+    ASSERT_FALSE(drawn.empty());
+
+    ASSERT_EQ(start(root / "cache", root / "data", root / "ahead.png").code, 0);
+    EXPECT_TRUE(bytes(root / "ahead.png") == drawn) << "read ahead";
+    EXPECT_EQ(bytes(shown), note) << "the same pictures, not noted again";
+
+    std::string damaged = note;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    std::ofstream(shown, std::ios::binary | std::ios::trunc) << damaged;
+    ASSERT_EQ(start(root / "cache", root / "data", root / "asked.png").code, 0);
+    EXPECT_TRUE(bytes(root / "asked.png") == drawn) << "read when asked for";
+    EXPECT_EQ(bytes(shown), note) << "noted again";
     fs::remove_all(root);
 }
 

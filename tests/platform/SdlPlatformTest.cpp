@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "SDL_image.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -151,6 +153,49 @@ TEST_F(SdlPlatformTest, ScreenshotIsTheLastPresentedFrame) {
     EXPECT_EQ(row[400 * 4 + 2], 255);  // right half blue
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(loaded);
+    std::filesystem::remove(path);
+}
+
+// A texture opened for its pixels is written on another thread, is drawn as nothing until it is
+// closed with them, then as what was written; one closed without them is gone.
+TEST_F(SdlPlatformTest, ATextureOpenedForItsPixelsIsDrawnOnlyOnceClosedWithThem) {
+    open();
+    const eng::Platform::OpenTexture open = platform->openTexture(2, 1, true);
+    ASSERT_GE(open.texture, 0) << "the dummy driver's renderer is the software one";
+    std::thread([&] {
+        const uint8_t rgba[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+        std::memcpy(open.rgba, rgba, sizeof rgba);
+        if (open.finishRows) open.finishRows(open.rgba, open.pitch, 2, 1);
+    }).join();
+    const std::string path = testing::TempDir() + "octogrid-open-texture.png";
+    // The window's middle row after a frame that copies `texture` over all of it onto blue.
+    auto shown = [&](int texture) {
+        eng::DrawList frame{eng::Color::rgb(0x0000ff), {}};
+        eng::DrawItem item;
+        item.quad = {texture, 0, 0, 0, 0, 0, 0, 540, 960, eng::Color::white()};
+        frame.items.push_back(item);
+        platform->present(frame);
+        std::vector<uint8_t> row;
+        if (!platform->screenshot(path)) return row;
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* rgb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (rgb) {
+            const uint8_t* middle = static_cast<const uint8_t*>(rgb->pixels) + 480 * rgb->pitch;
+            for (int x : {10, 530}) row.insert(row.end(), middle + x * 4, middle + x * 4 + 3);
+        }
+        SDL_FreeSurface(rgb);
+        SDL_FreeSurface(loaded);
+        return row;
+    };
+    EXPECT_EQ(shown(open.texture), (std::vector<uint8_t>{0, 0, 255, 0, 0, 255})) << "open: not drawn";
+    ASSERT_TRUE(platform->closeTexture(open.texture, true));
+    EXPECT_EQ(shown(open.texture), (std::vector<uint8_t>{255, 0, 0, 0, 255, 0}));
+    EXPECT_FALSE(platform->closeTexture(open.texture, true)) << "closed already";
+
+    const eng::Platform::OpenTexture unfilled = platform->openTexture(1, 1, true);
+    ASSERT_GE(unfilled.texture, 0);
+    EXPECT_FALSE(platform->closeTexture(unfilled.texture, false));
+    EXPECT_EQ(shown(unfilled.texture), (std::vector<uint8_t>{0, 0, 255, 0, 0, 255})) << "destroyed";
     std::filesystem::remove(path);
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <random>
 #include <thread>
 
 #include "game/levelgen/Daily.h"
@@ -571,6 +573,98 @@ TEST_P(ServiceTest, RequestsBeyondTheConnectionsWaitTheirTurn) {
         });
     for (std::thread& t : readers) t.join();
     EXPECT_EQ(right.load(), 8 * 20);
+}
+
+// Each entry on the board in the order of the top, every rank summed from the counts its place there;
+// the entries' players and scores in that order.
+std::vector<std::pair<std::string, int64_t>> rankedInOrder(server::Store& store, const std::string& board) {
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (const server::Entry& e : store.top(board, server::Store::kMostTop)) {
+        const std::vector<server::Entry> mine = store.around(board, e.player, 0);
+        EXPECT_EQ(mine.size(), 1u) << e.player;
+        if (!mine.empty()) {
+            EXPECT_EQ(mine[0].rank, int64_t(out.size()) + 1) << board << " " << e.player;
+        }
+        out.emplace_back(e.player, e.score);
+    }
+    return out;
+}
+
+std::string playerId(int n) {
+    char id[40];
+    std::snprintf(id, sizeof id, "p_%032x", n);
+    return id;
+}
+
+// Writers on two servers of one database at once (on PostgreSQL, several batches in flight on each):
+// players on two boards rising, tying and falling back across the borders of the count cells, each
+// record sent twice at the same time, once to each server. Every record is stored once, each entry
+// holds its player's best, and every rank is its place in the board's order.
+TEST_P(ServiceTest, BatchesInFlightAtOnceStoreEachRecordOnceAndKeepEveryRank) {
+    const std::unique_ptr<server::Store> other = server::openStore(url);
+    server::Store* stores[] = {store.get(), other.get()};
+    constexpr int kPlayers = 12, kPairs = 4, kEach = 40;
+    for (int i = 1; i <= kPlayers; ++i) ASSERT_TRUE(store->createPlayer(playerId(i), "P" + std::to_string(i), playerId(i), 0));
+    std::vector<std::vector<server::Submission>> sent(kPairs);
+    std::map<std::string, int64_t> best;
+    std::mt19937 random(7);
+    for (int k = 0; k < kPairs; ++k)
+        for (int i = 0; i < kEach; ++i) {
+            const std::string who = playerId(1 + int(random() % kPlayers));
+            const int64_t score = int64_t(random() % 40);
+            sent[size_t(k)].push_back({rules::newId(), who, {"classic", "week"}, score, k * 1000 + i});
+            best[who] = std::max(best.count(who) ? best[who] : 0, score);
+        }
+    std::vector<std::vector<server::Stored>> answers(2 * kPairs);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2 * kPairs; ++t)
+        writers.emplace_back([&, t] {
+            for (const server::Submission& s : sent[size_t(t / 2)]) answers[size_t(t)].push_back(stores[t % 2]->submit(s));
+        });
+    for (std::thread& w : writers) w.join();
+    for (int k = 0; k < kPairs; ++k)
+        for (int i = 0; i < kEach; ++i) {
+            const server::Stored& a = answers[size_t(2 * k)][size_t(i)];
+            const server::Stored& b = answers[size_t(2 * k + 1)][size_t(i)];
+            const server::Submission& s = sent[size_t(k)][size_t(i)];
+            EXPECT_NE(a.duplicate, b.duplicate) << "record " << k << "." << i;
+            for (const server::Stored& x : {a, b}) {
+                EXPECT_EQ(x.player, s.player);
+                EXPECT_EQ(x.score, s.score);
+                EXPECT_EQ(x.board, "classic");
+            }
+        }
+    for (const std::string board : {"classic", "week"}) {
+        const auto ranked = rankedInOrder(*store, board);
+        const std::map<std::string, int64_t> held(ranked.begin(), ranked.end());
+        EXPECT_EQ(held, best) << board;
+        EXPECT_TRUE(std::is_sorted(ranked.begin(), ranked.end(),
+                                   [](const auto& a, const auto& b) { return a.second > b.second; }))
+            << board;
+    }
+}
+
+// Two servers adding one player's first entry at the same moment: one finds the other's there as it
+// writes and writes its batch again. The entry holds the better score and is counted once.
+TEST_P(ServiceTest, TwoServersAddingOnePlayersFirstEntryAtOnceCountItOnce) {
+    const std::unique_ptr<server::Store> other = server::openStore(url);
+    std::vector<std::pair<std::string, int64_t>> expected;
+    for (int round = 1; round <= 20; ++round) {
+        const std::string id = playerId(round);
+        ASSERT_TRUE(store->createPlayer(id, id, id, 0));
+        std::atomic<int> ready{0};
+        auto send = [&](server::Store& to, int64_t score) {
+            ++ready;
+            while (ready < 2) {
+            }
+            to.submit({rules::newId(), id, {"classic"}, score, round});
+        };
+        std::thread a(send, std::ref(*store), 1000 - round), b(send, std::ref(*other), 2000 - round);
+        a.join();
+        b.join();
+        expected.emplace_back(id, 2000 - round);
+    }
+    EXPECT_EQ(rankedInOrder(*store, "classic"), expected);
 }
 
 class RateLimitTest : public ServiceFixture {
