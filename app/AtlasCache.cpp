@@ -219,7 +219,9 @@ std::vector<eng::SoundData> CueCache::read() const {
         cue.samples.resize(samples);
         if (!in.take(cue.samples.data(), std::size_t(samples) * 2)) return {};
     }
-    return in.footer() ? cues : std::vector<eng::SoundData>{};
+    // (returned by name, so the cues are moved out: a conditional would copy every sample)
+    if (!in.footer()) return {};
+    return cues;
 }
 
 bool CueCache::write(const std::vector<eng::SoundData>& cues) const {

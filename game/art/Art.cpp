@@ -351,9 +351,18 @@ void unfoldRows(uint8_t* rgba, std::size_t pitch, int width, int height) {
 void writeWhole(const SpriteArt& s, uint8_t* rgba, std::size_t pitch) {
     const int width = s.pixelWidth();
     const std::size_t columns = std::size_t(s.image.width) * 4;
-    for (int y = 0; y < s.image.height; ++y)
-        std::memcpy(rgba + std::size_t(y) * pitch, &s.image.rgba[std::size_t(y) * columns], columns);
-    if (s.mirroredWidth > 0) unfoldRows(rgba, pitch, width, s.image.height);
+    // A window's worth is written by bands on a few threads (starting one costs some of what it saves).
+    constexpr std::size_t kSpreadBytes = std::size_t(1) << 20;
+    constexpr int kBandRows = 64;
+    const unsigned threads = s.image.rgba.size() >= kSpreadBytes ? std::min(4u, atlasWorkers(4)) : 1;
+    eng::forEachOn(threads, std::size_t((s.image.height + kBandRows - 1) / kBandRows), [&](std::size_t band) {
+        const int first = int(band) * kBandRows, rows = std::min(s.image.height - first, kBandRows);
+        uint8_t* to = rgba + std::size_t(first) * pitch;
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(to + std::size_t(y) * pitch, &s.image.rgba[std::size_t(first + y) * columns],
+                        columns);
+        if (s.mirroredWidth > 0) unfoldRows(to, pitch, width, rows);
+    });
 }
 
 eng::Image wholePicture(const SpriteArt& s) {

@@ -117,9 +117,16 @@ public:
     // How pixel (x, y) of a dithered picture rounds to 8 bits: hash noise spread over one 8-bit step
     // breaks up banding in long, gentle gradients.
     [[gnu::always_inline]] static float ditherAt(int x, int y) {
-        uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+        return ditherOf(ditherColumn(x) + ditherRow(y));
+    }
+    // Its parts, for code that works a column's and a row's out once: the hash of (x, y) is the sum
+    // of the two, and `ditherOf` spreads it.
+    static uint32_t ditherColumn(int x) { return uint32_t(x) * 374761393u; }
+    static uint32_t ditherRow(int y) { return uint32_t(y) * 668265263u; }
+    [[gnu::always_inline]] static float ditherOf(uint32_t h) {
         h = (h ^ (h >> 13)) * 1274126177u;
-        return float(h >> 8) * (1.0f / float(1u << 24));
+        // (below 2^24, so a signed conversion, which vectorises, gives the same float)
+        return float(int32_t(h >> 8)) * (1.0f / float(1u << 24));
     }
     // One premultiplied float pixel as straight-alpha bytes; true when it is fully transparent.
     [[gnu::always_inline]] static bool toBytes(const float* src, uint8_t* dst, int x, int y, bool dither) {

@@ -1,5 +1,6 @@
 #include "game/art/IconArt.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -84,12 +85,21 @@ float lock(Vec2 p) {
 }
 
 float gear(Vec2 p) {
-    // Eight rounded teeth round a ring, the axle's hole in the middle.
+    // Eight rounded teeth round a ring, the axle's hole in the middle. Their ends are worked out once:
+    // every pixel measures all eight.
+    struct Tooth {
+        Vec2 from, to;
+    };
+    static const std::array<Tooth, 8> kTeeth = [] {
+        std::array<Tooth, 8> teeth;
+        for (int i = 0; i < 8; ++i) {
+            const float a = kPi * float(i) / 4;
+            teeth[std::size_t(i)] = {polar(kMid, 16, a), polar(kMid, 22, a)};
+        }
+        return teeth;
+    }();
     float teeth = 1e9f;
-    for (int i = 0; i < 8; ++i) {
-        const float a = kPi * float(i) / 4;
-        teeth = std::min(teeth, sdf::capsule(p, polar(kMid, 16, a), polar(kMid, 22, a), 5.2f));
-    }
+    for (const Tooth& t : kTeeth) teeth = std::min(teeth, sdf::capsule(p, t.from, t.to, 5.2f));
     const float body = std::min(sdf::circle(p, kMid, 18), teeth);
     return std::max(body, -sdf::circle(p, kMid, 7.5f));
 }

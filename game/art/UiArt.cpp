@@ -19,57 +19,105 @@ using motif::kPi;
 
 // The background of the 720 x 1280 screen: the vertical gradient, a faint lift of light at the top and
 // a gentle vignette, at `alpha(y)` (units down the canvas). It is the biggest picture and the first
-// screen waits for it, so it is written straight as bytes a row at a time, with the terms of a column
-// worked out once: each pixel comes out as painting its colour on a clear canvas would give. Only the
-// image's columns are written: the canvas's left half, when the sprite is mirrored.
+// screen waits for it, so it is written straight as bytes a row at a time: each pixel comes out as
+// painting its colour on a clear canvas would give. The terms of a column (and the column's part of the
+// dither's hash) are worked out once, those of a row once a row, and the rest runs eight pixels at a
+// time with no branch, which the compiler turns into vector code (this file is built without floating
+// point traps, so that the clamps need no branch). Only the image's columns are written: the canvas's
+// left half, when the sprite is mirrored.
 static_assert(std::endian::native == std::endian::little, "pixels are put together as R G B A in memory");
+
+constexpr int kBlock = 8;
+
+struct BackgroundColumns {
+    explicit BackgroundColumns(const Canvas& cv, int width)
+        : padded((width + kBlock - 1) / kBlock * kBlock),
+          lift(std::size_t(padded)),
+          edge(lift.size()),
+          hash(lift.size()),
+          row(lift.size()) {
+        for (int x = 0; x < padded; ++x) {
+            const float px = cv.unitAt(x, 0).x;
+            const float gx = (px - 360) / 520, vx = (px - 360) / 360;
+            lift[std::size_t(x)] = 1 - gx * gx;
+            edge[std::size_t(x)] = vx * vx;
+            hash[std::size_t(x)] = Canvas::ditherColumn(x);
+        }
+    }
+    int padded;  // a whole number of blocks; the columns past the image's are worked out and dropped
+    std::vector<float> lift, edge;
+    std::vector<uint32_t> hash;
+    std::vector<uint32_t> row;
+};
+
+// What a row shares: its gradient colour, its terms of the glow and the vignette, its alpha.
+struct BackgroundRow {
+    float r0, g0, b0, gy2, vy2, a, shown, k;
+    uint32_t opaque, hash;
+};
+
+// One row's pixels, R G B A in memory order; `Partial` where its alpha is below 1, so that the cover
+// takes the dither too.
+template <bool Partial>
+void backgroundRow(const BackgroundColumns& c, const BackgroundRow w, uint32_t* __restrict out) {
+    const float* __restrict lift = c.lift.data();
+    const float* __restrict edge = c.edge.data();
+    const uint32_t* __restrict hash = c.hash.data();
+    const float r0 = w.r0, g0 = w.g0, b0 = w.b0, gy2 = w.gy2, vy2 = w.vy2, a = w.a, k = w.k, shown = w.shown;
+    const uint32_t opaque = w.opaque, rowHash = w.hash;
+    for (int x0 = 0; x0 < c.padded; x0 += kBlock) {
+        for (int i = 0; i < kBlock; ++i) {
+            const int x = x0 + i;
+            const float glow = 0.07f * std::max(0.0f, lift[x] - gy2);
+            const float vignette = 1 - 0.22f * std::min(1.0f, (edge[x] + vy2) * 0.6f);
+            const float r = (r0 + glow) * vignette, g = (g0 + glow) * vignette,
+                        b = (b0 + glow) * vignette + 0.4f * glow * vignette;
+            const float round = Canvas::ditherOf(hash[x] + rowHash);
+            // (min of max: the same as clamping; every value is within 0..255, so a signed
+            // conversion gives what an unsigned one would)
+            const int32_t red = int32_t(std::min(std::max(r * a * k + round, 0.0f), 255.0f));
+            const int32_t green = int32_t(std::min(std::max(g * a * k + round, 0.0f), 255.0f));
+            const int32_t blue = int32_t(std::min(std::max(b * a * k + round, 0.0f), 255.0f));
+            const uint32_t cover =
+                Partial ? uint32_t(int32_t(std::min(shown * 255.0f + round, 255.0f))) : opaque;
+            out[x] = uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16 | cover << 24;
+        }
+    }
+}
+
 template <class Alpha>
 bool backgroundRows(const Canvas& cv, eng::Image& image, int imageTop, Alpha&& alpha) {
     const Color top = palette::bgTop, bottom = palette::bgBottom;
-    const int width = image.width;
-    const std::size_t columns = std::size_t(width);
-    std::vector<float> lift(columns), edge(columns);
-    std::vector<uint32_t> row(columns);
-    for (int x = 0; x < width; ++x) {
-        const float px = cv.unitAt(x, 0).x;
-        const float gx = (px - 360) / 520, vx = (px - 360) / 360;
-        lift[std::size_t(x)] = 1 - gx * gx;
-        edge[std::size_t(x)] = vx * vx;
-    }
+    const std::size_t columns = std::size_t(image.width);
+    BackgroundColumns c(cv, image.width);
     bool anyClear = false;
     for (int y = std::max(cv.firstRow(), imageTop); y < cv.endRow(); ++y) {
         uint8_t* dst = &image.rgba[std::size_t(y - imageTop) * columns * 4];
         const float py = cv.unitAt(0, y).y;
         const float t = py / eng::kCanvasHeight;
         const float gy = (py - 120) / 560, vy = (py - 640) / 900;
-        const float gy2 = gy * gy, vy2 = vy * vy;
-        const float r0 = top.r + (bottom.r - top.r) * t, g0 = top.g + (bottom.g - top.g) * t,
-                    b0 = top.b + (bottom.b - top.b) * t;
+        BackgroundRow w;
+        w.gy2 = gy * gy;
+        w.vy2 = vy * vy;
+        w.r0 = top.r + (bottom.r - top.r) * t;
+        w.g0 = top.g + (bottom.g - top.g) * t;
+        w.b0 = top.b + (bottom.b - top.b) * t;
         // Painting colour c at alpha a over clear gives c * a at alpha a.
-        const float a = alpha(py);
-        const float shown = std::min(a, 1.0f);
-        if (shown <= 0.5f / 255) {
+        w.a = alpha(py);
+        w.shown = std::min(w.a, 1.0f);
+        if (w.shown <= 0.5f / 255) {
             std::fill(dst, dst + columns * 4, uint8_t(0));
             anyClear = true;
             continue;
         }
-        const float k = 255.0f / shown;
-        const uint32_t opaque = uint32_t(std::min(shown * 255.0f + 0.5f, 255.0f));
-        // Whole pixels, R G B A in memory order, so that the loop runs several pixels at once.
-        for (int x = 0; x < width; ++x) {
-            const float glow = 0.07f * std::max(0.0f, lift[std::size_t(x)] - gy2);
-            const float vignette = 1 - 0.22f * std::min(1.0f, (edge[std::size_t(x)] + vy2) * 0.6f);
-            const float r = (r0 + glow) * vignette, g = (g0 + glow) * vignette,
-                        b = (b0 + glow) * vignette + 0.4f * glow * vignette;
-            const float round = Canvas::ditherAt(x, y);
-            // (min of max: the same as clamping, without branches)
-            const uint32_t red = uint32_t(std::min(std::max(r * a * k + round, 0.0f), 255.0f));
-            const uint32_t green = uint32_t(std::min(std::max(g * a * k + round, 0.0f), 255.0f));
-            const uint32_t blue = uint32_t(std::min(std::max(b * a * k + round, 0.0f), 255.0f));
-            const uint32_t cover = shown < 1 ? uint32_t(std::min(shown * 255.0f + round, 255.0f)) : opaque;
-            row[std::size_t(x)] = red | green << 8 | blue << 16 | cover << 24;
-        }
-        std::memcpy(dst, row.data(), columns * 4);
+        w.k = 255.0f / w.shown;
+        w.opaque = uint32_t(std::min(w.shown * 255.0f + 0.5f, 255.0f));
+        w.hash = Canvas::ditherRow(y);
+        if (w.shown < 1)
+            backgroundRow<true>(c, w, c.row.data());
+        else
+            backgroundRow<false>(c, w, c.row.data());
+        std::memcpy(dst, c.row.data(), columns * 4);
     }
     return anyClear;
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/Canvas.h"
@@ -55,12 +56,16 @@ eng::Template stageButton() {
                 stage.shakeClip = clip("stageShake");
                 stage.stageTxt = eng::refOf(label(o, "num", "", {0, 8, 0}, 44, eng::Font::Bold,
                                                   eng::Color::rgb(0xe3e8ff), menuDepth::stage + 1));
-                // A gold play coin on the corner, in a soft glow, while a game of the stage waits.
-                eng::Object& mark = node(o, "waiting", {50, 48, 0});
-                sprite(mark, "glow", "glow", {}, menuDepth::stage + 2, {112, 112}, colour::gold).alpha = 0.7f;
-                sprite(mark, "icon", "badge_waiting", {}, menuDepth::stage + 3, {56, 56});
-                mark.setActive(false);
-                stage.waitMark = mark.ref();
+                // A gold play coin on the corner, in a soft glow, while a game of the stage waits:
+                // built on the button that first shows it, not on all 300.
+                static const auto mark = std::make_shared<const eng::Template>(eng::Template{
+                    "waiting", [](eng::Object& m) {
+                        m.position = {50, 48, 0};
+                        sprite(m, "glow", "glow", {}, menuDepth::stage + 2, {112, 112}, colour::gold).alpha =
+                            0.7f;
+                        sprite(m, "icon", "badge_waiting", {}, menuDepth::stage + 3, {56, 56});
+                    }});
+                stage.waitTemplate = mark;
             }};
 }
 

@@ -58,6 +58,7 @@ void StageBtn::btnClick() {
 }
 
 void StageBtn::showWaiting(bool on) {
+    if (on && !waitMark && waitTemplate) waitMark = runtime().instantiate(*waitTemplate, object()).ref();
     if (waitMark) waitMark->setActive(on);
 }
 

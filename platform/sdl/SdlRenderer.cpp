@@ -298,6 +298,8 @@ void SdlRenderer::draw(const eng::DrawList& frame) {
     resolve(frame, quads_);
     ++frames_;
     if (software_) useStretched(quads_);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) dropRepeated(quads_, w, h);
     submit(renderer_, frame.clear, quads_);
     for (auto it = stretched_.begin(); it != stretched_.end();) {
         if (frames_ - it->second.drawn < kStretchedFrames) {
@@ -308,6 +310,41 @@ void SdlRenderer::draw(const eng::DrawList& frame) {
         stretchedBytes_ -= it->second.bytes;
         it = stretched_.erase(it);
     }
+}
+
+void SdlRenderer::dropRepeated(std::vector<RawQuad>& quads, int screenWidth, int screenHeight) {
+    // Only copies of a tenth of the screen or more are worth the look back over the frame.
+    const float least = 0.1f * float(screenWidth) * float(screenHeight);
+    auto opaque = [](const RawQuad& q) {
+        return q.texture && q.blend == SDL_BLENDMODE_NONE && !q.flipX && q.src.w == int(q.dst.w) &&
+               q.src.h == int(q.dst.h) && q.color.r == 255 && q.color.g == 255 && q.color.b == 255 &&
+               q.color.a == 255;
+    };
+    auto meets = [](const SDL_FRect& a, const SDL_FRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto within = [](const SDL_FRect& inner, const SDL_FRect& outer) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+               inner.y + inner.h <= outer.y + outer.h;
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const RawQuad& q = quads[i];
+        bool repeat = false;
+        if (opaque(q) && q.dst.w * q.dst.h >= least) {
+            // Back over what is kept so far: the nearest copy that meets it decides.
+            for (std::size_t j = kept; j-- > 0;) {
+                const RawQuad& p = quads[j];
+                if (!meets(p.dst, q.dst)) continue;
+                repeat = opaque(p) && p.texture == q.texture && within(q.dst, p.dst) &&
+                         p.dst.x - float(p.src.x) == q.dst.x - float(q.src.x) &&
+                         p.dst.y - float(p.src.y) == q.dst.y - float(q.src.y);
+                break;
+            }
+        }
+        if (!repeat) quads[kept++] = q;
+    }
+    quads.resize(kept);
 }
 
 size_t SdlRenderer::StretchHash::operator()(const StretchKey& k) const {

@@ -97,6 +97,10 @@ private:
     // Software only: each scaled copy becomes a 1:1 copy of the picture stretched to its size, made as
     // SDL makes it for the copy and kept while it is drawn (see stretched_).
     void useStretched(std::vector<RawQuad>& quads);
+    // Leaves out a large opaque copy that puts back pixels an earlier opaque copy of the same picture,
+    // placed the same way, has already put there, with nothing drawn over them in between (the menu's
+    // header is the background's top, copied again over the strip that slides under it).
+    static void dropRepeated(std::vector<RawQuad>& quads, int screenWidth, int screenHeight);
     SDL_Texture* stretch(const RawQuad& q);
     void dropStretchedOf(SDL_Texture* texture);
 

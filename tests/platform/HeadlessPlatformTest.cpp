@@ -208,6 +208,49 @@ TEST_F(HeadlessPlatformTest, AScaledCopyDrawsWhatSdlsOwnStretchingDraws) {
     expectNear(pixelAt(draw({quad(red, 2, 3, 45, 37)}, kBlack), 20, 20), {255, 0, 0, 255});
 }
 
+TEST_F(HeadlessPlatformTest, AnOpaqueCopyRepeatedOverItselfDrawsTheFrameAsGiven) {
+    // A picture the screen's size, every pixel its own colour, then its top part copied again: over
+    // nothing (a repeat the renderer may leave out), over a piece drawn in between, and moved.
+    eng::Image picture{64, 96, {}};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.rgba.insert(picture.rgba.end(),
+                                {uint8_t(x * 4), uint8_t(y * 2), uint8_t(255 - x - y), 255});
+    picture.opaque = true;  // copied without blending
+    const int whole = platform->createTexture(picture);
+    const int red = platform->createTexture(solid(8, 8, {255, 0, 0, 255}));
+    auto top = [&](float y) {
+        eng::DrawItem part = quad(whole, 0, y, 64, 30);
+        part.quad.srcW = 64;
+        part.quad.srcH = 30;
+        return part;
+    };
+    struct Case {
+        const char* what;
+        float redY, topY;
+        Pixel at12x12;
+    };
+    const Case cases[] = {
+        {"over itself", 60, 0, pixelAt(picture, 12, 12)},
+        {"over a piece drawn in between", 10, 0, pixelAt(picture, 12, 12)},
+        {"moved down", 60, 4, pixelAt(picture, 12, 8)},
+    };
+    for (const Case& c : cases) {
+        const eng::DrawList frame{kBlack,
+                                  {quad(whole, 0, 0, 64, 96), quad(red, 10, c.redY, 8, 8), top(c.topY)}};
+        // SDL given every copy as it is.
+        std::vector<plat::RawQuad> raw;
+        platform->drawer().resolve(frame, raw);
+        plat::SdlRenderer::submit(platform->drawer().sdl(), frame.clear, raw);
+        SDL_RenderPresent(platform->drawer().sdl());
+        const eng::Image given = platform->framebuffer();
+        const eng::Image drawn = draw(frame.items, kBlack);
+        EXPECT_EQ(drawn.rgba, given.rgba) << c.what;
+        expectNear(pixelAt(drawn, 12, 12), c.at12x12, 0);
+        expectNear(pixelAt(drawn, 12, c.redY + 2), c.redY > 40 ? Pixel{255, 0, 0, 255} : c.at12x12, 0);
+    }
+}
+
 TEST_F(HeadlessPlatformTest, TextureIdsAreReusedSafelyAfterDestroy) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(platform->createTexture(eng::Image{}), -1);

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/CacheFile.h"
 #include "game/art/Art.h"
 #include "game/art/Canvas.h"
 #include "game/art/FontFace.h"
@@ -233,6 +234,70 @@ TEST(AtlasShowing, DrawsEachSpriteForTheSizesItIsShownAt) {
     EXPECT_EQ(alpha(whole.image, whole.image.width / 2, whole.image.height - 1 - 10), 255);
     // Everything else at the interface's scale.
     EXPECT_EQ(byName["cell_bg"][0]->image.width, expectedPixels(80, kPpu * 0.8f));
+}
+
+// The background and the header's foot are written straight as bytes by code tuned for speed: any
+// change to a pixel of them shows in their digests (taken from the plain per-pixel drawing they
+// replaced), at the window sizes the benchmarks start at, on one thread and on several.
+TEST(RowPictures, KeepEveryPixelAtEachWindowSize) {
+    struct Case {
+        const char* name;
+        float pixelsPerUnit, wide, height, from;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"bg", 0.75f, 1.0f, 1280, 0, 0xb6230c701ff38689ull},
+        {"bg", 2340 / 1280.0f, 1080 / (2340 / 1280.0f) / 720, 1280, 0, 0x906c75733919ece1ull},
+        {"bg", 2.0f, 0.62f, 1280, 0, 0x613c0a9220e5cec7ull},
+        {"menu_top", 2340 / 1280.0f, 1080 / (2340 / 1280.0f) / 720, 420, 350, 0x3568bfec4e0a790full},
+        {"menu_top", 0.75f, 1.0f, 400, 330, 0x270817f6a8d6a6f1ull},
+    };
+    for (const Case& c : cases) {
+        art::Showing showing;
+        showing.sizes = {{c.name, 720, c.height, c.wide, 1, c.from}};
+        const art::AtlasPainter painter(c.pixelsPerUnit, kFonts, showing, c.name);
+        ASSERT_EQ(painter.plan().size(), 1u) << c.name;
+        for (unsigned workers : {1u, 4u}) {
+            const art::SpriteArt drawn = painter.draw(0, workers);
+            eng::CacheHash hash;
+            hash.add(drawn.image.rgba.data(), drawn.image.rgba.size());
+            EXPECT_EQ(hash.value(), c.digest) << c.name << " at " << c.pixelsPerUnit << " x " << c.wide
+                                              << " on " << workers << ": 0x" << std::hex << hash.value();
+            // The background is copied without blending; the fading foot is not opaque.
+            EXPECT_EQ(drawn.image.opaque, std::string(c.name) == "bg") << c.name << " on " << workers;
+            EXPECT_FALSE(drawn.flat) << c.name;
+        }
+    }
+}
+
+// The same for the pictures of the menu's first frame that are painted through shapes.
+TEST(FirstPictures, KeepEveryPixel) {
+    struct Case {
+        const char* name;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"ic_gear", 0x85793a1a9894b814ull},     {"bt_level_01", 0x4bd1bdf38bc151f0ull},
+        {"bt_level_02", 0xddbb4a5e1ea89d4full}, {"bt_level_03", 0x62473088fc269f75ull},
+        {"btn_disc", 0x283431d11687c727ull},    {"bt_sound_01", 0x804dd67d00e87689ull},
+        {"ic_trophy", 0x56fe44a3ae133934ull},   {"ic_medal", 0xb9e43f53880ea8e3ull},
+        {"ic_calendar", 0x1634ba35a7fbb9b0ull},
+    };
+    for (const Case& c : cases) {
+        art::Showing showing;
+        showing.scale = 0.82f;
+        const art::AtlasPainter painter(2340 / 1280.0f, kFonts, showing, c.name);
+        ASSERT_EQ(painter.plan().size(), 1u) << c.name;
+        for (unsigned workers : {1u, 4u}) {
+            const art::SpriteArt drawn = painter.draw(0, workers);
+            eng::CacheHash hash;
+            hash.add(drawn.image.rgba.data(), drawn.image.rgba.size());
+            EXPECT_EQ(hash.value(), c.digest)
+                << c.name << " on " << workers << ": 0x" << std::hex << hash.value();
+            EXPECT_FALSE(drawn.image.opaque) << c.name << " on " << workers;
+            EXPECT_FALSE(drawn.flat) << c.name;
+        }
+    }
 }
 
 TEST(Canvas, DrawnInBandsIsTheSamePictureAsDrawnWhole) {
