@@ -72,15 +72,13 @@ const art::SpriteArt& AtlasDrawing::picture(std::size_t i) {
     std::unique_lock<std::mutex> g(lock_);
     while (states_[i] != kDrawn) {
         // Being drawn: rather than wait, this thread takes another of the first screen's.
-        const auto other =
-            std::find_if(first_.begin(), first_.end(), [&](std::size_t j) { return states_[j] == kWaiting; });
-        if (other == first_.end()) {
+        const std::optional<std::size_t> other = firstWaiting();
+        if (!other) {
             drawn_.wait(g);
             continue;
         }
-        const std::size_t j = *other;
         g.unlock();
-        claim(j, cores());
+        claim(*other, cores());
         g.lock();
     }
     return pictures_[i];
@@ -105,11 +103,15 @@ bool AtlasDrawing::firstDrawn() const {
     return std::all_of(first_.begin(), first_.end(), [&](std::size_t i) { return states_[i] == kDrawn; });
 }
 
-std::optional<std::size_t> AtlasDrawing::nextWaiting(bool firstOnly) {
-    std::lock_guard<std::mutex> g(lock_);
+std::optional<std::size_t> AtlasDrawing::firstWaiting() const {
     for (std::size_t i : first_)
         if (states_[i] == kWaiting) return i;
-    if (firstOnly) return std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> AtlasDrawing::nextWaiting(bool firstOnly) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (const std::optional<std::size_t> first = firstWaiting(); first || firstOnly) return first;
     while (next_ < order_.size()) {
         const std::size_t i = order_[next_++];
         if (states_[i] == kWaiting) return i;
@@ -134,15 +136,13 @@ void AtlasDrawing::lead() {
     const unsigned bands = std::max(1u, cores() - 1);
     std::unique_lock<std::mutex> g(lock_);
     while (!stop_ && !handedOver_) {
-        const auto i =
-            std::find_if(first_.begin(), first_.end(), [&](std::size_t j) { return states_[j] == kWaiting; });
-        if (i == first_.end()) {
+        const std::optional<std::size_t> picture = firstWaiting();
+        if (!picture) {
             drawn_.wait(g);
             continue;
         }
-        const std::size_t picture = *i;
         g.unlock();
-        claim(picture, bands);
+        claim(*picture, bands);
         g.lock();
     }
 }

@@ -68,6 +68,8 @@ private:
     enum State { kWaiting, kDrawing, kDrawn };
     // Draws picture `i` if nobody has started it; true when this call drew it.
     bool claim(std::size_t i, unsigned workers);
+    // The first of those put first that nobody has started (the caller holds lock_).
+    std::optional<std::size_t> firstWaiting() const;
     // Without threads: the next picture to draw, if any is waiting.
     std::optional<std::size_t> nextWaiting(bool firstOnly);
     void store(std::size_t i, art::SpriteArt drawn);
